@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the interface's unit
+# tests, then every C++ suite through CTest (unit, functional on SQLite and PostgreSQL,
+# and the real desktop window under Xvfb).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/build.sh"
+
+echo "== Interface tests"
+(cd "$root/ui" && npm test)
+
+tmp=$(mktemp -d /tmp/keldran-test.XXXXXX)
+chmod 755 "$tmp"
+pg_port=${KELDRAN_TEST_PG_PORT:-55432}
+cleanup() { "$root/scripts/pg-test-server.sh" stop "$tmp/pg"; rm -rf "$tmp"; }
+trap cleanup EXIT
+KELDRAN_TEST_PG_URL=$("$root/scripts/pg-test-server.sh" start "$tmp/pg" "$pg_port")
+export KELDRAN_TEST_PG_URL
+
+echo "== C++ tests"
+cd "$root/build"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600
