@@ -18,6 +18,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
   sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# Node.js 20.19 or newer comes with the machine (Debian's own is too old for the build tools).
+if ! node -e 'const [a,b]=process.versions.node.split(".").map(Number); process.exit(a>20||(a===20&&b>=19)?0:1)' 2>/dev/null; then
+  echo "Node.js 20.19 or newer with npm is required to build the interface (found: $(node --version 2>/dev/null || echo none))." >&2
+  exit 1
+fi
+
 ui="$root/ui"
 stamp="$ui/node_modules/.package-lock.json"
 if [ ! -f "$stamp" ] || [ "$ui/package-lock.json" -nt "$stamp" ]; then
