@@ -1,0 +1,44 @@
+import { ApiError, extractErrorMessage } from './apiError';
+import { API_BASE_URL } from './baseUrl';
+import { getAccessToken } from './tokens';
+
+async function failureMessage(response: Response): Promise<string> {
+  let text: string;
+  try {
+    text = await response.text();
+  } catch {
+    text = response.statusText;
+  }
+  return extractErrorMessage(text) || `HTTP ${response.status}`;
+}
+
+/**
+ * Sends one request to the journal service and returns the parsed JSON reply
+ * (undefined for 204). A failure status raises `ApiError`; transport errors and
+ * a 2xx body that is not JSON reach the caller unchanged.
+ */
+export async function apiFetch<T = unknown>(path: string, options: RequestInit = {}): Promise<T> {
+  const headers = new Headers(options.headers);
+  if (!headers.has('Content-Type') && options.body != null) {
+    headers.set('Content-Type', 'application/json');
+  }
+  const response = await fetch(`${API_BASE_URL}${path}`, { ...options, headers });
+  if (!response.ok) {
+    throw new ApiError(response.status, await failureMessage(response));
+  }
+  if (response.status === 204) return undefined as T;
+  return JSON.parse(await response.text()) as T;
+}
+
+/** `apiFetch` carrying the access token stored at the moment of sending, if any. */
+export function apiRequest<T = unknown>(path: string, options: RequestInit = {}): Promise<T> {
+  const headers = new Headers(options.headers);
+  const token = getAccessToken();
+  if (token) {
+    headers.set('Authorization', `Bearer ${token}`);
+  } else {
+    // Only the stored token may ever travel; never a caller's or an empty one.
+    headers.delete('Authorization');
+  }
+  return apiFetch<T>(path, { ...options, headers });
+}
