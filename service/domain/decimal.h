@@ -1,0 +1,63 @@
+#pragma once
+
+#include <boost/multiprecision/cpp_int.hpp>
+
+#include <compare>
+#include <string>
+#include <string_view>
+
+#include "domain/result.h"
+
+namespace keldran {
+
+enum class DecimalError {
+  Empty,     // nothing but blanks
+  Malformed  // anything but [sign] digits [. digits]: exponents, letters, two points
+};
+
+// An exact decimal number for money, prices and quantities. Sums, differences,
+// products and quotients are exact (a rational number underneath); rounding
+// happens only when a value is written out.
+class Decimal {
+ public:
+  static constexpr int kMaxDecimals = 8;
+
+  Decimal() = default;
+  explicit Decimal(long long whole) : value_(whole) {}
+
+  // Reads plain decimal text such as "65000", "-0.1" or " 1000.50 " (blanks around
+  // are ignored). Exponents, thousands separators and other text are refused.
+  static Result<Decimal, DecimalError> parse(std::string_view text);
+
+  // Plain decimal text rounded half away from zero to `decimals` places, without
+  // exponent or trailing zeros: 1000.50 gives "1000.5", -0.000000004 gives "0".
+  std::string toString(int decimals = kMaxDecimals) const;
+  Decimal rounded(int decimals = kMaxDecimals) const;
+  double toDouble() const;
+
+  int sign() const { return value_.sign(); }
+  bool isZero() const { return sign() == 0; }
+  Decimal abs() const { return sign() < 0 ? -*this : *this; }
+
+  Decimal operator-() const { return Decimal(-value_); }
+  Decimal& operator+=(const Decimal& other);
+  Decimal& operator-=(const Decimal& other);
+  Decimal& operator*=(const Decimal& other);
+  // Precondition: other is not zero.
+  Decimal& operator/=(const Decimal& other);
+
+  friend Decimal operator+(Decimal a, const Decimal& b) { return a += b; }
+  friend Decimal operator-(Decimal a, const Decimal& b) { return a -= b; }
+  friend Decimal operator*(Decimal a, const Decimal& b) { return a *= b; }
+  friend Decimal operator/(Decimal a, const Decimal& b) { return a /= b; }
+  friend bool operator==(const Decimal& a, const Decimal& b) { return a.value_ == b.value_; }
+  friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
+
+ private:
+  using Rational = boost::multiprecision::cpp_rational;
+  explicit Decimal(Rational value) : value_(std::move(value)) {}
+
+  Rational value_;
+};
+
+}  // namespace keldran

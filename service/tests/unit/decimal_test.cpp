@@ -1,0 +1,68 @@
+#include "domain/decimal.h"
+
+#include <gtest/gtest.h>
+
+namespace keldran {
+namespace {
+
+Decimal dec(std::string_view text) { return Decimal::parse(text).value(); }
+
+TEST(DecimalTest, ParsesAndWritesPlainNormalisedText) {
+  const struct {
+    std::string_view input;
+    std::string_view written;
+  } cases[] = {
+      {"65000", "65000"},         {" 1000.50 ", "1000.5"},   {"0.1", "0.1"},
+      {"-0.25", "-0.25"},         {"+7", "7"},               {".5", "0.5"},
+      {"5.", "5"},                {"000123.4500", "123.45"}, {"-0", "0"},
+      {"0.000000015", "0.00000002"}, {"-0.000000015", "-0.00000002"},
+      {"0.000000014999", "0.00000001"}, {"0.000000004", "0"}, {"-0.000000004", "0"},
+      {"123456789012345678901234567890.12345678", "123456789012345678901234567890.12345678"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dec(c.input).toString(), c.written) << c.input;
+}
+
+TEST(DecimalTest, RefusesTextThatIsNotAPlainDecimal) {
+  const struct {
+    std::string_view input;
+    DecimalError error;
+  } cases[] = {
+      {"", DecimalError::Empty},          {"   ", DecimalError::Empty},
+      {"1e5", DecimalError::Malformed},   {"1E-3", DecimalError::Malformed},
+      {"abc", DecimalError::Malformed},   {"1.2.3", DecimalError::Malformed},
+      {"1,000", DecimalError::Malformed}, {".", DecimalError::Malformed},
+      {"-", DecimalError::Malformed},     {"1 000", DecimalError::Malformed},
+      {"NaN", DecimalError::Malformed},   {"--1", DecimalError::Malformed},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = Decimal::parse(c.input);
+    ASSERT_FALSE(parsed.ok()) << c.input;
+    EXPECT_EQ(parsed.error(), c.error) << c.input;
+  }
+}
+
+TEST(DecimalTest, ArithmeticIsExactUntilWritten) {
+  // 0.1 + 0.2 is 0.3 exactly; binary floating point would not give that.
+  EXPECT_EQ(dec("0.1") + dec("0.2"), dec("0.3"));
+  EXPECT_EQ((dec("65000") * dec("0.1")).toString(), "6500");
+  EXPECT_EQ((dec("100") - dec("100.00000001")).toString(), "-0.00000001");
+  // 1/3 * 3 is 1 again because nothing was rounded in between.
+  EXPECT_EQ(dec("1") / dec("3") * dec("3"), dec("1"));
+  EXPECT_EQ((dec("300") / dec("33")).toString(), "9.09090909");
+  EXPECT_EQ((dec("2") / dec("3")).toString(), "0.66666667");
+  EXPECT_EQ((dec("-2") / dec("3")).toString(), "-0.66666667");
+  EXPECT_EQ((dec("1") / dec("3")).toString(4), "0.3333");
+}
+
+TEST(DecimalTest, ComparesByValue) {
+  EXPECT_EQ(dec("1.50"), dec("1.5"));
+  EXPECT_LT(dec("-2"), dec("-1.99999999"));
+  EXPECT_GT(dec("0.00000001"), Decimal());
+  EXPECT_EQ(dec("-3").abs(), dec("3"));
+  EXPECT_EQ(dec("-0.5").sign(), -1);
+  EXPECT_TRUE(dec("0.000").isZero());
+  EXPECT_DOUBLE_EQ(dec("-12.25").toDouble(), -12.25);
+}
+
+}  // namespace
+}  // namespace keldran
