@@ -1,0 +1,15 @@
+export const DEFAULT_CURRENCY = 'USDT';
+
+export const CURRENCY_SYMBOLS: Readonly<Record<string, string>> = Object.freeze({
+  USDT: '$',
+  USD: '$',
+  TRY: '₺',
+});
+
+const kFallbackSymbol = '$';
+
+/** The display symbol of a currency code; any code not listed, or none, shows "$". */
+export function currencySymbol(code: string | null | undefined = DEFAULT_CURRENCY): string {
+  if (code == null || !Object.hasOwn(CURRENCY_SYMBOLS, code)) return kFallbackSymbol;
+  return CURRENCY_SYMBOLS[code] ?? kFallbackSymbol;
+}
