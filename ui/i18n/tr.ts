@@ -345,10 +345,10 @@ export const tr: Dictionary = {
     addChartLink: 'Link ekle',
     contractPresets: {
       unit: 'Kripto / Birim (1)',
-      forex: 'Forex lotu (100,000)',
+      forex: 'Forex lotu (100 bin)',
       gold: 'Altın (100)',
     },
-    contractHint: '1 miktar başına birim. Forex: 1 lot = 100,000 birim; kripto için 1 bırak.',
+    contractHint: '1 miktar başına birim. Forex: 1 lot = 100 bin birim; kripto için 1 bırak.',
     attachments: {
       placeholder: "Henüz link yok — TradingView, Imgur ya da herhangi bir http(s) URL'si yapıştır",
       hint: 'Geçmiş için en fazla 5 grafik/ekran görüntüsü linki (http/https)',
