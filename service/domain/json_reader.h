@@ -1,0 +1,54 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "domain/decimal.h"
+#include "domain/input_error.h"
+#include "domain/execution_time.h"
+
+namespace keldran {
+
+enum class DecimalRule { Any, AtLeastZero, AboveZero };
+
+// Reads the members of one JSON object of a request body, recording a problem with the
+// member's path for every value of the wrong type or form. Absent and null members
+// read as nothing without a problem; whether they are required is the caller's rule.
+class JsonReader {
+ public:
+  JsonReader(const nlohmann::json& object, std::string path, Problems& problems)
+      : object_(object), path_(std::move(path)), problems_(problems) {}
+
+  std::string pathOf(std::string_view key) const;
+  bool has(std::string_view key) const;
+  // Present as a text of only blanks (or empty).
+  bool isBlankText(std::string_view key) const;
+
+  std::optional<std::string> text(std::string_view key);
+  std::optional<bool> boolean(std::string_view key);
+  // A decimal given as text or as a JSON number; a blank text reads as nothing.
+  std::optional<Decimal> decimal(std::string_view key, DecimalRule rule);
+  std::optional<EpochMillis> instant(std::string_view key);
+  // The array member, or null when absent (a problem when it is not an array).
+  const nlohmann::json* array(std::string_view key);
+  const nlohmann::json* object(std::string_view key);
+  std::optional<std::vector<std::string>> textList(std::string_view key);
+
+  void required(std::string_view key);
+  Problems& problems() { return problems_; }
+
+ private:
+  const nlohmann::json* member(std::string_view key) const;
+
+  const nlohmann::json& object_;
+  std::string path_;
+  Problems& problems_;
+};
+
+// Reads `decimal` text or a JSON number as an exact decimal; nothing for anything else.
+std::optional<Decimal> decimalOf(const nlohmann::json& value);
+
+}  // namespace keldran

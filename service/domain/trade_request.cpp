@@ -1,0 +1,221 @@
+#include "domain/trade_request.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "domain/json_reader.h"
+#include "domain/trade_derivation.h"
+
+namespace keldran {
+namespace {
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string indexed(std::string_view list, std::size_t index) {
+  return std::string(list) + "[" + std::to_string(index) + "]";
+}
+
+// A text that must be one of a few words, in any letter case; stored in lower case.
+std::optional<std::string> readChoice(JsonReader& in, std::string_view key, std::initializer_list<std::string_view> choices,
+                                      std::string_view message) {
+  const auto raw = in.text(key);
+  if (!raw) return std::nullopt;
+  const std::string value = lowerCase(trimmed(*raw));
+  if (std::find(choices.begin(), choices.end(), value) == choices.end()) {
+    in.problems().invalid(in.pathOf(key), std::string(message));
+    return std::nullopt;
+  }
+  return value;
+}
+
+// An optional note: an empty text means none.
+std::optional<std::string> readNote(JsonReader& in, std::string_view key) {
+  auto value = in.text(key);
+  if (value && value->empty()) return std::nullopt;
+  return value;
+}
+
+void readPlannedLevels(JsonReader& in, TradeLeg& leg, bool keepAbsent) {
+  for (auto [key, level] : {std::pair{"planned_sl", &leg.plannedSl}, std::pair{"planned_tp", &leg.plannedTp}}) {
+    if (keepAbsent && !in.has(key)) continue;
+    *level = in.decimal(key, DecimalRule::AboveZero);
+  }
+  if (leg.type == LegType::Exit) leg.plannedSl = leg.plannedTp = std::nullopt;
+}
+
+std::optional<TradeLeg> readNewLeg(const nlohmann::json& item, const std::string& path, Problems& problems) {
+  if (!item.is_object()) {
+    problems.wrongType(path, "must be an object");
+    return std::nullopt;
+  }
+  JsonReader in(item, path, problems);
+  for (const char* key : {"leg_type", "price", "quantity", "executed_at"}) in.required(key);
+  TradeLeg leg;
+  const auto type = readChoice(in, "leg_type", {"entry", "exit"}, "must be entry or exit");
+  const auto price = in.decimal("price", DecimalRule::AboveZero);
+  const auto quantity = in.decimal("quantity", DecimalRule::AboveZero);
+  const auto fees = in.decimal("fees", DecimalRule::AtLeastZero);
+  const auto executedAt = in.instant("executed_at");
+  if (!type || !price || !quantity || !executedAt) return std::nullopt;
+  leg.type = *type == "entry" ? LegType::Entry : LegType::Exit;
+  leg.price = price->rounded();
+  leg.quantity = quantity->rounded();
+  leg.fees = fees.value_or(Decimal()).rounded();
+  leg.executedAt = *executedAt;
+  readPlannedLevels(in, leg, false);
+  return leg;
+}
+
+std::vector<TradeLeg> readNewLegs(JsonReader& in) {
+  std::vector<TradeLeg> legs;
+  const auto* list = in.array("legs");
+  if (!list) return legs;
+  for (std::size_t i = 0; i < list->size() && i < kMaxLegs + 1; ++i) {
+    if (auto leg = readNewLeg((*list)[i], indexed("legs", i), in.problems())) legs.push_back(std::move(*leg));
+  }
+  return legs;
+}
+
+std::optional<FuturesSettings> readFutures(JsonReader& in) {
+  const auto* object = in.object("futures");
+  if (!object) return std::nullopt;
+  JsonReader futures(*object, "futures", in.problems());
+  FuturesSettings settings;
+  const auto leverage = futures.decimal("leverage", DecimalRule::Any);
+  if (leverage && (*leverage < Decimal(1) || *leverage > Decimal(200)))
+    in.problems().invalid("futures.leverage", "must be a number from 1 to 200");
+  settings.leverage = leverage.value_or(Decimal(1)).rounded();
+  settings.marginType = readChoice(futures, "margin_type", {"cross", "isolated"}, "must be cross or isolated")
+                            .value_or("cross");
+  settings.fundingFees = futures.decimal("funding_fees", DecimalRule::Any).value_or(Decimal()).rounded();
+  return settings;
+}
+
+void readCatalogChoices(JsonReader& in, TradeFields& fields) {
+  if (auto emotion = in.text("emotion_id")) fields.emotionId = std::move(emotion);
+  if (auto strategy = in.text("strategy_id")) fields.strategyId = std::move(strategy);
+  if (auto tags = in.textList("tag_ids")) fields.tagIds = withoutDuplicates(*tags);
+}
+
+Result<TradeFields, InputError> finish(TradeFields fields, const VisibleCatalog& catalog, Problems& problems) {
+  if (!problems.any()) checkTradeRules(fields, catalog, problems);
+  if (problems.any()) return fail(problems.take());
+  sortLegsByExecution(fields);
+  return fields;
+}
+
+Result<TradeFields, InputError> wrongBody() {
+  Problems problems;
+  problems.wrongType("body", "must be a JSON object");
+  return fail(problems.take());
+}
+
+void patchLeg(const nlohmann::json& item, const std::string& path, TradeFields& fields, Problems& problems) {
+  if (!item.is_object()) {
+    problems.wrongType(path, "must be an object");
+    return;
+  }
+  JsonReader in(item, path, problems);
+  const auto id = in.text("id");
+  const auto leg = std::find_if(fields.legs.begin(), fields.legs.end(),
+                                [&](const TradeLeg& l) { return id && l.id == *id; });
+  if (leg == fields.legs.end()) {
+    if (id || !in.has("id")) problems.notFound(path + ".id", "is not a leg of this trade");
+    return;
+  }
+  for (const char* key : {"price", "quantity", "executed_at"})
+    if (in.isBlankText(key)) in.required(key);
+  if (auto price = in.decimal("price", DecimalRule::AboveZero)) leg->price = price->rounded();
+  if (auto quantity = in.decimal("quantity", DecimalRule::AboveZero)) leg->quantity = quantity->rounded();
+  if (in.has("fees")) leg->fees = in.decimal("fees", DecimalRule::AtLeastZero).value_or(Decimal()).rounded();
+  if (in.has("executed_at")) {
+    if (auto executedAt = in.instant("executed_at")) leg->executedAt = *executedAt;
+  }
+  readPlannedLevels(in, *leg, true);
+}
+
+// Sets or clears an optional catalog choice from `key` and its `clear_key` flag.
+// A null value clears it as well.
+void patchChoice(const nlohmann::json& patch, JsonReader& in, std::string_view key, std::string_view clearKey,
+                 std::optional<std::string>& target) {
+  if (in.boolean(clearKey).value_or(false) || (patch.contains(key) && patch[key].is_null())) {
+    target.reset();
+  } else if (in.has(key)) {
+    target = in.text(key);
+  }
+}
+
+}  // namespace
+
+Result<TradeFields, InputError> readNewTrade(const nlohmann::json& body, const VisibleCatalog& catalog) {
+  if (!body.is_object()) return wrongBody();
+  Problems problems;
+  JsonReader in(body, "", problems);
+  for (const char* key : {"market_type", "side", "symbol", "exchange", "legs"}) in.required(key);
+  TradeFields fields;
+  fields.marketType = readChoice(in, "market_type", {"spot", "futures"}, "must be spot or futures").value_or("");
+  fields.side = readChoice(in, "side", {"long", "short", "buy", "sell"}, "must be long, short, buy or sell").value_or("");
+  fields.symbol = trimmed(in.text("symbol").value_or(""));
+  fields.exchange = trimmed(in.text("exchange").value_or(""));
+  if (in.has("contract_size"))
+    fields.contractSize = in.decimal("contract_size", DecimalRule::AboveZero).value_or(Decimal(1)).rounded();
+  fields.title = readNote(in, "title");
+  fields.journal = readNote(in, "journal");
+  fields.followedPlan = in.boolean("followed_plan");
+  if (auto links = in.textList("chart_links")) fields.chartLinks = std::move(*links);
+  readCatalogChoices(in, fields);
+  fields.futures = readFutures(in);
+  fields.legs = readNewLegs(in);
+  return finish(std::move(fields), catalog, problems);
+}
+
+Result<TradeFields, InputError> applyTradePatch(const TradeFields& current, const nlohmann::json& patch,
+                                                const VisibleCatalog& catalog) {
+  if (!patch.is_object()) return wrongBody();
+  Problems problems;
+  JsonReader in(patch, "", problems);
+  TradeFields fields = current;
+  if (patch.contains("title")) fields.title = readNote(in, "title");
+  if (patch.contains("journal")) fields.journal = readNote(in, "journal");
+  if (patch.contains("followed_plan")) fields.followedPlan = in.boolean("followed_plan");
+  if (auto links = in.textList("chart_links")) fields.chartLinks = std::move(*links);
+  if (auto tags = in.textList("tag_ids")) fields.tagIds = withoutDuplicates(*tags);
+  patchChoice(patch, in, "emotion_id", "clear_emotion_id", fields.emotionId);
+  patchChoice(patch, in, "strategy_id", "clear_strategy_id", fields.strategyId);
+  if (const auto* legs = in.array("legs")) {
+    for (std::size_t i = 0; i < legs->size(); ++i) patchLeg((*legs)[i], indexed("legs", i), fields, problems);
+  }
+  return finish(std::move(fields), catalog, problems);
+}
+
+Result<TradeFields, InputError> applyTradeClose(const TradeFields& current, const nlohmann::json& body,
+                                                const VisibleCatalog& catalog) {
+  if (!body.is_object()) return wrongBody();
+  Problems problems;
+  JsonReader in(body, "", problems);
+  for (const char* key : {"price", "quantity", "executed_at"}) in.required(key);
+  const auto price = in.decimal("price", DecimalRule::AboveZero);
+  const auto quantity = in.decimal("quantity", DecimalRule::AboveZero);
+  const auto fees = in.decimal("fees", DecimalRule::AtLeastZero);
+  const auto executedAt = in.instant("executed_at");
+  const auto reflection = in.text("journal");
+  const auto followedPlan = in.boolean("followed_plan");
+  const auto emotionId = in.text("emotion_id");
+  TradeFields fields = current;
+  const Decimal open = openQuantity(current);
+  if (quantity && quantity->rounded() > open)
+    problems.invalid("quantity", "must not exceed the open quantity of " + open.toString());
+  if (problems.any() || !price || !quantity || !executedAt) return fail(problems.take());
+  fields.legs.push_back(TradeLeg{"", LegType::Exit, price->rounded(), quantity->rounded(),
+                                 fees.value_or(Decimal()).rounded(), std::nullopt, std::nullopt, *executedAt});
+  const std::string note = trimmed(reflection.value_or(""));
+  if (!note.empty()) fields.journal = fields.journal && !fields.journal->empty() ? *fields.journal + "\n\n" + note : note;
+  if (followedPlan) fields.followedPlan = followedPlan;
+  if (emotionId) fields.emotionId = emotionId;
+  return finish(std::move(fields), catalog, problems);
+}
+
+}  // namespace keldran

@@ -1,0 +1,109 @@
+#include "domain/trade_rules.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "domain/trade_derivation.h"
+
+namespace keldran {
+namespace {
+
+std::string indexed(std::string_view list, std::size_t index) {
+  return std::string(list) + "[" + std::to_string(index) + "]";
+}
+
+void checkLength(std::string_view field, std::string_view text, std::size_t min, std::size_t max,
+                 Problems& problems) {
+  const std::size_t count = characterCount(text);
+  if (count < min || count > max) {
+    problems.invalid(std::string(field), min == 0 ? "must be at most " + std::to_string(max) + " characters"
+                                                  : "must be " + std::to_string(min) + " to " +
+                                                        std::to_string(max) + " characters");
+  }
+}
+
+// The scheme of a link such as "javascript:..." or "https://...", lower-cased; empty when
+// the link has none. "example.com:8080/x" counts as a host with a port, not a scheme.
+std::string schemeOf(std::string_view link) {
+  const auto colon = link.find(':');
+  if (colon == std::string_view::npos || colon == 0) return "";
+  const std::string_view candidate = link.substr(0, colon);
+  if (!std::isalpha(static_cast<unsigned char>(candidate.front()))) return "";
+  for (char c : candidate)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return "";
+  const bool hasAuthority = link.substr(colon + 1).starts_with("//");
+  if (candidate.find('.') != std::string_view::npos && !hasAuthority) return "";
+  std::string scheme(candidate);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme;
+}
+
+void checkChartLinks(const std::vector<std::string>& links, Problems& problems) {
+  if (links.size() > kMaxChartLinks) {
+    problems.invalid("chart_links", "must hold at most 5 links");
+    return;
+  }
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const std::string field = indexed("chart_links", i);
+    const std::string scheme = schemeOf(links[i]);
+    if (characterCount(links[i]) > 2048) {
+      problems.invalid(field, "must be at most 2048 characters");
+    } else if (hasControlCharacter(links[i])) {
+      problems.invalid(field, "must not contain control characters");
+    } else if (!scheme.empty() && scheme != "http" && scheme != "https") {
+      problems.invalid(field, "must be an http or https link");
+    }
+  }
+}
+
+void checkLegs(const TradeFields& fields, Problems& problems) {
+  if (fields.legs.empty() || fields.legs.size() > kMaxLegs) {
+    problems.invalid("legs", "must hold 1 to 100 legs");
+    return;
+  }
+  const bool anyEntry = std::any_of(fields.legs.begin(), fields.legs.end(),
+                                    [](const TradeLeg& leg) { return leg.type == LegType::Entry; });
+  if (!anyEntry) {
+    problems.invalid("legs", "must include at least one entry leg");
+  } else if (exitQuantity(fields) > entryQuantity(fields)) {
+    problems.invalid("legs", "must not exit more than the total entry quantity");
+  }
+}
+
+void checkCatalogRefs(const TradeFields& fields, const VisibleCatalog& catalog, Problems& problems) {
+  if (fields.emotionId && !catalog.emotionIds.contains(*fields.emotionId))
+    problems.invalid("emotion_id", "must be an emotion of your catalog");
+  if (fields.strategyId && !catalog.strategyIds.contains(*fields.strategyId))
+    problems.invalid("strategy_id", "must be a strategy of your catalog");
+  if (fields.tagIds.size() > kMaxTags) problems.invalid("tag_ids", "must hold at most 20 tags");
+  for (std::size_t i = 0; i < fields.tagIds.size(); ++i)
+    if (!catalog.tagIds.contains(fields.tagIds[i])) problems.invalid(indexed("tag_ids", i), "must be a tag of your catalog");
+}
+
+}  // namespace
+
+std::vector<std::string> withoutDuplicates(const std::vector<std::string>& items) {
+  std::vector<std::string> unique;
+  for (const auto& item : items)
+    if (std::find(unique.begin(), unique.end(), item) == unique.end()) unique.push_back(item);
+  return unique;
+}
+
+void sortLegsByExecution(TradeFields& fields) {
+  std::stable_sort(fields.legs.begin(), fields.legs.end(),
+                   [](const TradeLeg& a, const TradeLeg& b) { return a.executedAt < b.executedAt; });
+}
+
+void checkTradeRules(const TradeFields& fields, const VisibleCatalog& catalog, Problems& problems) {
+  checkLength("symbol", fields.symbol, 1, 32, problems);
+  checkLength("exchange", fields.exchange, 1, 64, problems);
+  if (fields.title) checkLength("title", *fields.title, 0, 200, problems);
+  if (fields.journal) checkLength("journal", *fields.journal, 0, 20000, problems);
+  if (fields.futures && fields.marketType != "futures")
+    problems.invalid("futures", "is only allowed for futures trades");
+  checkLegs(fields, problems);
+  checkChartLinks(fields.chartLinks, problems);
+  checkCatalogRefs(fields, catalog, problems);
+}
+
+}  // namespace keldran
