@@ -1,10 +1,11 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { startI18n } from '../i18n/setup';
+import { App } from './App';
+import './fonts';
 import './styles.css';
 
-function App() {
-  return <h1>Keldran Trade Journal</h1>;
-}
+startI18n();
 
 const container = document.getElementById('root');
 if (container) {

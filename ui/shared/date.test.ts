@@ -43,5 +43,4 @@ describe('formatDate', () => {
   ])('shows the missing mark for %s', (_case, text) => {
     expect(formatDate(text, 'en-US')).toBe('—');
   });
-
 });
