@@ -1,0 +1,9 @@
+#pragma once
+
+namespace assets {
+
+// True when SHELL_ENV is exactly "dev" or KELDRAN_DESKTOP_DEV is exactly "1". Reads
+// the environment anew on every call.
+bool isDevMode();
+
+}  // namespace assets

@@ -1,0 +1,53 @@
+#include "assets/media_types.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <utility>
+
+namespace assets {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kMediaTypes{{
+    {".avif", "image/avif"},
+    {".css", "text/css; charset=utf-8"},
+    {".gif", "image/gif"},
+    {".htm", "text/html; charset=utf-8"},
+    {".html", "text/html; charset=utf-8"},
+    {".ico", "image/vnd.microsoft.icon"},
+    {".jpeg", "image/jpeg"},
+    {".jpg", "image/jpeg"},
+    {".js", "text/javascript; charset=utf-8"},
+    {".json", "application/json"},
+    {".map", "application/json"},
+    {".mjs", "text/javascript; charset=utf-8"},
+    {".otf", "font/otf"},
+    {".pdf", "application/pdf"},
+    {".png", "image/png"},
+    {".svg", "image/svg+xml"},
+    {".ttf", "font/ttf"},
+    {".txt", "text/plain; charset=utf-8"},
+    {".wasm", "application/wasm"},
+    {".webp", "image/webp"},
+    {".woff", "font/woff"},
+    {".woff2", "font/woff2"},
+}};
+
+constexpr std::string_view kUnknownType = "application/octet-stream";
+
+}  // namespace
+
+std::string mediaTypeFor(std::string_view name) {
+  auto base = name.substr(name.find_last_of('/') + 1);
+  auto dot = base.rfind('.');
+  if (dot == std::string_view::npos) return std::string(kUnknownType);
+  std::string extension(base.substr(dot));
+  std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const auto& [known, type] : kMediaTypes) {
+    if (known == extension) return std::string(type);
+  }
+  return std::string(kUnknownType);
+}
+
+}  // namespace assets

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace assets {
+
+// The Content-Type for a file name, from the extension of its last path element
+// (from its last "."), "application/octet-stream" when the extension is unknown.
+std::string mediaTypeFor(std::string_view name);
+
+}  // namespace assets

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "assets/file_tree.h"
+#include "shell/asset_handler.h"
+
+namespace assets {
+
+// Serves the files of `tree` by request path; every path that names no file (an
+// interface route such as /settings) gets index.html, so the page's router decides.
+shell::AssetHandler spaFileServer(FileTree tree);
+
+// One request against a tree, as spaFileServer answers it.
+shell::AssetResponse serveSpaFile(const FileTree& tree, const shell::AssetRequest& request);
+
+}  // namespace assets

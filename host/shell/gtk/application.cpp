@@ -1,0 +1,130 @@
+#include "shell/application.h"
+
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <iostream>
+#include <mutex>
+
+#include "shell/gtk/appearance.h"
+#include "shell/gtk/handles.h"
+#include "shell/gtk/main_thread.h"
+#include "shell/gtk/menu_model.h"
+#include "shell/gtk/scheme_handler.h"
+#include "shell/gtk/web_context.h"
+#include "shell/gtk/window.h"
+
+namespace shell {
+
+using namespace shell::gtk;
+
+namespace {
+
+constexpr const char* kApplicationId = "app.keldran.TradeJournal";
+
+}  // namespace
+
+class Application::Impl {
+ public:
+  explicit Impl(ApplicationOptions options)
+      : options_(std::move(options)), logger_(std::cerr), schemeHandler_(std::move(options_.assetHandler)) {}
+
+  void setMenu(Menu menu) {
+    std::unique_lock lock(mutex_);
+    if (!started_) {
+      pendingMenu_ = std::move(menu);
+      return;
+    }
+    lock.unlock();
+    runOnMainThread([this, menu = std::move(menu)] { menuBar_.install(app_.get(), menu); });
+  }
+
+  void createWindow(WindowOptions options) {
+    std::unique_lock lock(mutex_);
+    if (!started_) {
+      pendingWindows_.push_back(std::move(options));
+      return;
+    }
+    lock.unlock();
+    runOnMainThread([this, options = std::move(options)] { openWindow(options); });
+  }
+
+  std::optional<std::string> run() {
+    if (!gtk_init_check(nullptr, nullptr)) return "shell: cannot open the display";
+    g_set_application_name(options_.name.c_str());
+    app_.reset(gtk_application_new(kApplicationId, G_APPLICATION_NON_UNIQUE));
+    g_signal_connect(app_.get(), "startup", G_CALLBACK(+[](GApplication*, gpointer self) {
+                       static_cast<Impl*>(self)->onStartup();
+                     }), this);
+    g_signal_connect(app_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
+                       static_cast<Impl*>(self)->onActivate();
+                     }), this);
+    int status = g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
+    if (status != 0) return "shell: the application ended with status " + std::to_string(status);
+    return std::nullopt;
+  }
+
+  Logger& logger() { return logger_; }
+
+ private:
+  void onStartup() {
+    followDesktopColorScheme();
+    contextSettings_ = {
+        .allowAutomation = options_.allowAutomation,
+        .applicationName = options_.name.c_str(),
+        .automationView = [this] { return automationView(); },
+    };
+    context_ = createWebContext(contextSettings_);
+    schemeHandler_.registerOn(context_.get(), kAppScheme);
+  }
+
+  void onActivate() {
+    std::optional<Menu> menu;
+    std::vector<WindowOptions> windows;
+    {
+      std::lock_guard lock(mutex_);
+      if (started_) return;
+      started_ = true;
+      menu = std::exchange(pendingMenu_, std::nullopt);
+      windows = std::exchange(pendingWindows_, {});
+    }
+    if (menu) menuBar_.install(app_.get(), *menu);
+    for (const auto& options : windows) openWindow(options);
+  }
+
+  void openWindow(const WindowOptions& options) {
+    openWebWindow(app_.get(), context_.get(), options, options_.allowAutomation, windows_.emplace_back());
+  }
+
+  // WebDriver drives the main window: the first one still open.
+  WebKitWebView* automationView() {
+    for (const auto& window : windows_) {
+      if (window.view != nullptr) return window.view;
+    }
+    return nullptr;
+  }
+
+  ApplicationOptions options_;
+  Logger logger_;
+  SchemeHandler schemeHandler_;
+  WebContextSettings contextSettings_;
+  GObjectPtr<GtkApplication> app_;
+  GObjectPtr<WebKitWebContext> context_;
+  MenuBar menuBar_;
+  std::deque<WindowState> windows_;
+
+  std::mutex mutex_;
+  bool started_ = false;
+  std::optional<Menu> pendingMenu_;
+  std::vector<WindowOptions> pendingWindows_;
+};
+
+Application::Application(ApplicationOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+Application::~Application() = default;
+
+void Application::setMenu(Menu menu) { impl_->setMenu(std::move(menu)); }
+void Application::createWindow(WindowOptions options) { impl_->createWindow(std::move(options)); }
+std::optional<std::string> Application::run() { return impl_->run(); }
+Logger& Application::logger() { return impl_->logger(); }
+
+}  // namespace shell

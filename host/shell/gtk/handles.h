@@ -1,0 +1,27 @@
+#pragma once
+
+#include <glib-object.h>
+#include <libsoup/soup.h>
+
+#include "shell/unique_handle.h"
+
+namespace shell::gtk {
+
+inline void releaseObject(gpointer object) { g_object_unref(object); }
+
+template <typename T>
+using GObjectPtr = UniqueHandle<T, releaseObject>;
+
+using GBytesPtr = UniqueHandle<GBytes, g_bytes_unref>;
+using GUriPtr = UniqueHandle<GUri, g_uri_unref>;
+using GErrorPtr = UniqueHandle<GError, g_error_free>;
+using GCharPtr = UniqueHandle<gchar, g_free>;
+using SoupHeadersPtr = UniqueHandle<SoupMessageHeaders, soup_message_headers_unref>;
+
+// A new reference to an object the caller does not own.
+template <typename T>
+GObjectPtr<T> retain(T* object) {
+  return GObjectPtr<T>(static_cast<T*>(g_object_ref(object)));
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "shell/menu.h"
+
+namespace shell::gtk {
+
+// The application menu bar with one action per item. Setting a new menu removes the
+// actions of the one before.
+class MenuBar {
+ public:
+  void install(GtkApplication* application, const Menu& menu);
+
+ private:
+  std::vector<std::string> actionNames_;
+  std::deque<MenuAction> actions_;
+};
+
+}  // namespace shell::gtk

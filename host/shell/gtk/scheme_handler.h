@@ -1,0 +1,29 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+#include "shell/asset_handler.h"
+
+namespace shell::gtk {
+
+// Answers the app scheme: each request is read on the main thread, handed to the
+// asset handler on a worker thread, and finished back on the main thread.
+class SchemeHandler {
+ public:
+  explicit SchemeHandler(AssetHandler handler);
+  ~SchemeHandler();
+  SchemeHandler(const SchemeHandler&) = delete;
+  SchemeHandler& operator=(const SchemeHandler&) = delete;
+
+  void registerOn(WebKitWebContext* context, const char* scheme);
+
+ private:
+  void accept(WebKitURISchemeRequest* request);
+
+  std::shared_ptr<const AssetHandler> handler_;
+  GThreadPool* workers_;
+};
+
+}  // namespace shell::gtk

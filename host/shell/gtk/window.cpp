@@ -1,0 +1,73 @@
+#include "shell/gtk/window.h"
+
+#include "shell/navigation_policy.h"
+
+namespace shell::gtk {
+
+namespace {
+
+void openInBrowser(const char* uri) { g_app_info_launch_default_for_uri(uri, nullptr, nullptr); }
+
+// Carries out a decision for `uri`; true when the window must not follow it.
+bool apply(NavigationDecision decision, const char* uri) {
+  if (decision == NavigationDecision::OpenInBrowser) openInBrowser(uri);
+  return decision != NavigationDecision::Allow;
+}
+
+const char* requestedUri(WebKitNavigationAction* action) {
+  return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+}
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = requestedUri(action);
+  auto verdict = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION
+                     ? decideNewWindow(uri)
+                     : decideNavigation(uri, static_cast<WindowState*>(data)->ownOrigins);
+  if (!apply(verdict, uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// window.open and target=_blank that got past the policy check: never a second window.
+GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  const char* uri = requestedUri(action);
+  apply(decideNewWindow(uri), uri);
+  return nullptr;
+}
+
+void onClose(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+
+}  // namespace
+
+std::string resolveStartUrl(const std::string& url) {
+  return url.starts_with('/') ? std::string(kAppOrigin) + url : url;
+}
+
+void openWebWindow(GtkApplication* application, WebKitWebContext* context, const WindowOptions& options,
+                   bool controlledByAutomation, WindowState& state) {
+  auto startUrl = resolveStartUrl(options.url);
+  state.ownOrigins = {kAppOrigin};
+  if (auto origin = originOf(startUrl); origin != kAppOrigin && !origin.empty()) state.ownOrigins.push_back(origin);
+
+  GtkWidget* window = gtk_application_window_new(application);
+  gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "is-controlled-by-automation", controlledByAutomation, nullptr));
+  state.view = view;
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), &state);
+  g_signal_connect(view, "create", G_CALLBACK(onCreate), nullptr);
+  g_signal_connect(view, "close", G_CALLBACK(onClose), window);
+  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     static_cast<WindowState*>(data)->view = nullptr;
+                   }), &state);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, startUrl.c_str());
+  gtk_widget_show_all(window);
+}
+
+}  // namespace shell::gtk

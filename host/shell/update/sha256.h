@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include <openssl/evp.h>
+
+#include "unique_handle.h"
+
+namespace shell::update {
+
+using EvpMdCtxPtr = UniqueHandle<EVP_MD_CTX, EVP_MD_CTX_free>;
+
+// A SHA-256 digest computed over bytes fed in pieces.
+class Sha256 {
+public:
+    Sha256();
+
+    void update(std::span<const std::byte> bytes);
+    // The digest of everything fed so far; the object is spent afterwards.
+    std::vector<std::byte> finish();
+
+private:
+    EvpMdCtxPtr context_;
+};
+
+}  // namespace shell::update

@@ -1,0 +1,3 @@
+#include "updater_setup.h"
+
+void configureUpdater(shell::Application&) {}
