@@ -1,0 +1,103 @@
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+
+// Builds the interface the way it is embedded and checks the tree the desktop host serves.
+
+const uiRoot = join(dirname(fileURLToPath(import.meta.url)), '..');
+let outDir = '';
+let assets: string[] = [];
+
+function read(name: string): string {
+  return readFileSync(join(outDir, name), 'utf8');
+}
+
+beforeAll(async () => {
+  outDir = mkdtempSync(join(tmpdir(), 'keldran-ui-build-'));
+  await build({
+    root: uiRoot,
+    configFile: join(uiRoot, 'vite.config.ts'),
+    logLevel: 'silent',
+    build: { outDir, emptyOutDir: true },
+  });
+  assets = readdirSync(join(outDir, 'assets'));
+}, 120_000);
+
+afterAll(() => {
+  if (outDir) rmSync(outDir, { recursive: true, force: true });
+});
+
+describe('built page document', () => {
+  it('is the page shell with one empty root and the bundle from /assets/', () => {
+    const page = new DOMParser().parseFromString(read('index.html'), 'text/html');
+    expect(page.documentElement.lang).toBe('en');
+    expect(page.querySelector('meta[charset]')?.getAttribute('charset')).toBe('UTF-8');
+    expect(page.querySelector('meta[name="viewport"]')?.getAttribute('content')).toBe('width=device-width, initial-scale=1.0');
+    expect(page.title).toBe('Keldran Trade Journal');
+    const icon = page.querySelector('link[rel="icon"]');
+    expect([icon?.getAttribute('type'), icon?.getAttribute('href')]).toEqual(['image/svg+xml', '/favicon.svg']);
+
+    const styles = [...page.querySelectorAll('link[rel="stylesheet"]')].map((link) => link.getAttribute('href'));
+    const scripts = [...page.querySelectorAll('script')];
+    expect(styles).toHaveLength(1);
+    expect(styles[0]).toMatch(/^\/assets\/[^/]+\.css$/);
+    expect(scripts).toHaveLength(1);
+    expect(scripts[0]?.type).toBe('module');
+    expect(scripts[0]?.getAttribute('src')).toMatch(/^\/assets\/[^/]+\.js$/);
+
+    expect([...page.body.children].map((element) => element.outerHTML)).toEqual(['<div id="root"></div>']);
+  });
+
+  it('has one script bundle and one style sheet, both content-hashed', () => {
+    expect(assets.filter((name) => name.endsWith('.js'))).toEqual([expect.stringMatching(/^index-[\w-]{8}\.js$/)]);
+    expect(assets.filter((name) => name.endsWith('.css'))).toEqual([expect.stringMatching(/^index-[\w-]{8}\.css$/)]);
+  });
+});
+
+describe('built icons', () => {
+  it.each(['favicon.svg', 'logo.svg', 'icons.svg'])('%s sits at the root of the tree', (name) => {
+    expect(read(name)).toMatch(/^<svg xmlns="http:\/\/www\.w3\.org\/2000\/svg"/);
+  });
+
+  it('icons.svg is a sprite of named symbols', () => {
+    const sprite = new DOMParser().parseFromString(read('icons.svg'), 'image/svg+xml');
+    const ids = [...sprite.querySelectorAll('symbol')].map((symbol) => symbol.id);
+    expect(ids.length).toBeGreaterThan(3);
+    expect(new Set(ids).size).toBe(ids.length);
+    expect(ids).toContain('github-icon');
+  });
+});
+
+describe('built fonts', () => {
+  const interFiles = ['400', '500', '600', '700'].flatMap((weight) =>
+    ['cyrillic', 'cyrillic-ext', 'greek', 'greek-ext', 'latin', 'latin-ext', 'vietnamese'].flatMap((subset) =>
+      ['woff', 'woff2'].map((format) => `inter-${subset}-${weight}-normal.${format}`),
+    ),
+  );
+  const monoFiles = ['400', '500'].flatMap((weight) => [
+    ...['cyrillic', 'greek', 'latin', 'latin-ext'].flatMap((subset) =>
+      ['woff', 'woff2'].map((format) => `jetbrains-mono-${subset}-${weight}-normal.${format}`),
+    ),
+    `jetbrains-mono-vietnamese-${weight}-normal.woff`,
+  ]);
+
+  it.each([
+    ['Inter', interFiles, 56],
+    ['JetBrains Mono', monoFiles, 18],
+  ])('every %s file is served from /assets/', (_family, files, count) => {
+    expect(files).toHaveLength(count);
+    const served = new Set(assets.map((name) => name.replace(/-[\w-]{8}(\.woff2?)$/, '$1')));
+    expect(files.filter((file) => !served.has(file))).toEqual([]);
+  });
+
+  it('no font is inlined into the style sheet and every font address is under /assets/', () => {
+    const css = read(`assets/${assets.find((name) => name.endsWith('.css'))}`);
+    expect(css).not.toMatch(/data:(font|application)/);
+    const fontUrls = [...css.matchAll(/url\(([^)]+\.woff2?)\)/g)].map((match) => match[1]);
+    expect(fontUrls.length).toBeGreaterThanOrEqual(74);
+    expect(fontUrls.filter((url) => !url?.startsWith('/assets/'))).toEqual([]);
+  });
+});
