@@ -55,6 +55,10 @@ struct TradeDerived {
   Decimal avgEntryPrice;       // rounded to 8 decimals
   EpochMillis openedAt = 0;
   std::optional<EpochMillis> closedAt;
+  // Reward-to-risk of the first entry leg's planned levels, and the result in units of
+  // that risk; none without both levels or with a stop at the entry price.
+  std::optional<Decimal> plannedRr;
+  std::optional<Decimal> realizedRr;
 };
 
 struct Trade {

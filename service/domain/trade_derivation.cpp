@@ -42,6 +42,25 @@ std::optional<Decimal> realisedPnl(const TradeFields& fields, const Decimal& avg
   return pnl.rounded();
 }
 
+const TradeLeg& firstEntry(const TradeFields& fields) {
+  const TradeLeg* first = nullptr;
+  for (const auto& leg : fields.legs)
+    if (leg.type == LegType::Entry && (!first || leg.executedAt < first->executedAt)) first = &leg;
+  return *first;
+}
+
+// The risk is what the position would lose at the stop, in dollars like the P&L.
+void deriveRewardToRisk(const TradeFields& fields, TradeDerived& derived) {
+  const TradeLeg& entry = firstEntry(fields);
+  if (!entry.plannedSl || !entry.plannedTp || *entry.plannedSl == entry.price) return;
+  const Decimal stopDistance = (entry.price - *entry.plannedSl).abs();
+  derived.plannedRr = ((*entry.plannedTp - entry.price).abs() / stopDistance).rounded();
+  if (!derived.pnl) return;
+  Decimal risk = stopDistance * entryQuantity(fields) * fields.contractSize;
+  if (quotesInForeignCurrency(fields.symbol)) risk /= *entry.plannedSl;
+  derived.realizedRr = (*derived.pnl / risk).rounded();
+}
+
 }  // namespace
 
 int directionOf(std::string_view side) { return side == "short" || side == "sell" ? -1 : 1; }
@@ -79,6 +98,7 @@ TradeDerived deriveTrade(const TradeFields& fields) {
   }
   derived.openedAt = *opened;
   if (derived.status == TradeStatus::Closed) derived.closedAt = lastExit;
+  deriveRewardToRisk(fields, derived);
   return derived;
 }
 

@@ -1,0 +1,118 @@
+#include "domain/analytics.h"
+
+#include <algorithm>
+
+namespace keldran {
+namespace {
+
+const Decimal kHundred(100);
+
+Decimal sumWithin(const std::vector<DayTotal>& days, LocalDay from, LocalDay to) {
+  Decimal total;
+  for (const auto& day : days)
+    if (day.day >= from && day.day <= to) total += day.pnl;
+  return total;
+}
+
+std::string periodLabel(LocalDay day, PeriodGroup group) {
+  switch (group) {
+    case PeriodGroup::Day: return dayLabel(day);
+    case PeriodGroup::Week: return weekLabel(day);
+    case PeriodGroup::Month: return monthLabel(day);
+  }
+  return dayLabel(day);
+}
+
+std::vector<DayTotal> sortedWithin(std::vector<DayTotal> days, DayRange range) {
+  std::erase_if(days, [&](const DayTotal& d) { return d.day < range.from || d.day > range.to || d.trades == 0; });
+  std::sort(days.begin(), days.end(), [](const DayTotal& a, const DayTotal& b) { return a.day < b.day; });
+  return days;
+}
+
+}  // namespace
+
+double toNumber(const Decimal& value, int decimals) { return value.rounded(decimals).toDouble(); }
+
+Summary summarize(const SummaryInputs& in) {
+  Summary s;
+  Decimal total;
+  for (const auto& t : in.totals) {
+    s.totalTrades += t.trades;
+    s.winningTrades += t.wins;
+    total += t.pnl;
+  }
+  s.allTrades = in.allTrades;
+  if (s.totalTrades > 0) {
+    s.winRate = toNumber(Decimal(s.winningTrades) * kHundred / Decimal(s.totalTrades));
+    s.totalPnl = total;
+  }
+  s.weeklyPnl = sumWithin(in.daysFromMonthOrWeekStart, mondayOf(in.today), in.today);
+  s.monthPnl = sumWithin(in.daysFromMonthOrWeekStart, firstOfMonth(in.today), in.today);
+  s.startingCapital = in.startingCapital;
+  s.monthlyGoalPercent = in.monthlyGoalPercent;
+  s.computedBalance = in.startingCapital.value_or(Decimal()) + total;
+  if (in.startingCapital && in.startingCapital->sign() > 0)
+    s.growthPercent = toNumber(total / *in.startingCapital * kHundred);
+  if (in.startingCapital && in.monthlyGoalPercent) {
+    s.monthGoalTarget = (*in.startingCapital * *in.monthlyGoalPercent / kHundred).rounded();
+    if (s.monthGoalTarget->sign() > 0)
+      s.monthGoalProgress = toNumber(s.monthPnl / (*in.startingCapital * *in.monthlyGoalPercent / kHundred) * kHundred);
+  }
+  return s;
+}
+
+DayRange lastDays(LocalDay today, int days) { return {today - date::days{days - 1}, today}; }
+
+std::vector<EquityPoint> equityCurve(const std::vector<DayTotal>& days, DayRange range) {
+  std::vector<EquityPoint> points;
+  Decimal running;
+  for (const auto& day : sortedWithin(days, range)) {
+    running += day.pnl;
+    points.push_back({dayLabel(day.day), running});
+  }
+  return points;
+}
+
+std::optional<PeriodGroup> periodGroupFromName(std::string_view name) {
+  if (name == "day") return PeriodGroup::Day;
+  if (name == "week") return PeriodGroup::Week;
+  if (name == "month") return PeriodGroup::Month;
+  return std::nullopt;
+}
+
+std::vector<PeriodRow> pnlBreakdown(const std::vector<DayTotal>& days, DayRange range, PeriodGroup group) {
+  std::vector<PeriodRow> rows;
+  for (const auto& day : sortedWithin(days, range)) {
+    const std::string label = periodLabel(day.day, group);
+    if (rows.empty() || rows.back().period != label) rows.push_back({label, Decimal(), 0});
+    rows.back().pnl += day.pnl;
+    rows.back().trades += day.trades;
+  }
+  return rows;
+}
+
+void sortEmotionRows(std::vector<EmotionRow>& rows) {
+  std::sort(rows.begin(), rows.end(), [](const EmotionRow& a, const EmotionRow& b) {
+    const auto byMagnitude = b.pnl.abs() <=> a.pnl.abs();
+    if (byMagnitude != 0) return byMagnitude < 0;
+    return a.emotion < b.emotion;
+  });
+}
+
+RrReport rrReport(std::vector<RrRow> rows) {
+  RrReport report;
+  report.rows = std::move(rows);
+  if (report.rows.empty()) return report;
+  Decimal planned;
+  Decimal realized;
+  for (const auto& row : report.rows) {
+    planned += row.plannedRr;
+    realized += row.realizedRr;
+  }
+  const Decimal count(static_cast<long long>(report.rows.size()));
+  report.avgPlanned = planned / count;
+  report.avgRealized = realized / count;
+  return report;
+}
+
+}  // namespace keldran

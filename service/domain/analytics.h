@@ -1,0 +1,110 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/decimal.h"
+#include "domain/local_calendar.h"
+
+namespace keldran {
+
+// Closed trades of one local day of an account, as the per-day totals keep them.
+struct DayTotal {
+  LocalDay day;
+  Decimal pnl;
+  long long trades = 0;
+  long long wins = 0;
+};
+
+// Closed trades of an account that carry one emotion (or none, for an empty id).
+struct EmotionTotal {
+  std::string emotionId;
+  Decimal pnl;
+  long long trades = 0;
+  long long wins = 0;
+};
+
+struct SummaryInputs {
+  std::vector<EmotionTotal> totals;  // every closed trade is in exactly one
+  std::vector<DayTotal> daysFromMonthOrWeekStart;  // at least the current month and ISO week
+  long long allTrades = 0;
+  std::optional<Decimal> startingCapital;
+  std::optional<Decimal> monthlyGoalPercent;
+  LocalDay today;
+};
+
+struct Summary {
+  long long totalTrades = 0;
+  long long allTrades = 0;
+  long long winningTrades = 0;
+  double winRate = 0;
+  std::optional<Decimal> totalPnl;
+  Decimal weeklyPnl;
+  std::optional<Decimal> startingCapital;
+  Decimal computedBalance;
+  std::optional<double> growthPercent;
+  std::optional<Decimal> monthlyGoalPercent;
+  Decimal monthPnl;
+  std::optional<Decimal> monthGoalTarget;
+  std::optional<double> monthGoalProgress;
+};
+
+Summary summarize(const SummaryInputs& inputs);
+
+// Local days from `days` − 1 days before today up to today.
+struct DayRange {
+  LocalDay from;
+  LocalDay to;
+};
+DayRange lastDays(LocalDay today, int days);
+
+struct EquityPoint {
+  std::string date;
+  Decimal cumulativePnl;
+};
+
+// One point per day of `range` with closed trades, oldest first, the running total
+// starting from nothing at the window's start. `days` may hold days outside the range.
+std::vector<EquityPoint> equityCurve(const std::vector<DayTotal>& days, DayRange range);
+
+enum class PeriodGroup { Day, Week, Month };
+std::optional<PeriodGroup> periodGroupFromName(std::string_view name);
+
+struct PeriodRow {
+  std::string period;
+  Decimal pnl;
+  long long trades = 0;
+};
+
+// One row per period with closed trades within `range`, oldest first.
+std::vector<PeriodRow> pnlBreakdown(const std::vector<DayTotal>& days, DayRange range, PeriodGroup group);
+
+struct EmotionRow {
+  std::string emotion;
+  std::string color;
+  Decimal pnl;
+  long long trades = 0;
+};
+
+// Largest absolute P&L first, then by name.
+void sortEmotionRows(std::vector<EmotionRow>& rows);
+
+struct RrRow {
+  std::string symbol;
+  Decimal plannedRr;
+  Decimal realizedRr;
+};
+
+struct RrReport {
+  std::vector<RrRow> rows;  // as given: most recently closed first
+  std::optional<Decimal> avgPlanned;
+  std::optional<Decimal> avgRealized;
+};
+
+RrReport rrReport(std::vector<RrRow> rows);
+
+// A ratio or percentage as a JSON number: the exact value rounded to `decimals` places.
+double toNumber(const Decimal& value, int decimals = Decimal::kMaxDecimals);
+
+}  // namespace keldran
