@@ -12,4 +12,20 @@ export function resolveApiBaseUrl(configured: string | undefined): string {
   return value.endsWith('/') ? value.slice(0, -1) : value;
 }
 
-export const API_BASE_URL = resolveApiBaseUrl(import.meta.env.VITE_API_BASE_URL);
+/**
+ * Why a configured API root cannot work, or undefined when it can. Paths are
+ * appended to the root as text, so it must be an absolute http(s) address
+ * with neither query nor fragment.
+ */
+export function apiBaseUrlProblem(configured: string | undefined): string | undefined {
+  const value = resolveApiBaseUrl(configured);
+  let url: URL;
+  try {
+    url = new URL(value);
+  } catch {
+    return `"${value}" is not an absolute address`;
+  }
+  if (url.protocol !== 'https:' && url.protocol !== 'http:') return `"${value}" is not an http or https address`;
+  if (url.search !== '' || url.hash !== '' || /[?#]/.test(value)) return `"${value}" carries a query or fragment`;
+  return undefined;
+}

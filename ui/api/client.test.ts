@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from './apiError';
-import { API_BASE_URL } from './baseUrl';
+import { API_BASE_URL } from './config';
 import { apiFetch, apiRequest } from './client';
 import { clearTokens, storeTokens } from './tokens';
 

@@ -1,5 +1,5 @@
 import { ApiError, extractErrorMessage } from './apiError';
-import { API_BASE_URL } from './baseUrl';
+import { API_BASE_URL } from './config';
 import { getAccessToken } from './tokens';
 
 async function failureMessage(response: Response): Promise<string> {
