@@ -1,0 +1,262 @@
+#include "domain/trade_request.h"
+
+#include <gtest/gtest.h>
+
+#include "domain/trade_derivation.h"
+
+namespace keldran {
+namespace {
+
+using nlohmann::json;
+
+const VisibleCatalog kCatalog{{"emo-calm", "emo-mine"}, {"strat-breakout"}, {"tag-a", "tag-b"}};
+
+json validBody() {
+  return json{{"market_type", "futures"},
+              {"side", "long"},
+              {"symbol", " BTC/USDT "},
+              {"exchange", "Binance"},
+              {"legs", json::array({{{"leg_type", "entry"},
+                                     {"price", "65000"},
+                                     {"quantity", "0.1"},
+                                     {"fees", "5"},
+                                     {"planned_sl", "64000"},
+                                     {"planned_tp", "67000"},
+                                     {"executed_at", "2026-06-26T10:00:00.000Z"}},
+                                    {{"leg_type", "exit"},
+                                     {"price", "66500"},
+                                     {"quantity", "0.1"},
+                                     {"fees", "5"},
+                                     {"executed_at", "2026-06-27T10:00:00.000Z"}}})},
+              {"futures", {{"leverage", 10}, {"margin_type", "cross"}, {"funding_fees", "0"}}}};
+}
+
+json with(json body, const json::json_pointer& pointer, json value) {
+  body[pointer] = std::move(value);
+  return body;
+}
+
+json without(json body, const json::json_pointer& pointer) {
+  body[pointer.parent_pointer()].erase(pointer.back());
+  return body;
+}
+
+TEST(TradeRequestTest, ReadsAValidCreateBody) {
+  const auto fields = readNewTrade(validBody(), kCatalog);
+  ASSERT_TRUE(fields.ok()) << fields.error().detail();
+  EXPECT_EQ(fields->symbol, "BTC/USDT");
+  EXPECT_EQ(fields->contractSize, Decimal(1));
+  ASSERT_EQ(fields->legs.size(), 2u);
+  EXPECT_EQ(fields->legs[0].plannedSl->toString(), "64000");
+  EXPECT_EQ(fields->futures->leverage, Decimal(10));
+  EXPECT_EQ(deriveTrade(*fields).pnl->toString(), "140");
+}
+
+TEST(TradeRequestTest, AcceptsWhatTheCsvImportSends) {
+  // The import sends sides and market types as the file wrote them, and times without offset.
+  json body{{"market_type", "spot"}, {"side", "BUY"}, {"symbol", "ETH/USDT"}, {"exchange", "Unknown"},
+            {"legs", json::array({{{"leg_type", "entry"}, {"price", "3000"}, {"quantity", "1"}, {"fees", "0"},
+                                   {"executed_at", "2026-06-28 10:00"}}})}};
+  auto fields = readNewTrade(body, kCatalog);
+  ASSERT_TRUE(fields.ok()) << fields.error().detail();
+  EXPECT_EQ(fields->side, "buy");
+  EXPECT_EQ(formatInstant(fields->legs[0].executedAt), "2026-06-28T10:00:00.000Z");
+
+  body["side"] = "long";
+  body["legs"][0]["executed_at"] = "2026-06-28";
+  fields = readNewTrade(body, kCatalog);
+  ASSERT_TRUE(fields.ok()) << fields.error().detail();
+  EXPECT_EQ(fields->side, "long");
+  EXPECT_EQ(fields->marketType, "spot");
+}
+
+TEST(TradeRequestTest, RefusesBrokenRulesWithTheFieldAndAReadableMessage) {
+  using P = json::json_pointer;
+  std::vector<std::string> manyTags;
+  for (int i = 0; i < 21; ++i) manyTags.push_back(i % 2 ? "tag-a" : "tag-b");
+  json exitAboveEntry = validBody();
+  exitAboveEntry["legs"][1]["quantity"] = "0.2";
+  json onlyExit = validBody();
+  onlyExit["legs"].erase(0);
+  json spotWithFutures = with(validBody(), P("/market_type"), "spot");
+  const struct {
+    std::string name;
+    json body;
+    std::string field;
+    std::string message;
+  } cases[] = {
+      {"market type", with(validBody(), P("/market_type"), "margin"), "market_type", "must be spot or futures"},
+      {"side", with(validBody(), P("/side"), "up"), "side", "must be long, short, buy or sell"},
+      {"blank symbol", with(validBody(), P("/symbol"), "   "), "symbol", "is required"},
+      {"long symbol", with(validBody(), P("/symbol"), std::string(33, 'X')), "symbol", "must be 1 to 32 characters"},
+      {"long exchange", with(validBody(), P("/exchange"), std::string(65, 'x')), "exchange",
+       "must be 1 to 64 characters"},
+      {"contract size", with(validBody(), P("/contract_size"), "0"), "contract_size", "must be a number greater than 0"},
+      {"no legs", with(validBody(), P("/legs"), json::array()), "legs", "must hold 1 to 100 legs"},
+      {"only an exit", onlyExit, "legs", "must include at least one entry leg"},
+      {"exit above entry", exitAboveEntry, "legs", "must not exit more than the total entry quantity"},
+      {"zero price", with(validBody(), P("/legs/1/price"), "0"), "legs[1].price", "must be a number greater than 0"},
+      {"exponent price", with(validBody(), P("/legs/0/price"), "6.5e4"), "legs[0].price",
+       "must be a number greater than 0"},
+      {"negative quantity", with(validBody(), P("/legs/0/quantity"), "-1"), "legs[0].quantity",
+       "must be a number greater than 0"},
+      {"missing price", without(validBody(), P("/legs/1/price")), "legs[1].price", "is required"},
+      {"negative fees", with(validBody(), P("/legs/0/fees"), "-0.01"), "legs[0].fees", "must be a number of at least 0"},
+      {"bad time", with(validBody(), P("/legs/0/executed_at"), "yesterday"), "legs[0].executed_at",
+       "must be a date and time in ISO 8601"},
+      {"leg type", with(validBody(), P("/legs/0/leg_type"), "add"), "legs[0].leg_type", "must be entry or exit"},
+      {"planned stop", with(validBody(), P("/legs/0/planned_sl"), "0"), "legs[0].planned_sl",
+       "must be a number greater than 0"},
+      {"long title", with(validBody(), P("/title"), std::string(201, 't')), "title", "must be at most 200 characters"},
+      {"long journal", with(validBody(), P("/journal"), std::string(20001, 'j')), "journal",
+       "must be at most 20000 characters"},
+      {"six links", with(validBody(), P("/chart_links"), json::array({"a", "b", "c", "d", "e", "f"})), "chart_links",
+       "must hold at most 5 links"},
+      {"script link", with(validBody(), P("/chart_links"), json::array({"javascript:alert(1)"})), "chart_links[0]",
+       "must be an http or https link"},
+      {"control character", with(validBody(), P("/chart_links"), json::array({"https://x.test/\n"})),
+       "chart_links[0]", "must not contain control characters"},
+      {"long link", with(validBody(), P("/chart_links"), json::array({"https://x.test/" + std::string(2040, 'a')})),
+       "chart_links[0]", "must be at most 2048 characters"},
+      {"unknown emotion", with(validBody(), P("/emotion_id"), "emo-other"), "emotion_id",
+       "must be an emotion of your catalog"},
+      {"unknown strategy", with(validBody(), P("/strategy_id"), "x"), "strategy_id", "must be a strategy of your catalog"},
+      {"unknown tag", with(validBody(), P("/tag_ids"), json::array({"tag-a", "tag-z"})), "tag_ids[1]",
+       "must be a tag of your catalog"},
+      {"leverage", with(validBody(), P("/futures/leverage"), 201), "futures.leverage", "must be a number from 1 to 200"},
+      {"margin", with(validBody(), P("/futures/margin_type"), "full"), "futures.margin_type", "must be cross or isolated"},
+      {"futures on spot", spotWithFutures, "futures", "is only allowed for futures trades"},
+  };
+  for (const auto& c : cases) {
+    const auto result = readNewTrade(c.body, kCatalog);
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_EQ(result.error().kind, InputErrorKind::Invalid) << c.name;
+    ASSERT_FALSE(result.error().errors.empty()) << c.name;
+    EXPECT_EQ(result.error().errors[0].field, c.field) << c.name;
+    EXPECT_EQ(result.error().errors[0].message, c.message) << c.name;
+  }
+}
+
+TEST(TradeRequestTest, WrongJsonTypesAreMalformedRequests) {
+  using P = json::json_pointer;
+  for (const auto& body : {json::array(), with(validBody(), P("/legs"), "x"), with(validBody(), P("/symbol"), 5),
+                           with(validBody(), P("/legs/0/price"), true), with(validBody(), P("/tag_ids"), json::array({1})),
+                           with(validBody(), P("/followed_plan"), "yes")}) {
+    const auto result = readNewTrade(body, kCatalog);
+    ASSERT_FALSE(result.ok()) << body.dump();
+    EXPECT_EQ(result.error().kind, InputErrorKind::WrongType) << body.dump();
+  }
+}
+
+TEST(TradeRequestTest, KeepsWhatTheRulesAllow) {
+  using P = json::json_pointer;
+  json body = with(validBody(), P("/tag_ids"), json::array({"tag-a", "tag-b", "tag-a"}));
+  body["chart_links"] = json::array({"tradingview.com/x/abc", "https://x.test/c", "example.com:8080/c"});
+  body["legs"][1]["planned_sl"] = "1";  // planned levels are kept on entry legs only
+  body["legs"][0]["fees"] = "";
+  body["side"] = "Short";
+  const auto fields = readNewTrade(body, kCatalog);
+  ASSERT_TRUE(fields.ok()) << fields.error().detail();
+  EXPECT_EQ(fields->tagIds, (std::vector<std::string>{"tag-a", "tag-b"}));
+  EXPECT_EQ(fields->chartLinks.size(), 3u);
+  EXPECT_FALSE(fields->legs[1].plannedSl);
+  EXPECT_TRUE(fields->legs[0].fees.isZero());
+  EXPECT_EQ(fields->side, "short");
+}
+
+TradeFields storedTrade() {
+  TradeFields fields = readNewTrade(validBody(), kCatalog).value();
+  fields.legs[0].id = "leg-entry";
+  fields.legs[1].id = "leg-exit";
+  fields.emotionId = "emo-calm";
+  fields.journal = "Pre-trade: breakout.";
+  return fields;
+}
+
+TEST(TradeRequestTest, PatchChangesOnlyTheKeysGiven) {
+  const json patch{{"title", "Retest"},
+                   {"clear_emotion_id", true},
+                   {"legs", json::array({{{"id", "leg-entry"}, {"price", "65500"}, {"quantity", "0.1"},
+                                          {"planned_sl", ""}, {"planned_tp", "68000"}}})}};
+  const auto fields = applyTradePatch(storedTrade(), patch, kCatalog);
+  ASSERT_TRUE(fields.ok()) << fields.error().detail();
+  EXPECT_EQ(fields->title, "Retest");
+  EXPECT_FALSE(fields->emotionId);
+  EXPECT_EQ(fields->journal, "Pre-trade: breakout.");
+  EXPECT_EQ(fields->legs[0].price.toString(), "65500");
+  EXPECT_FALSE(fields->legs[0].plannedSl);
+  EXPECT_EQ(fields->legs[0].plannedTp->toString(), "68000");
+  // (66500 − 65500) × 0.1 − 10 in fees.
+  EXPECT_EQ(deriveTrade(*fields).pnl->toString(), "90");
+}
+
+TEST(TradeRequestTest, PatchRefusesForeignLegsAndResultsThatBreakTheRules) {
+  const auto foreign = applyTradePatch(
+      storedTrade(), json{{"legs", json::array({{{"id", "leg-of-another-trade"}, {"price", "1"}}})}}, kCatalog);
+  ASSERT_FALSE(foreign.ok());
+  EXPECT_EQ(foreign.error().kind, InputErrorKind::NotFound);
+
+  const auto tooMuchExit =
+      applyTradePatch(storedTrade(), json{{"legs", json::array({{{"id", "leg-exit"}, {"quantity", "0.5"}}})}}, kCatalog);
+  ASSERT_FALSE(tooMuchExit.ok());
+  EXPECT_EQ(tooMuchExit.error().errors[0].field, "legs");
+
+  const auto badPrice =
+      applyTradePatch(storedTrade(), json{{"legs", json::array({{{"id", "leg-exit"}, {"price", "-3"}}})}}, kCatalog);
+  ASSERT_FALSE(badPrice.ok());
+  EXPECT_EQ(badPrice.error().errors[0].field, "legs[0].price");
+
+  const auto otherEmotion = applyTradePatch(storedTrade(), json{{"emotion_id", "emo-of-someone-else"}}, kCatalog);
+  ASSERT_FALSE(otherEmotion.ok());
+  EXPECT_EQ(otherEmotion.error().errors[0].field, "emotion_id");
+}
+
+TradeFields openTrade() {
+  TradeFields fields = storedTrade();
+  fields.legs.pop_back();
+  fields.legs[0].quantity = Decimal::parse("0.3").value();
+  return fields;
+}
+
+TEST(TradeRequestTest, CloseAddsAnExitAndAppendsTheReflection) {
+  const json body{{"price", "66000"}, {"quantity", "0.1"}, {"fees", "1"}, {"executed_at", "2026-06-28T10:00:00.000Z"},
+                  {"journal", "  Took profit at resistance.  "}, {"followed_plan", false}, {"emotion_id", "emo-mine"}};
+  const auto partial = applyTradeClose(openTrade(), body, kCatalog);
+  ASSERT_TRUE(partial.ok()) << partial.error().detail();
+  EXPECT_EQ(partial->journal, "Pre-trade: breakout.\n\nTook profit at resistance.");
+  EXPECT_EQ(partial->followedPlan, false);
+  EXPECT_EQ(partial->emotionId, "emo-mine");
+  const TradeDerived afterPartial = deriveTrade(*partial);
+  EXPECT_EQ(afterPartial.status, TradeStatus::Open);
+  // (66000 − 65000) × 0.1 − 5 − 1.
+  EXPECT_EQ(afterPartial.pnl->toString(), "94");
+
+  json rest = body;
+  rest["quantity"] = "0.2";
+  rest.erase("journal");
+  const auto closed = applyTradeClose(*partial, rest, kCatalog);
+  ASSERT_TRUE(closed.ok()) << closed.error().detail();
+  EXPECT_EQ(deriveTrade(*closed).status, TradeStatus::Closed);
+  EXPECT_EQ(closed->journal, partial->journal);
+}
+
+TEST(TradeRequestTest, CloseRefusesMoreThanTheOpenQuantity) {
+  const json body{{"price", "66000"}, {"quantity", "0.30000001"}, {"executed_at", "2026-06-28T10:00:00Z"}};
+  const auto result = applyTradeClose(openTrade(), body, kCatalog);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().errors[0].field, "quantity");
+  EXPECT_EQ(result.error().errors[0].message, "must not exceed the open quantity of 0.3");
+
+  const auto noNotes = applyTradeClose(
+      [] {
+        TradeFields f = openTrade();
+        f.journal.reset();
+        return f;
+      }(),
+      json{{"price", "1"}, {"quantity", "0.3"}, {"executed_at", "2026-06-28"}, {"journal", "Out."}}, kCatalog);
+  ASSERT_TRUE(noNotes.ok());
+  EXPECT_EQ(noNotes->journal, "Out.");
+}
+
+}  // namespace
+}  // namespace keldran
