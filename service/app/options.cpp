@@ -1,0 +1,175 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace keldran::app {
+namespace {
+
+constexpr std::size_t kMaxThreads = 256;
+const std::vector<std::string> kDefaultOrigins = {"keldran://localhost", "http://localhost:5173"};
+
+std::optional<std::string> lookup(const std::map<std::string, std::string>& environment, const std::string& name) {
+  const auto found = environment.find(name);
+  if (found == environment.end() || found->second.empty()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<unsigned long> parseNumber(std::string_view text) {
+  unsigned long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// HOST:PORT, with an IPv6 host in brackets ("[::1]:8080").
+std::optional<ListenAddress> parseListen(const std::string& text) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return std::nullopt;
+  std::string host = text.substr(0, colon);
+  if (host.front() == '[') {
+    if (host.back() != ']' || host.size() < 3) return std::nullopt;
+    host = host.substr(1, host.size() - 2);
+  } else if (host.find(':') != std::string::npos) {
+    return std::nullopt;
+  }
+  const auto port = parseNumber(std::string_view(text).substr(colon + 1));
+  if (!port || *port > 65535) return std::nullopt;
+  return ListenAddress{host, static_cast<unsigned short>(*port)};
+}
+
+std::vector<std::string> splitOrigins(const std::string& text) {
+  std::vector<std::string> origins;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const auto comma = std::min(text.find(',', start), text.size());
+    std::string origin = text.substr(start, comma - start);
+    origin.erase(0, origin.find_first_not_of(" \t"));
+    origin.erase(origin.find_last_not_of(" \t") + 1);
+    if (!origin.empty()) origins.push_back(origin);
+    start = comma + 1;
+  }
+  return origins;
+}
+
+std::string defaultDatabaseUrl(const std::map<std::string, std::string>& environment) {
+  if (auto dataHome = lookup(environment, "XDG_DATA_HOME")) return "sqlite:" + *dataHome + "/keldran/journal.db";
+  return "sqlite:" + lookup(environment, "HOME").value_or(".") + "/.local/share/keldran/journal.db";
+}
+
+// The settings as given by name (option or environment), before checking.
+struct RawSettings {
+  std::optional<std::string> listen, database, releases, resetDelivery, threads;
+  std::optional<std::vector<std::string>> origins;
+};
+
+Result<Options, std::string> checkSettings(const RawSettings& raw, const std::map<std::string, std::string>& environment,
+                                           std::size_t cores) {
+  Options options;
+  if (raw.listen) {
+    auto listen = parseListen(*raw.listen);
+    if (!listen) return fail("--listen: expected HOST:PORT (such as localhost:8080), got \"" + *raw.listen + "\"");
+    options.listen = *listen;
+  }
+  options.databaseUrl = raw.database.value_or(defaultDatabaseUrl(environment));
+  options.allowedOrigins = raw.origins.value_or(kDefaultOrigins);
+  if (raw.releases) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(*raw.releases, error))
+      return fail("--releases: \"" + *raw.releases + "\" is not a folder");
+    options.releasesDir = std::filesystem::path(*raw.releases);
+  }
+  if (raw.resetDelivery && *raw.resetDelivery != "log" && *raw.resetDelivery != "direct")
+    return fail("--reset-delivery: expected log or direct, got \"" + *raw.resetDelivery + "\"");
+  options.resetDelivery = raw.resetDelivery == "direct" ? http::ResetDelivery::Direct : http::ResetDelivery::Log;
+  if (options.resetDelivery == http::ResetDelivery::Direct && !isLoopback(options.listen))
+    return fail("--reset-delivery direct hands reset tokens to whoever asks; it needs a loopback --listen address");
+  options.threads = std::max<std::size_t>(cores, 1);
+  if (raw.threads) {
+    const auto threads = parseNumber(*raw.threads);
+    if (!threads || *threads < 1 || *threads > kMaxThreads)
+      return fail("--threads: expected a number from 1 to 256, got \"" + *raw.threads + "\"");
+    options.threads = *threads;
+  }
+  return options;
+}
+
+}  // namespace
+
+Result<Invocation, std::string> parseInvocation(const std::vector<std::string>& arguments,
+                                                const std::map<std::string, std::string>& environment,
+                                                std::size_t cores) {
+  RawSettings raw{lookup(environment, "KELDRAN_LISTEN"), lookup(environment, "KELDRAN_DATABASE_URL"),
+                  lookup(environment, "KELDRAN_RELEASES_DIR"), lookup(environment, "KELDRAN_RESET_DELIVERY"),
+                  lookup(environment, "KELDRAN_THREADS"), std::nullopt};
+  if (auto origins = lookup(environment, "KELDRAN_ALLOWED_ORIGINS")) raw.origins = splitOrigins(*origins);
+
+  std::optional<std::vector<std::string>> originOptions;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help" || argument == "-h") return Invocation{Action::ShowHelp, {}};
+    if (argument == "--version") return Invocation{Action::ShowVersion, {}};
+    const std::map<std::string, std::optional<std::string>*> valued = {
+        {"--listen", &raw.listen},         {"--database", &raw.database},
+        {"--releases", &raw.releases},     {"--reset-delivery", &raw.resetDelivery},
+        {"--threads", &raw.threads}};
+    std::string name = argument, value;
+    const auto eq = argument.find('=');
+    const bool inlineValue = argument.rfind("--", 0) == 0 && eq != std::string::npos;
+    if (inlineValue) name = argument.substr(0, eq);
+    const bool isOrigin = name == "--allow-origin";
+    const auto target = valued.find(name);
+    if (target == valued.end() && !isOrigin) return fail("unknown option \"" + argument + "\" (see --help)");
+    if (inlineValue) {
+      value = argument.substr(eq + 1);
+    } else {
+      if (i + 1 >= arguments.size()) return fail(name + " needs a value (see --help)");
+      value = arguments[++i];
+    }
+    if (isOrigin) {
+      if (!originOptions) originOptions.emplace();
+      originOptions->push_back(value);
+    } else {
+      *target->second = value;
+    }
+  }
+  if (originOptions) raw.origins = originOptions;
+  auto options = checkSettings(raw, environment, cores);
+  if (!options) return fail(options.error());
+  return Invocation{Action::Run, std::move(*options)};
+}
+
+std::vector<std::string> bindAddresses(const ListenAddress& listen) {
+  if (listen.host == "localhost") return {"127.0.0.1", "::1"};
+  return {listen.host};
+}
+
+bool isLoopback(const ListenAddress& listen) {
+  return listen.host == "localhost" || listen.host == "::1" || listen.host.rfind("127.", 0) == 0;
+}
+
+std::string usage() {
+  return R"(Usage: keldran-server [options]
+
+The Keldran journal service: accounts, trades, catalogs, settings and analytics
+under /api/v1.
+
+Options (each also read from the environment variable shown):
+  --listen HOST:PORT        address to serve on (KELDRAN_LISTEN; default localhost:8080,
+                            localhost meaning both 127.0.0.1 and [::1]; port 0 picks a free one)
+  --database URL            sqlite:PATH or postgresql://user:password@host:port/db
+                            (KELDRAN_DATABASE_URL; default sqlite:$XDG_DATA_HOME/keldran/journal.db,
+                            else sqlite:~/.local/share/keldran/journal.db)
+  --allow-origin ORIGIN     an origin allowed by CORS; repeatable (KELDRAN_ALLOWED_ORIGINS,
+                            comma-separated; default keldran://localhost and http://localhost:5173)
+  --releases DIR            also serve /update/ and /download/ files from DIR (KELDRAN_RELEASES_DIR)
+  --reset-delivery MODE     log (default) or direct: how password-reset tokens reach their owner;
+                            direct needs a loopback address (KELDRAN_RESET_DELIVERY)
+  --threads N               worker threads (KELDRAN_THREADS; default: the number of cores)
+  --help                    show this text
+  --version                 show the version
+
+Exit status: 0 after a clean stop (SIGINT or SIGTERM), 2 when it cannot start.
+)";
+}
+
+}  // namespace keldran::app

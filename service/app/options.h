@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/result.h"
+#include "http/app_context.h"
+
+namespace keldran::app {
+
+struct ListenAddress {
+  std::string host;  // as given: "localhost", "127.0.0.1", "::1", "0.0.0.0"
+  unsigned short port = 8080;
+};
+
+struct Options {
+  ListenAddress listen{"localhost", 8080};
+  std::string databaseUrl;
+  std::vector<std::string> allowedOrigins;
+  std::optional<std::filesystem::path> releasesDir;
+  http::ResetDelivery resetDelivery = http::ResetDelivery::Log;
+  std::size_t threads = 1;
+};
+
+enum class Action { Run, ShowHelp, ShowVersion };
+
+struct Invocation {
+  Action action = Action::Run;
+  Options options;
+};
+
+// Reads the command line (without the program name) over the environment over
+// the defaults. The error is a one-line message naming the bad option or value.
+Result<Invocation, std::string> parseInvocation(const std::vector<std::string>& arguments,
+                                                const std::map<std::string, std::string>& environment,
+                                                std::size_t cores);
+
+// The IP addresses to serve on: "localhost" means both loopback addresses.
+std::vector<std::string> bindAddresses(const ListenAddress& listen);
+// True when every address served on is a loopback address.
+bool isLoopback(const ListenAddress& listen);
+
+std::string usage();
+
+}  // namespace keldran::app

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace keldran {
+
+// `text` without white space at either end.
+std::string trimmed(std::string_view text);
+
+// Number of characters (Unicode code points) of UTF-8 text; the JSON parser has
+// already refused invalid UTF-8, so every lead byte starts one character.
+std::size_t characterCount(std::string_view utf8);
+
+// A comparison key for names that differ only in letter case: every character
+// lower-cased by the Unicode tables ("Öfke" and "öFKE" give the same key).
+std::string caseFoldKey(std::string_view utf8);
+
+// True when the text holds a control character (U+0000–U+001F or U+007F).
+bool hasControlCharacter(std::string_view text);
+
+}  // namespace keldran

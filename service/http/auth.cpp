@@ -1,0 +1,226 @@
+#include <chrono>
+
+#include "domain/account_rules.h"
+#include "domain/instant.h"
+#include "domain/password_hash.h"
+#include "domain/secret_token.h"
+#include "domain/text.h"
+#include "domain/uuid.h"
+#include "http/authentication.h"
+#include "http/json_body.h"
+#include "http/problem.h"
+#include "http/routes.h"
+#include "storage/password_resets_repository.h"
+#include "storage/sessions_repository.h"
+#include "storage/settings_repository.h"
+#include "storage/users_repository.h"
+
+namespace keldran::http {
+namespace {
+
+using std::chrono::days;
+using std::chrono::milliseconds;
+using std::chrono::minutes;
+
+constexpr EpochMillis kAccessLifetime = std::chrono::duration_cast<milliseconds>(days(30)).count();
+constexpr EpochMillis kRefreshLifetime = std::chrono::duration_cast<milliseconds>(days(180)).count();
+constexpr EpochMillis kResetLifetime = std::chrono::duration_cast<milliseconds>(minutes(30)).count();
+constexpr const char* kPlanFree = "free";
+constexpr const char* kInvalidCredentials = "Invalid email or password";
+constexpr const char* kForgotDetail = "If the email exists, a reset link has been sent.";
+constexpr const char* kInvalidResetLink = "This reset link is invalid or has expired";
+constexpr const char* kInvalidRefreshToken = "This session has ended; sign in again";
+
+struct TokenPair {
+  std::string accessToken;
+  std::string refreshToken;
+};
+
+nlohmann::json userJson(const storage::UserRecord& user) {
+  return {{"id", user.id},
+          {"email", user.email},
+          {"display_name", user.displayName},
+          {"plan", user.plan},
+          {"created_at", formatInstant(user.createdAt)}};
+}
+
+nlohmann::json tokensJson(const TokenPair& tokens) {
+  return {{"access_token", tokens.accessToken}, {"refresh_token", tokens.refreshToken}, {"token_type", "Bearer"}};
+}
+
+// Fills a session with a new token pair; only their digests are kept.
+TokenPair renewTokens(storage::SessionRecord& session, EpochMillis now) {
+  TokenPair tokens{newSecretToken(), newSecretToken()};
+  session.accessTokenHash = tokenDigest(tokens.accessToken);
+  session.refreshTokenHash = tokenDigest(tokens.refreshToken);
+  session.accessExpiresAt = now + kAccessLifetime;
+  session.refreshExpiresAt = now + kRefreshLifetime;
+  return tokens;
+}
+
+TokenPair openSession(storage::Transaction& tx, const std::string& userId) {
+  const EpochMillis now = nowEpochMillis();
+  storage::SessionRecord session{newUuidV7(), userId, "", "", 0, 0, now};
+  TokenPair tokens = renewTokens(session, now);
+  storage::SessionsRepository(tx).insert(session);
+  return tokens;
+}
+
+void limitByAddress(AppContext& context, const Request& request) {
+  const auto now = AttemptWindow::Clock::now();
+  if (auto wait = context.addressAttempts.retryAfter(request.clientAddress, now)) throw tooManyRequests(*wait);
+  context.addressAttempts.record(request.clientAddress, now);
+}
+
+std::string requiredText(const nlohmann::json& body, const char* key, FieldErrors& errors) {
+  auto value = optionalString(body, key);
+  if (!value) errors.push_back({key, "is required"});
+  return value.value_or("");
+}
+
+void addProblem(FieldErrors& errors, const char* field, const std::optional<std::string>& problem) {
+  if (problem) errors.push_back({field, *problem});
+}
+
+// A password check of the same cost for an unknown email, so that timing does
+// not tell which emails have accounts.
+bool verifyAgainstDummy(const std::string& password) {
+  static const std::string dummyHash = hashPassword(newSecretToken());
+  verifyPassword(password, dummyHash);
+  return false;
+}
+
+Response registerAccount(AppContext& context, const Request& request) {
+  limitByAddress(context, request);
+  const nlohmann::json body = parseJsonObject(request);
+  FieldErrors errors;
+  const std::string email = normaliseEmail(requiredText(body, "email", errors));
+  const std::string password = requiredText(body, "password", errors);
+  const std::string displayName = trimmed(requiredText(body, "display_name", errors));
+  if (errors.empty()) {
+    addProblem(errors, "email", emailProblem(email));
+    addProblem(errors, "password", passwordProblem(password));
+    addProblem(errors, "display_name", displayNameProblem(displayName));
+  }
+  if (!errors.empty()) throw validationFailed(std::move(errors));
+
+  storage::UserRecord user{newUuidV7(), email, displayName, kPlanFree, hashPassword(password), nowEpochMillis()};
+  const TokenPair tokens = context.db.write([&](storage::Transaction& tx) {
+    if (!storage::UsersRepository(tx).insert(user)) throw conflict("An account with this email already exists");
+    storage::SettingsRepository(tx).insert(user.id, AccountSettings{});
+    return openSession(tx, user.id);
+  });
+  context.log.line("account registered: " + user.id);
+  return Response::json(201, {{"tokens", tokensJson(tokens)}, {"user", userJson(user)}});
+}
+
+Response login(AppContext& context, const Request& request) {
+  limitByAddress(context, request);
+  const nlohmann::json body = parseJsonObject(request);
+  FieldErrors errors;
+  const std::string email = normaliseEmail(requiredText(body, "email", errors));
+  const std::string password = requiredText(body, "password", errors);
+  if (!errors.empty()) throw validationFailed(std::move(errors));
+
+  const auto now = AttemptWindow::Clock::now();
+  if (auto wait = context.failedLogins.retryAfter(email, now)) throw tooManyRequests(*wait);
+  const auto user = context.db.read([&](storage::Transaction& tx) { return storage::UsersRepository(tx).findByEmail(email); });
+  const bool valid = user ? verifyPassword(password, user->passwordHash) : verifyAgainstDummy(password);
+  if (!valid) {
+    context.failedLogins.record(email, now);
+    throw unauthorized(kInvalidCredentials);
+  }
+  const TokenPair tokens = context.db.write([&](storage::Transaction& tx) { return openSession(tx, user->id); });
+  return Response::json(200, {{"tokens", tokensJson(tokens)}, {"user", userJson(*user)}});
+}
+
+Response me(AppContext& context, const Request& request) {
+  return context.db.read([&](storage::Transaction& tx) {
+    const Caller caller = authenticate(tx, request);
+    const auto user = storage::UsersRepository(tx).findById(caller.userId);
+    if (!user) throw notSignedIn();
+    return Response::json(200, userJson(*user));
+  });
+}
+
+Response forgotPassword(AppContext& context, const Request& request) {
+  limitByAddress(context, request);
+  const nlohmann::json body = parseJsonObject(request);
+  FieldErrors errors;
+  const std::string email = normaliseEmail(requiredText(body, "email", errors));
+  if (errors.empty()) addProblem(errors, "email", emailProblem(email));
+  if (!errors.empty()) throw validationFailed(std::move(errors));
+
+  const std::string token = newSecretToken();
+  const bool issued = context.db.write([&](storage::Transaction& tx) {
+    const auto user = storage::UsersRepository(tx).findByEmail(email);
+    if (!user) return false;
+    const EpochMillis now = nowEpochMillis();
+    storage::PasswordResetsRepository(tx).insert(tokenDigest(token), user->id, now + kResetLifetime, now);
+    return true;
+  });
+  nlohmann::json reply = {{"detail", kForgotDetail}};
+  if (issued && context.resetDelivery == ResetDelivery::Log)
+    context.log.line("password reset for " + email + ": token " + token + " (valid 30 minutes)");
+  if (issued && context.resetDelivery == ResetDelivery::Direct) reply["reset_token"] = token;
+  return Response::json(200, reply);
+}
+
+Response resetPassword(AppContext& context, const Request& request) {
+  const nlohmann::json body = parseJsonObject(request);
+  FieldErrors errors;
+  const std::string token = requiredText(body, "token", errors);
+  const std::string password = requiredText(body, "new_password", errors);
+  if (errors.empty()) addProblem(errors, "new_password", passwordProblem(password));
+  if (!errors.empty()) throw validationFailed(std::move(errors));
+
+  const std::string passwordHash = hashPassword(password);
+  context.db.write([&](storage::Transaction& tx) {
+    const auto userId = storage::PasswordResetsRepository(tx).consume(tokenDigest(token), nowEpochMillis());
+    if (!userId) throw badRequest(kInvalidResetLink);
+    storage::UsersRepository(tx).updatePasswordHash(*userId, passwordHash);
+    storage::SessionsRepository(tx).removeAllOf(*userId);
+  });
+  return Response::noContent();
+}
+
+Response refresh(AppContext& context, const Request& request) {
+  const nlohmann::json body = parseJsonObject(request);
+  FieldErrors errors;
+  const std::string refreshToken = requiredText(body, "refresh_token", errors);
+  if (!errors.empty()) throw validationFailed(std::move(errors));
+
+  const TokenPair tokens = context.db.write([&](storage::Transaction& tx) {
+    storage::SessionsRepository sessions(tx);
+    auto session = sessions.findByRefreshHash(tokenDigest(refreshToken));
+    const EpochMillis now = nowEpochMillis();
+    if (!session || session->refreshExpiresAt <= now) throw unauthorized(kInvalidRefreshToken);
+    TokenPair renewed = renewTokens(*session, now);
+    sessions.replaceTokens(*session);
+    return renewed;
+  });
+  return Response::json(200, {{"tokens", tokensJson(tokens)}});
+}
+
+Response logout(AppContext& context, const Request& request) {
+  context.db.write([&](storage::Transaction& tx) {
+    const Caller caller = authenticate(tx, request);
+    storage::SessionsRepository(tx).remove(caller.sessionId);
+  });
+  return Response::noContent();
+}
+
+}  // namespace
+
+void registerAuthRoutes(Router& router, AppContext& context) {
+  const std::string auth = std::string(kApiRoot) + "/auth";
+  router.add("POST", auth + "/register", withContext(context, registerAccount));
+  router.add("POST", auth + "/login", withContext(context, login));
+  router.add("GET", auth + "/me", withContext(context, me));
+  router.add("POST", auth + "/forgot-password", withContext(context, forgotPassword));
+  router.add("POST", auth + "/reset-password", withContext(context, resetPassword));
+  router.add("POST", auth + "/refresh", withContext(context, refresh));
+  router.add("POST", auth + "/logout", withContext(context, logout));
+}
+
+}  // namespace keldran::http

@@ -1,0 +1,84 @@
+#include "http/message.h"
+
+#include <strings.h>
+
+namespace keldran::http {
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> Request::header(std::string_view name) const {
+  for (const auto& [headerName, value] : headers)
+    if (sameName(headerName, name)) return value;
+  return std::nullopt;
+}
+
+std::optional<std::string> Request::queryValue(std::string_view key) const {
+  std::string_view rest = query;
+  while (!rest.empty()) {
+    const auto amp = rest.find('&');
+    const std::string_view pair = rest.substr(0, amp);
+    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+    const auto eq = pair.find('=');
+    const auto name = percentDecode(pair.substr(0, eq), true);
+    if (!name || *name != key) continue;
+    if (eq == std::string_view::npos) return std::string();
+    return percentDecode(pair.substr(eq + 1), true);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> percentDecode(std::string_view text, bool plusIsBlank) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%') {
+      if (i + 2 >= text.size()) return std::nullopt;
+      const int high = hexValue(text[i + 1]);
+      const int low = hexValue(text[i + 2]);
+      if (high < 0 || low < 0) return std::nullopt;
+      decoded += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      decoded += plusIsBlank && text[i] == '+' ? ' ' : text[i];
+    }
+  }
+  return decoded;
+}
+
+Response Response::json(int status, const nlohmann::json& value) {
+  Response response;
+  response.status = status;
+  response.body = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  response.setHeader("Content-Type", "application/json; charset=utf-8");
+  return response;
+}
+
+Response Response::noContent() {
+  Response response;
+  response.status = 204;
+  return response;
+}
+
+void Response::setHeader(std::string name, std::string value) {
+  for (auto& [headerName, headerValue] : headers) {
+    if (sameName(headerName, name)) {
+      headerValue = std::move(value);
+      return;
+    }
+  }
+  headers.emplace_back(std::move(name), std::move(value));
+}
+
+}  // namespace keldran::http

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace keldran::http {
+
+// One HTTP request as the handlers see it, free of the server library.
+struct Request {
+  std::string method;  // "GET", "POST", ...
+  std::string path;    // without the query, not percent-decoded
+  std::string query;   // the raw text after '?', may be empty
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  std::string clientAddress;
+
+  // The first header of that name, compared without regard to case.
+  std::optional<std::string> header(std::string_view name) const;
+  // The percent-decoded value of a query key ('+' is a blank); nothing when absent.
+  std::optional<std::string> queryValue(std::string_view key) const;
+};
+
+struct Response {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // When set, the body is this file, sent as it is with its length.
+  std::optional<std::filesystem::path> file;
+
+  static Response json(int status, const nlohmann::json& value);
+  static Response noContent();
+
+  void setHeader(std::string name, std::string value);
+};
+
+// Percent-decoding of a path segment or query value; nothing for a broken escape.
+std::optional<std::string> percentDecode(std::string_view text, bool plusIsBlank);
+
+}  // namespace keldran::http

@@ -1,0 +1,74 @@
+#include "http/problem.h"
+
+namespace keldran::http {
+
+std::string reasonPhrase(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 503: return "Service Unavailable";
+    default: return "Internal Server Error";
+  }
+}
+
+namespace {
+
+std::string firstProblem(const FieldErrors& errors) {
+  if (errors.empty()) return "The request is not valid";
+  return errors.front().field + " " + errors.front().message;
+}
+
+}  // namespace
+
+ApiError::ApiError(int status, std::string detail, FieldErrors errors, std::optional<std::chrono::seconds> retryAfter)
+    : std::runtime_error(detail),
+      status_(status),
+      detail_(std::move(detail)),
+      errors_(std::move(errors)),
+      retryAfter_(retryAfter) {}
+
+ApiError badRequest(std::string detail) { return ApiError(400, std::move(detail)); }
+ApiError notSignedIn() { return ApiError(401, "Not signed in"); }
+ApiError unauthorized(std::string detail) { return ApiError(401, std::move(detail)); }
+ApiError notFound(std::string detail) { return ApiError(404, std::move(detail)); }
+ApiError conflict(std::string detail) { return ApiError(409, std::move(detail)); }
+ApiError payloadTooLarge() { return ApiError(413, "The request body is larger than 1 MiB"); }
+
+ApiError validationFailed(FieldErrors errors) {
+  std::string detail = firstProblem(errors);
+  return ApiError(422, std::move(detail), std::move(errors));
+}
+
+ApiError tooManyRequests(std::chrono::seconds retryAfter) {
+  return ApiError(429, "Too many attempts. Try again in " + std::to_string(retryAfter.count()) + " seconds.", {},
+                  retryAfter);
+}
+
+Response problemResponse(const ApiError& error) {
+  nlohmann::json body = {{"title", reasonPhrase(error.status())}, {"status", error.status()}, {"detail", error.detail()}};
+  if (!error.errors().empty()) {
+    nlohmann::json errors = nlohmann::json::array();
+    for (const FieldError& fieldError : error.errors())
+      errors.push_back({{"field", fieldError.field}, {"message", fieldError.message}});
+    body["errors"] = std::move(errors);
+  }
+  Response response = Response::json(error.status(), body);
+  if (error.retryAfter()) response.setHeader("Retry-After", std::to_string(error.retryAfter()->count()));
+  return response;
+}
+
+Response internalErrorResponse() {
+  return problemResponse(ApiError(500, "Something went wrong on the server. Please try again."));
+}
+
+}  // namespace keldran::http

@@ -1,0 +1,13 @@
+#include "http/routes.h"
+
+namespace keldran::http {
+
+void registerRoutes(Router& router, AppContext& context) {
+  registerHealthRoutes(router, context);
+  registerAuthRoutes(router, context);
+  registerSettingsRoutes(router, context);
+  registerCatalogRoutes(router, context);
+  if (context.releasesDir) registerDistributionRoutes(router, context);
+}
+
+}  // namespace keldran::http

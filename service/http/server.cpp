@@ -1,0 +1,167 @@
+#include "http/server.h"
+
+#include <restinio/all.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <thread>
+
+#include "http/problem.h"
+#include "http/worker_pool.h"
+
+namespace keldran::http {
+namespace {
+
+namespace asio = restinio::asio_ns;
+using RestinioServer = restinio::http_server_t<restinio::default_traits_t>;
+
+// Bodies up to this size are read so that the 1 MiB limit can be answered with
+// 413; anything larger makes the server library drop the connection.
+constexpr std::uint64_t kReadableBodyBytes = 16 * kMaxBodyBytes;
+
+Request toRequest(const restinio::request_t& source) {
+  Request request;
+  request.method = source.header().method().c_str();
+  request.path = std::string(source.header().path());
+  request.query = std::string(source.header().query());
+  source.header().for_each_field([&](const restinio::http_header_field_t& field) {
+    request.headers.emplace_back(field.name(), field.value());
+  });
+  request.body = source.body();
+  request.clientAddress = source.remote_endpoint().address().to_string();
+  return request;
+}
+
+}  // namespace
+
+struct HttpServer::Impl {
+  Impl(ServerConfig serverConfig, const Pipeline& requestPipeline, Logger& logger)
+      : config(std::move(serverConfig)), pipeline(requestPipeline), log(logger), workers(config.workerThreads) {}
+
+  restinio::request_handling_status_t accept(restinio::request_handle_t request) {
+    ++inFlight;
+    workers.post([this, request] { process(request); });
+    return restinio::request_accepted();
+  }
+
+  void process(const restinio::request_handle_t& source) {
+    const auto started = std::chrono::steady_clock::now();
+    const Request request = toRequest(*source);
+    Response response = pipeline.handle(request);
+    reply(source, response);
+    const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%.1f", elapsed.count());
+    log.line(request.method + " " + request.path + " " + std::to_string(response.status) + " " + duration + " ms");
+  }
+
+  void reply(const restinio::request_handle_t& source, Response& response) {
+    if (response.file) {
+      try {
+        auto file = restinio::sendfile(response.file->c_str());
+        send(source, response, [&](auto& builder) { builder.set_body(std::move(file)); });
+        return;
+      } catch (const std::exception&) {
+        response = problemResponse(notFound("No such release file"));
+      }
+    }
+    send(source, response, [&](auto& builder) { builder.set_body(std::move(response.body)); });
+  }
+
+  template <class SetBody>
+  void send(const restinio::request_handle_t& source, const Response& response, SetBody&& setBody) {
+    auto builder = source->create_response(restinio::http_status_line_t{
+        restinio::http_status_code_t{static_cast<std::uint16_t>(response.status)}, reasonPhrase(response.status)});
+    for (const auto& [name, value] : response.headers) builder.append_header(name, value);
+    setBody(builder);
+    if (draining) builder.connection_close();
+    builder.done([this](const asio::error_code&) { finishOne(); });
+  }
+
+  void finishOne() {
+    if (--inFlight == 0) {
+      std::lock_guard lock(drainMutex);
+      drained.notify_all();
+    }
+  }
+
+  void open(const std::string& address) {
+    try {
+      listen(address);
+    } catch (const std::exception& error) {
+      throw std::runtime_error("cannot listen on " + address + " port " + std::to_string(config.port) + ": " +
+                               error.what());
+    }
+  }
+
+  void listen(const std::string& address) {
+    auto server = std::make_unique<RestinioServer>(
+        restinio::external_io_context(io), [&](auto& settings) {
+          settings.address(asio::ip::make_address(address))
+              .port(config.port)
+              .request_handler([this](auto request) { return accept(std::move(request)); })
+              .acceptor_post_bind_hook([this](asio::ip::tcp::acceptor& acceptor) {
+                if (config.port == 0) config.port = acceptor.local_endpoint().port();
+              })
+              .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}.max_body_size(kReadableBodyBytes));
+        });
+    server->open_sync();
+    servers.push_back(std::move(server));
+  }
+
+  // Stops accepting, waits for requests in flight, then stops the network threads.
+  void drainAndStop() {
+    draining = true;
+    for (auto& server : servers) server->close_async([] {}, [](std::exception_ptr) {});
+    {
+      std::unique_lock lock(drainMutex);
+      if (!drained.wait_for(lock, config.drainLimit, [this] { return inFlight.load() == 0; }))
+        log.line("shutdown: " + std::to_string(inFlight.load()) + " request(s) still running after the time limit");
+    }
+    io.stop();
+  }
+
+  ServerConfig config;
+  const Pipeline& pipeline;
+  Logger& log;
+  asio::io_context io;
+  std::vector<std::unique_ptr<RestinioServer>> servers;
+  WorkerPool workers;
+  std::atomic<int> inFlight{0};
+  std::atomic<bool> draining{false};
+  std::mutex drainMutex;
+  std::condition_variable drained;
+};
+
+HttpServer::HttpServer(ServerConfig config, const Pipeline& pipeline, Logger& log)
+    : impl_(std::make_unique<Impl>(std::move(config), pipeline, log)) {}
+
+HttpServer::~HttpServer() {
+  impl_->io.stop();
+  impl_->servers.clear();
+}
+
+void HttpServer::start() {
+  for (const std::string& address : impl_->config.addresses) impl_->open(address);
+}
+
+unsigned short HttpServer::port() const { return impl_->config.port; }
+
+void HttpServer::serveUntilSignalled() {
+  asio::signal_set signals(impl_->io, SIGINT, SIGTERM);
+  std::thread drainer;
+  signals.async_wait([&](const asio::error_code& error, int signal) {
+    if (error) return;
+    impl_->log.line(std::string("received ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + ", shutting down");
+    drainer = std::thread([this] { impl_->drainAndStop(); });
+  });
+  std::vector<std::thread> network;
+  for (std::size_t i = 1; i < std::max<std::size_t>(impl_->config.networkThreads, 1); ++i)
+    network.emplace_back([this] { impl_->io.run(); });
+  impl_->io.run();
+  for (std::thread& thread : network) thread.join();
+  if (drainer.joinable()) drainer.join();
+}
+
+}  // namespace keldran::http

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "http/log.h"
+#include "http/pipeline.h"
+
+namespace keldran::http {
+
+struct ServerConfig {
+  // IP literals to serve on ("127.0.0.1", "::1"); all share one port.
+  std::vector<std::string> addresses;
+  // 0 lets the system choose (the first address decides, the others follow).
+  unsigned short port = 0;
+  std::size_t workerThreads = 1;
+  std::size_t networkThreads = 1;
+  std::chrono::seconds drainLimit{10};
+};
+
+// The HTTP server: network threads parse requests and write replies, worker
+// threads run the pipeline. The only user of the server library.
+class HttpServer {
+ public:
+  HttpServer(ServerConfig config, const Pipeline& pipeline, Logger& log);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Starts listening on every address. Throws std::runtime_error naming the
+  // address and the reason (such as a port in use).
+  void start();
+  unsigned short port() const;
+
+  // Serves until SIGINT or SIGTERM; then accepts nothing new, lets requests in
+  // flight finish (at most drainLimit) and returns.
+  void serveUntilSignalled();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace keldran::http

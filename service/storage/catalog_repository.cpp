@@ -1,0 +1,88 @@
+#include "storage/catalog_repository.h"
+
+#include <soci/soci.h>
+
+#include "domain/text.h"
+#include "domain/uuid.h"
+
+namespace keldran::storage {
+namespace {
+
+constexpr const char* kListVisibleEntries =
+    "SELECT id, name, color, CASE WHEN user_id IS NULL THEN 1 ELSE 0 END FROM catalog_entries"
+    " WHERE kind = :kind AND (user_id IS NULL OR user_id = :user_id)"
+    " ORDER BY CASE WHEN user_id IS NULL THEN 0 ELSE 1 END, position, id";
+constexpr const char* kSelectVisibleEntry =
+    "SELECT id, name, color, CASE WHEN user_id IS NULL THEN 1 ELSE 0 END FROM catalog_entries"
+    " WHERE id = :id AND kind = :kind AND (user_id IS NULL OR user_id = :user_id)";
+constexpr const char* kCountVisibleWithName =
+    "SELECT COUNT(*) FROM catalog_entries"
+    " WHERE kind = :kind AND name_key = :name_key AND (user_id IS NULL OR user_id = :user_id)";
+constexpr const char* kCountOwnEntries =
+    "SELECT COUNT(*) FROM catalog_entries WHERE kind = :kind AND user_id = :user_id";
+constexpr const char* kInsertOwnEntry =
+    "INSERT INTO catalog_entries (id, user_id, kind, name, name_key, color, position, created_at)"
+    " VALUES (:id, :user_id, :kind, :name, :name_key, :color, :position, :created_at)"
+    " ON CONFLICT DO NOTHING";
+
+}  // namespace
+
+std::vector<CatalogEntry> CatalogRepository::list(const std::string& userId, CatalogKind kind) {
+  const std::string kindName(catalogKindName(kind));
+  CatalogEntry entry;
+  std::string color;
+  soci::indicator colorIndicator = soci::i_null;
+  int isSystem = 0;
+  soci::statement statement =
+      (tx_.sql().prepare << kListVisibleEntries, soci::use(kindName, "kind"), soci::use(userId, "user_id"),
+       soci::into(entry.id), soci::into(entry.name), soci::into(color, colorIndicator), soci::into(isSystem));
+  statement.execute();
+  std::vector<CatalogEntry> entries;
+  while (statement.fetch()) {
+    entry.color = colorIndicator == soci::i_ok ? std::optional(color) : std::nullopt;
+    entry.isSystem = isSystem != 0;
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+std::optional<CatalogEntry> CatalogRepository::findVisible(const std::string& userId, CatalogKind kind,
+                                                           const std::string& entryId) {
+  const std::string kindName(catalogKindName(kind));
+  CatalogEntry entry;
+  std::string color;
+  soci::indicator colorIndicator = soci::i_null;
+  int isSystem = 0;
+  tx_.sql() << kSelectVisibleEntry, soci::use(entryId, "id"), soci::use(kindName, "kind"),
+      soci::use(userId, "user_id"), soci::into(entry.id), soci::into(entry.name), soci::into(color, colorIndicator),
+      soci::into(isSystem);
+  if (!tx_.sql().got_data()) return std::nullopt;
+  entry.color = colorIndicator == soci::i_ok ? std::optional(color) : std::nullopt;
+  entry.isSystem = isSystem != 0;
+  return entry;
+}
+
+std::optional<CatalogEntry> CatalogRepository::addOwn(const std::string& userId, CatalogKind kind,
+                                                      const std::string& name, EpochMillis now) {
+  const std::string kindName(catalogKindName(kind));
+  const std::string nameKey = caseFoldKey(name);
+  long long sameName = 0;
+  tx_.sql() << kCountVisibleWithName, soci::use(kindName, "kind"), soci::use(nameKey, "name_key"),
+      soci::use(userId, "user_id"), soci::into(sameName);
+  if (sameName > 0) return std::nullopt;
+  long long ownBefore = 0;
+  tx_.sql() << kCountOwnEntries, soci::use(kindName, "kind"), soci::use(userId, "user_id"), soci::into(ownBefore);
+
+  CatalogEntry entry{newUuidV7(), name, std::string(paletteColor(static_cast<std::size_t>(ownBefore))), false};
+  const long long position = ownBefore + 1;
+  // The unique index settles a race between two adds of the same name.
+  soci::statement insert =
+      (tx_.sql().prepare << kInsertOwnEntry, soci::use(entry.id, "id"), soci::use(userId, "user_id"),
+       soci::use(kindName, "kind"), soci::use(entry.name, "name"), soci::use(nameKey, "name_key"),
+       soci::use(*entry.color, "color"), soci::use(position, "position"), soci::use(now, "created_at"));
+  insert.execute(true);
+  if (insert.get_affected_rows() != 1) return std::nullopt;
+  return entry;
+}
+
+}  // namespace keldran::storage

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/catalog_rules.h"
+#include "domain/instant.h"
+#include "storage/database.h"
+
+namespace keldran::storage {
+
+struct CatalogEntry {
+  std::string id;
+  std::string name;
+  std::optional<std::string> color;
+  bool isSystem = false;
+};
+
+class CatalogRepository {
+ public:
+  explicit CatalogRepository(Transaction& tx) : tx_(tx) {}
+
+  // What an account sees of one catalog: the system entries in their fixed
+  // order, then its own in creation order.
+  std::vector<CatalogEntry> list(const std::string& userId, CatalogKind kind);
+
+  // The entry `entryId` of that kind if this account may use it (a system entry
+  // or its own), else nothing. For checking the references of trades.
+  std::optional<CatalogEntry> findVisible(const std::string& userId, CatalogKind kind, const std::string& entryId);
+
+  // Adds an own entry named `name`, coloured from the palette in turn. Returns
+  // nothing, and stores nothing, when a visible entry already has that name in
+  // any letter case.
+  std::optional<CatalogEntry> addOwn(const std::string& userId, CatalogKind kind, const std::string& name,
+                                     EpochMillis now);
+
+ private:
+  Transaction& tx_;
+};
+
+}  // namespace keldran::storage

@@ -1,0 +1,194 @@
+#include "storage/database.h"
+
+#include <soci/postgresql/soci-postgresql.h>
+#include <soci/soci.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include <filesystem>
+
+#include "domain/instant.h"
+#include "storage/migrations.h"
+
+namespace keldran::storage {
+namespace {
+
+constexpr std::string_view kSqlitePrefix = "sqlite:";
+constexpr int kSqliteBusyTimeoutMs = 10000;
+
+constexpr const char* kCreateSchemaTable =
+    "CREATE TABLE IF NOT EXISTS schema_migrations ("
+    " version BIGINT PRIMARY KEY, name TEXT NOT NULL, applied_at BIGINT NOT NULL)";
+constexpr const char* kSelectSchemaVersion = "SELECT COALESCE(MAX(version), 0) FROM schema_migrations";
+constexpr const char* kCountVersion = "SELECT COUNT(*) FROM schema_migrations WHERE version = :version";
+constexpr const char* kInsertVersion =
+    "INSERT INTO schema_migrations (version, name, applied_at) VALUES (:version, :name, :applied_at)";
+constexpr const char* kLockSchemaTable = "LOCK TABLE schema_migrations IN EXCLUSIVE MODE";
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The URL without its password, for messages.
+std::string redacted(const std::string& url) {
+  const auto scheme = url.find("://");
+  const auto at = url.rfind('@');
+  if (scheme == std::string::npos || at == std::string::npos || at < scheme) return url;
+  const auto colon = url.find(':', scheme + 3);
+  if (colon == std::string::npos || colon > at) return url;
+  return url.substr(0, colon + 1) + "***" + url.substr(at);
+}
+
+std::string sqliteConnectString(const std::string& path) {
+  std::string quoted;
+  for (char c : path) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return "db=\"" + quoted + "\" timeout=" + std::to_string(kSqliteBusyTimeoutMs / 1000);
+}
+
+void configureSqlite(soci::session& sql) {
+  std::string journalMode;
+  sql << "PRAGMA journal_mode=WAL", soci::into(journalMode);
+  if (journalMode != "wal") throw DatabaseError("SQLite could not switch to WAL mode (got " + journalMode + ")");
+  sql << "PRAGMA synchronous=FULL";
+  sql << "PRAGMA foreign_keys=ON";
+  sql << "PRAGMA busy_timeout=" + std::to_string(kSqliteBusyTimeoutMs);
+}
+
+std::unique_ptr<soci::session> connect(Backend backend, const std::string& connectString) {
+  auto session = backend == Backend::Sqlite ? std::make_unique<soci::session>(soci::sqlite3, connectString)
+                                            : std::make_unique<soci::session>(soci::postgresql, connectString);
+  if (backend == Backend::Sqlite) configureSqlite(*session);
+  return session;
+}
+
+}  // namespace
+
+Transaction::Transaction(Database& database, std::size_t slot, std::unique_lock<std::mutex> writeLock)
+    : database_(&database),
+      slot_(slot),
+      session_(database.sessions_[slot].get()),
+      backend_(database.backend_),
+      writeLock_(std::move(writeLock)) {}
+
+Transaction::Transaction(Transaction&& other) noexcept
+    : database_(other.database_),
+      slot_(other.slot_),
+      session_(other.session_),
+      backend_(other.backend_),
+      writeLock_(std::move(other.writeLock_)),
+      open_(other.open_) {
+  other.database_ = nullptr;
+}
+
+Transaction::~Transaction() {
+  if (!database_) return;
+  bool broken = false;
+  if (open_) {
+    try {
+      *session_ << "ROLLBACK";
+    } catch (const std::exception&) {
+      broken = true;
+    }
+  }
+  database_->release(slot_, broken);
+}
+
+void Transaction::commit() {
+  *session_ << "COMMIT";
+  open_ = false;
+}
+
+Database::Database(Backend backend, std::string connectString, std::size_t connections)
+    : backend_(backend), connectString_(std::move(connectString)) {
+  for (std::size_t i = 0; i < connections; ++i) {
+    sessions_.push_back(connect(backend_, connectString_));
+    free_.push_back(i);
+  }
+}
+
+Database::~Database() = default;
+
+std::unique_ptr<Database> Database::open(const std::string& url, std::size_t connections) {
+  connections = std::max<std::size_t>(connections, 1);
+  std::unique_ptr<Database> database;
+  try {
+    if (startsWith(url, kSqlitePrefix)) {
+      const std::filesystem::path path(url.substr(kSqlitePrefix.size()));
+      if (path.empty()) throw DatabaseError("the SQLite URL names no file (sqlite:PATH)");
+      if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+      database.reset(new Database(Backend::Sqlite, sqliteConnectString(path.string()), connections));
+    } else if (startsWith(url, "postgresql://") || startsWith(url, "postgres://")) {
+      database.reset(new Database(Backend::Postgresql, url, connections));
+    } else {
+      throw DatabaseError("unsupported database URL (use sqlite:PATH or postgresql://...): " + redacted(url));
+    }
+    database->migrate();
+  } catch (const DatabaseError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw DatabaseError("cannot use the database " + redacted(url) + ": " + error.what());
+  }
+  return database;
+}
+
+void Database::migrate() {
+  const std::vector<Migration> migrations = migrationsFor(backend_, embeddedMigrationFiles());
+  const long long known = migrations.empty() ? 0 : migrations.back().version;
+  soci::session& sql = *sessions_.front();
+  sql << kCreateSchemaTable;
+  sql << kSelectSchemaVersion, soci::into(schemaVersion_);
+  if (schemaVersion_ > known)
+    throw DatabaseError("the database has schema version " + std::to_string(schemaVersion_) +
+                        ", newer than this keldran-server knows (" + std::to_string(known) +
+                        "); run a newer keldran-server");
+  for (const Migration& migration : migrations) {
+    if (migration.version <= schemaVersion_) continue;
+    Transaction tx = beginWrite();
+    if (backend_ == Backend::Postgresql) tx.sql() << kLockSchemaTable;
+    long long applied = 0;
+    tx.sql() << kCountVersion, soci::use(migration.version, "version"), soci::into(applied);
+    if (applied == 0) {
+      for (const std::string& statement : migration.statements) tx.sql() << statement;
+      const EpochMillis now = nowEpochMillis();
+      tx.sql() << kInsertVersion, soci::use(migration.version, "version"), soci::use(migration.name, "name"),
+          soci::use(now, "applied_at");
+    }
+    tx.commit();
+    schemaVersion_ = migration.version;
+  }
+}
+
+Transaction Database::beginWrite() { return begin(true); }
+Transaction Database::beginRead() { return begin(false); }
+
+Transaction Database::begin(bool forWrite) {
+  // SQLite allows one writer: writers queue here instead of spinning on SQLITE_BUSY.
+  std::unique_lock<std::mutex> writeLock;
+  if (forWrite && backend_ == Backend::Sqlite) writeLock = std::unique_lock(writeMutex_);
+  Transaction tx(*this, acquire(), std::move(writeLock));
+  tx.sql() << (forWrite && backend_ == Backend::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+  return tx;
+}
+
+std::size_t Database::acquire() {
+  std::unique_lock lock(poolMutex_);
+  poolAvailable_.wait(lock, [&] { return !free_.empty(); });
+  const std::size_t slot = free_.back();
+  free_.pop_back();
+  return slot;
+}
+
+void Database::release(std::size_t slot, bool broken) {
+  if (broken) {
+    // A PostgreSQL connection lost mid-request: open a fresh one for the next user.
+    // If that fails too, the old one stays and the next user retries.
+    try {
+      sessions_[slot] = connect(backend_, connectString_);
+    } catch (const std::exception&) {
+    }
+  }
+  {
+    std::lock_guard lock(poolMutex_);
+    free_.push_back(slot);
+  }
+  poolAvailable_.notify_one();
+}
+
+}  // namespace keldran::storage

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "storage/backend.h"
+
+namespace soci {
+class session;
+}
+
+namespace keldran::storage {
+
+// A database that cannot be used: unreachable, unreadable, or of a newer schema
+// than this program knows. The message is meant for the operator and holds no password.
+class DatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Database;
+
+// One transaction on one pooled connection, covering all the reads and writes of
+// one request. Nothing is kept unless commit() is called: leaving the scope by an
+// exception rolls everything back. Repositories are built on it:
+//   db.write([&](Transaction& tx) { UsersRepository users(tx); ... });
+class Transaction {
+ public:
+  Transaction(Transaction&& other) noexcept;
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  Transaction& operator=(Transaction&&) = delete;
+  ~Transaction();
+
+  soci::session& sql() { return *session_; }
+  Backend backend() const { return backend_; }
+  void commit();
+
+ private:
+  friend class Database;
+  Transaction(Database& database, std::size_t slot, std::unique_lock<std::mutex> writeLock);
+
+  Database* database_;
+  std::size_t slot_;
+  soci::session* session_;
+  Backend backend_;
+  std::unique_lock<std::mutex> writeLock_;
+  bool open_ = true;
+};
+
+// The store: SQLite (WAL, synchronous=FULL, foreign keys, one writer at a time)
+// or PostgreSQL (a small pool), with the schema migrated on open.
+class Database {
+ public:
+  // `url` is "sqlite:PATH" (the folder is created) or "postgresql://user:pw@host:port/db".
+  // Applies pending migrations, each in its own transaction. Throws DatabaseError.
+  static std::unique_ptr<Database> open(const std::string& url, std::size_t connections);
+
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  Backend backend() const { return backend_; }
+  long long schemaVersion() const { return schemaVersion_; }
+
+  // Runs `work` in a write transaction and commits when it returns normally.
+  template <class Work>
+  auto write(Work&& work) -> std::invoke_result_t<Work, Transaction&> {
+    return run(beginWrite(), std::forward<Work>(work));
+  }
+
+  // Runs `work` in a transaction that sees one consistent state; for reads only.
+  template <class Work>
+  auto read(Work&& work) -> std::invoke_result_t<Work, Transaction&> {
+    return run(beginRead(), std::forward<Work>(work));
+  }
+
+  Transaction beginWrite();
+  Transaction beginRead();
+
+ private:
+  friend class Transaction;
+  Database(Backend backend, std::string connectString, std::size_t connections);
+
+  template <class Work>
+  static auto run(Transaction tx, Work&& work) -> std::invoke_result_t<Work, Transaction&> {
+    if constexpr (std::is_void_v<std::invoke_result_t<Work, Transaction&>>) {
+      work(tx);
+      tx.commit();
+    } else {
+      auto result = work(tx);
+      tx.commit();
+      return result;
+    }
+  }
+
+  void migrate();
+  Transaction begin(bool forWrite);
+  std::size_t acquire();
+  void release(std::size_t slot, bool broken);
+
+  Backend backend_;
+  std::string connectString_;
+  long long schemaVersion_ = 0;
+  std::vector<std::unique_ptr<soci::session>> sessions_;
+  std::vector<std::size_t> free_;
+  std::mutex poolMutex_;
+  std::condition_variable poolAvailable_;
+  std::mutex writeMutex_;
+};
+
+}  // namespace keldran::storage

@@ -1,0 +1,33 @@
+#include "storage/password_resets_repository.h"
+
+#include <soci/soci.h>
+
+namespace keldran::storage {
+namespace {
+
+constexpr const char* kInsertReset =
+    "INSERT INTO password_resets (token_hash, user_id, expires_at, used_at, created_at)"
+    " VALUES (:token_hash, :user_id, :expires_at, NULL, :created_at)";
+constexpr const char* kMarkResetUsed =
+    "UPDATE password_resets SET used_at = :now"
+    " WHERE token_hash = :token_hash AND used_at IS NULL AND expires_at > :now";
+constexpr const char* kSelectResetUser = "SELECT user_id FROM password_resets WHERE token_hash = :token_hash";
+
+}  // namespace
+
+void PasswordResetsRepository::insert(const std::string& tokenHash, const std::string& userId, EpochMillis expiresAt,
+                                      EpochMillis createdAt) {
+  tx_.sql() << kInsertReset, soci::use(tokenHash, "token_hash"), soci::use(userId, "user_id"),
+      soci::use(expiresAt, "expires_at"), soci::use(createdAt, "created_at");
+}
+
+std::optional<std::string> PasswordResetsRepository::consume(const std::string& tokenHash, EpochMillis now) {
+  soci::statement mark = (tx_.sql().prepare << kMarkResetUsed, soci::use(now, "now"), soci::use(tokenHash, "token_hash"));
+  mark.execute(true);
+  if (mark.get_affected_rows() != 1) return std::nullopt;
+  std::string userId;
+  tx_.sql() << kSelectResetUser, soci::use(tokenHash, "token_hash"), soci::into(userId);
+  return userId;
+}
+
+}  // namespace keldran::storage
