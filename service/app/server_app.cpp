@@ -1,5 +1,7 @@
 #include "app/server_app.h"
 
+#include <stdexcept>
+
 #include "http/pipeline.h"
 #include "http/routes.h"
 #include "http/server.h"
@@ -38,7 +40,12 @@ int runServer(const Options& options) {
   context.resetDelivery = options.resetDelivery;
   context.releasesDir = options.releasesDir;
   http::Router router;
-  http::registerRoutes(router, context);
+  try {
+    http::registerRoutes(router, context);
+  } catch (const std::invalid_argument& error) {
+    log.line(std::string("cannot start: ") + error.what());
+    return kExitCannotStart;
+  }
   const http::Pipeline pipeline(router, options.allowedOrigins, log);
 
   http::HttpServer server(

@@ -1,6 +1,7 @@
 #include "domain/analytics.h"
 
 #include <algorithm>
+#include <map>
 
 namespace keldran {
 namespace {
@@ -30,6 +31,26 @@ std::vector<DayTotal> sortedWithin(std::vector<DayTotal> days, DayRange range) {
 }
 
 }  // namespace
+
+std::optional<ClosedTradeFacts> closedFactsOf(const Trade& trade) {
+  if (trade.deletedAt || trade.derived.status != TradeStatus::Closed || !trade.derived.closedAt || !trade.derived.pnl)
+    return std::nullopt;
+  return ClosedTradeFacts{*trade.derived.closedAt, *trade.derived.pnl, trade.fields.emotionId};
+}
+
+std::vector<DayTotal> dayTotalsOf(const std::vector<ClosedTradeFacts>& trades, const LocalCalendar& calendar) {
+  std::map<LocalDay, DayTotal> byDay;
+  for (const auto& trade : trades) {
+    const LocalDay day = calendar.dayOf(trade.closedAt);
+    DayTotal& total = byDay.try_emplace(day, DayTotal{day, Decimal(), 0, 0}).first->second;
+    total.pnl += trade.pnl;
+    total.trades += 1;
+    total.wins += trade.pnl.sign() > 0 ? 1 : 0;
+  }
+  std::vector<DayTotal> days;
+  for (auto& [day, total] : byDay) days.push_back(std::move(total));
+  return days;
+}
 
 double toNumber(const Decimal& value, int decimals) { return value.rounded(decimals).toDouble(); }
 

@@ -6,6 +6,7 @@
 
 #include "domain/decimal.h"
 #include "domain/local_calendar.h"
+#include "domain/trade.h"
 
 namespace keldran {
 
@@ -24,6 +25,19 @@ struct EmotionTotal {
   long long trades = 0;
   long long wins = 0;
 };
+
+// Closing time, P&L and emotion of one closed, not deleted trade.
+struct ClosedTradeFacts {
+  EpochMillis closedAt = 0;
+  Decimal pnl;
+  std::optional<std::string> emotionId;
+};
+
+// What a trade counts for in analytics: nothing unless it is closed and not deleted.
+std::optional<ClosedTradeFacts> closedFactsOf(const Trade& trade);
+
+// Day totals of closed trades, each counted on the local day of its closing.
+std::vector<DayTotal> dayTotalsOf(const std::vector<ClosedTradeFacts>& trades, const LocalCalendar& calendar);
 
 struct SummaryInputs {
   std::vector<EmotionTotal> totals;  // every closed trade is in exactly one

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "domain/attempt_window.h"
@@ -34,6 +35,10 @@ struct AppContext {
   // so that anything cut by local day follows the new zone in the same commit.
   std::vector<std::function<void(storage::Transaction&, const std::string& userId, const std::string& timezone)>>
       timezoneChangeHooks;
+
+  // Periodic work started with the routes; declared last so that the tasks are
+  // stopped and joined before anything else here goes away.
+  std::vector<std::jthread> backgroundTasks;
 };
 
 }  // namespace keldran::http

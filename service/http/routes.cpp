@@ -7,6 +7,8 @@ void registerRoutes(Router& router, AppContext& context) {
   registerAuthRoutes(router, context);
   registerSettingsRoutes(router, context);
   registerCatalogRoutes(router, context);
+  registerTradeRoutes(router, context);
+  registerAnalyticsRoutes(router, context);
   if (context.releasesDir) registerDistributionRoutes(router, context);
 }
 

@@ -1,0 +1,233 @@
+#include "domain/analytics.h"
+#include "domain/trade_cursor.h"
+#include "domain/trade_derivation.h"
+#include "domain/trade_request.h"
+#include "domain/uuid.h"
+#include "http/authentication.h"
+#include "http/json_body.h"
+#include "http/problem.h"
+#include "http/query_values.h"
+#include "http/routes.h"
+#include "http/service_clock.h"
+#include "http/trade_json.h"
+#include "storage/catalog_repository.h"
+#include "storage/settings_repository.h"
+#include "storage/trade_ledger.h"
+#include "storage/trades_repository.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+namespace keldran::http {
+namespace {
+
+constexpr int kDefaultPageSize = 50;
+constexpr int kMaxPageSize = 100;
+constexpr EpochMillis kTrashKeepsMillis = 30LL * 24 * 60 * 60 * 1000;
+constexpr auto kPurgeInterval = std::chrono::hours(1);
+
+[[noreturn]] void raise(const InputError& error) {
+  switch (error.kind) {
+    case InputErrorKind::WrongType: throw badRequest(error.detail());
+    case InputErrorKind::NotFound: throw notFound(error.detail());
+    case InputErrorKind::Invalid: throw validationFailed(error.errors);
+  }
+  throw validationFailed(error.errors);
+}
+
+ApiError tradeNotFound() { return notFound("Trade not found"); }
+
+std::set<std::string> catalogIds(storage::CatalogRepository& catalog, const std::string& userId, CatalogKind kind) {
+  std::set<std::string> ids;
+  for (const auto& entry : catalog.list(userId, kind)) ids.insert(entry.id);
+  return ids;
+}
+
+VisibleCatalog visibleCatalog(storage::Transaction& tx, const std::string& userId) {
+  storage::CatalogRepository catalog(tx);
+  return {catalogIds(catalog, userId, CatalogKind::Emotion), catalogIds(catalog, userId, CatalogKind::Strategy),
+          catalogIds(catalog, userId, CatalogKind::Tag)};
+}
+
+// A body that names no catalog entry needs no catalog to be checked against.
+VisibleCatalog catalogFor(storage::Transaction& tx, const std::string& userId, const nlohmann::json& body) {
+  const bool refersToCatalog = body.contains("emotion_id") || body.contains("strategy_id") || body.contains("tag_ids");
+  return refersToCatalog ? visibleCatalog(tx, userId) : VisibleCatalog{};
+}
+
+LocalCalendar accountCalendar(storage::Transaction& tx, const std::string& userId) {
+  const std::string zone = storage::SettingsRepository(tx).find(userId).timezone;
+  if (auto calendar = LocalCalendar::forZone(zone)) return *calendar;
+  return *LocalCalendar::forZone("UTC");
+}
+
+// Assigns ids to new legs and recomputes what follows from the legs.
+void settle(Trade& trade) {
+  for (auto& leg : trade.fields.legs)
+    if (leg.id.empty()) leg.id = newUuidV7();
+  trade.derived = deriveTrade(trade.fields);
+}
+
+Trade liveTrade(storage::Transaction& tx, const std::string& userId, const std::string& id, bool lockForChange) {
+  auto trade = storage::TradesRepository(tx).find(userId, id, lockForChange);
+  if (!trade || trade->deletedAt) throw tradeNotFound();
+  return *trade;
+}
+
+Response createTrade(AppContext& context, const Request& request) {
+  const Caller caller = authenticate(context, request);
+  const nlohmann::json body = parseJsonObject(request);
+  return context.db.write([&](storage::Transaction& tx) {
+    auto fields = readNewTrade(body, catalogFor(tx, caller.userId, body));
+    if (!fields) raise(fields.error());
+    const EpochMillis now = serviceNow();
+    Trade trade{newUuidV7(), caller.userId, std::move(*fields), {}, now, now, std::nullopt};
+    settle(trade);
+    storage::TradeLedger(tx, accountCalendar(tx, caller.userId)).create(trade);
+    return Response::json(201, tradeJson(trade, true));
+  });
+}
+
+Response listTrades(AppContext& context, const Request& request) {
+  const int limit = boundedIntegerQuery(request, "limit", 1, kMaxPageSize, kDefaultPageSize);
+  std::optional<TradeCursor> cursor;
+  if (const auto text = request.queryValue("cursor"); text && !text->empty()) {
+    cursor = decodeTradeCursor(*text);
+    if (!cursor) throw badRequest("The cursor is invalid");
+  }
+  return context.db.read([&](storage::Transaction& tx) {
+    const Caller caller = authenticate(tx, request);
+    std::vector<Trade> trades = storage::TradesRepository(tx).livePage(caller.userId, cursor, limit + 1);
+    const bool hasMore = static_cast<int>(trades.size()) > limit;
+    if (hasMore) trades.pop_back();
+    nlohmann::json data = nlohmann::json::array();
+    for (const auto& trade : trades) data.push_back(tradeJson(trade, false));
+    const nlohmann::json next =
+        hasMore ? nlohmann::json(encodeTradeCursor({trades.back().derived.openedAt, trades.back().id})) : nullptr;
+    return Response::json(200, {{"data", std::move(data)}, {"pagination", {{"has_more", hasMore}, {"next_cursor", next}}}});
+  });
+}
+
+Response listTrash(AppContext& context, const Request& request) {
+  const int limit = boundedIntegerQuery(request, "limit", 1, kMaxPageSize, kDefaultPageSize);
+  return context.db.read([&](storage::Transaction& tx) {
+    const Caller caller = authenticate(tx, request);
+    nlohmann::json data = nlohmann::json::array();
+    for (const auto& trade : storage::TradesRepository(tx).trash(caller.userId, serviceNow() - kTrashKeepsMillis, limit))
+      data.push_back(tradeJson(trade, false));
+    return Response::json(200, {{"data", std::move(data)}});
+  });
+}
+
+Response getTrade(AppContext& context, const Request& request, const PathParams& params) {
+  return context.db.read([&](storage::Transaction& tx) {
+    const Caller caller = authenticate(tx, request);
+    return Response::json(200, tradeJson(liveTrade(tx, caller.userId, params.at("id"), false), true));
+  });
+}
+
+// Applies `change` to the caller's live trade and stores the result with its totals.
+template <class Change>
+Response changeTrade(AppContext& context, const Request& request, const PathParams& params, Change change) {
+  const Caller caller = authenticate(context, request);
+  const nlohmann::json body = parseJsonObject(request);
+  return context.db.write([&](storage::Transaction& tx) {
+    const Trade before = liveTrade(tx, caller.userId, params.at("id"), true);
+    auto fields = change(tx, caller, before, body);
+    if (!fields) raise(fields.error());
+    Trade after = before;
+    after.fields = std::move(*fields);
+    after.updatedAt = serviceNow();
+    settle(after);
+    storage::TradeLedger(tx, accountCalendar(tx, caller.userId)).change(before, after);
+    return Response::json(200, tradeJson(after, true));
+  });
+}
+
+Response patchTrade(AppContext& context, const Request& request, const PathParams& params) {
+  return changeTrade(context, request, params,
+                     [](storage::Transaction& tx, const Caller& caller, const Trade& trade, const nlohmann::json& body) {
+                       return applyTradePatch(trade.fields, body, visibleCatalog(tx, caller.userId));
+                     });
+}
+
+Response closeTrade(AppContext& context, const Request& request, const PathParams& params) {
+  return changeTrade(context, request, params,
+                     [](storage::Transaction& tx, const Caller& caller, const Trade& trade, const nlohmann::json& body) {
+                       if (trade.derived.status != TradeStatus::Open) throw conflict("Trade is already closed");
+                       return applyTradeClose(trade.fields, body, catalogFor(tx, caller.userId, body));
+                     });
+}
+
+Response deleteTrade(AppContext& context, const Request& request, const PathParams& params) {
+  const Caller caller = authenticate(context, request);
+  context.db.write([&](storage::Transaction& tx) {
+    const Trade before = liveTrade(tx, caller.userId, params.at("id"), true);
+    Trade after = before;
+    after.deletedAt = after.updatedAt = serviceNow();
+    storage::TradeLedger(tx, accountCalendar(tx, caller.userId)).change(before, after);
+  });
+  return Response::noContent();
+}
+
+Response restoreTrade(AppContext& context, const Request& request, const PathParams& params) {
+  const Caller caller = authenticate(context, request);
+  context.db.write([&](storage::Transaction& tx) {
+    const auto before = storage::TradesRepository(tx).find(caller.userId, params.at("id"), true);
+    const EpochMillis now = serviceNow();
+    if (!before || !before->deletedAt || *before->deletedAt < now - kTrashKeepsMillis) throw tradeNotFound();
+    Trade after = *before;
+    after.deletedAt.reset();
+    after.updatedAt = now;
+    storage::TradeLedger(tx, accountCalendar(tx, caller.userId)).change(*before, after);
+  });
+  return Response::noContent();
+}
+
+void purgeTrash(AppContext& context) {
+  try {
+    const long long purged = context.db.write([](storage::Transaction& tx) {
+      return storage::TradesRepository(tx).purgeDeletedBefore(serviceNow() - kTrashKeepsMillis);
+    });
+    if (purged > 0) context.log.line("purged " + std::to_string(purged) + " trades deleted more than 30 days ago");
+  } catch (const std::exception& error) {
+    context.log.line(std::string("purging the trash failed: ") + error.what());
+  }
+}
+
+// Purges now, then every hour until the service stops.
+void startTrashPurge(AppContext& context) {
+  purgeTrash(context);
+  context.backgroundTasks.emplace_back([&context](std::stop_token stop) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    while (!stop.stop_requested()) {
+      wake.wait_for(lock, stop, kPurgeInterval, [] { return false; });
+      if (!stop.stop_requested()) purgeTrash(context);
+    }
+  });
+}
+
+}  // namespace
+
+void registerTradeRoutes(Router& router, AppContext& context) {
+  serviceNow();  // a bad test clock fails at start, not in a request
+  const std::string trades = std::string(kApiRoot) + "/trades";
+  router.add("GET", trades, withContext(context, listTrades));
+  router.add("POST", trades, withContext(context, createTrade));
+  router.add("GET", trades + "/trash", withContext(context, listTrash));
+  router.add("GET", trades + "/{id}", withContext(context, getTrade));
+  router.add("PATCH", trades + "/{id}", withContext(context, patchTrade));
+  router.add("DELETE", trades + "/{id}", withContext(context, deleteTrade));
+  router.add("POST", trades + "/{id}/close", withContext(context, closeTrade));
+  router.add("POST", trades + "/{id}/restore", withContext(context, restoreTrade));
+  context.timezoneChangeHooks.push_back([](storage::Transaction& tx, const std::string& userId, const std::string& zone) {
+    if (auto calendar = LocalCalendar::forZone(zone)) storage::TradeLedger::recountDays(tx, userId, *calendar);
+  });
+  startTrashPurge(context);
+}
+
+}  // namespace keldran::http

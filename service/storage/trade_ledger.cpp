@@ -1,0 +1,34 @@
+#include "storage/trade_ledger.h"
+
+#include "domain/analytics.h"
+#include "storage/trade_totals_repository.h"
+#include "storage/trades_repository.h"
+
+namespace keldran::storage {
+
+void TradeLedger::create(const Trade& trade) {
+  TradesRepository(tx_).insert(trade);
+  count(trade, +1);
+}
+
+void TradeLedger::change(const Trade& before, const Trade& after) {
+  TradesRepository(tx_).update(after);
+  count(before, -1);
+  count(after, +1);
+}
+
+void TradeLedger::count(const Trade& trade, int sign) {
+  const auto facts = closedFactsOf(trade);
+  if (!facts) return;
+  const bool win = facts->pnl.sign() > 0;
+  TotalsChange change{dayLabel(calendar_.dayOf(facts->closedAt)), facts->emotionId.value_or(""),
+                      sign > 0 ? facts->pnl : -facts->pnl, sign, win ? sign : 0};
+  TradeTotalsRepository(tx_).apply(trade.userId, change);
+}
+
+void TradeLedger::recountDays(Transaction& tx, const std::string& userId, const LocalCalendar& calendar) {
+  const auto closed = TradesRepository(tx).closedLive(userId);
+  TradeTotalsRepository(tx).replaceDays(userId, dayTotalsOf(closed, calendar));
+}
+
+}  // namespace keldran::storage

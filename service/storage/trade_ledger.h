@@ -1,0 +1,30 @@
+#pragma once
+
+#include "domain/local_calendar.h"
+#include "domain/trade.h"
+#include "storage/database.h"
+
+namespace keldran::storage {
+
+// Writes trades and keeps the account's analytics totals in step with them, in the
+// caller's transaction: a trade counts while it is closed and not deleted, on the
+// local day of its closing in the account's time zone.
+class TradeLedger {
+ public:
+  TradeLedger(Transaction& tx, const LocalCalendar& calendar) : tx_(tx), calendar_(calendar) {}
+
+  void create(const Trade& trade);
+  // `after` is `before` changed: fields, legs, derived values or deletion time.
+  void change(const Trade& before, const Trade& after);
+
+  // Rebuilds the account's day totals after its time zone changed.
+  static void recountDays(Transaction& tx, const std::string& userId, const LocalCalendar& calendar);
+
+ private:
+  void count(const Trade& trade, int sign);
+
+  Transaction& tx_;
+  const LocalCalendar& calendar_;
+};
+
+}  // namespace keldran::storage

@@ -1,0 +1,114 @@
+#include "storage/trade_totals_repository.h"
+
+#include <soci/soci.h>
+
+namespace keldran::storage {
+namespace {
+
+// PostgreSQL adds in NUMERIC inside the statement, so concurrent writers of one
+// account cannot lose an update. SQLite has one writer at a time and no exact
+// decimal type, so the sum is made here with the exact decimal and written back.
+constexpr const char* kAddDayPostgresql =
+    "INSERT INTO trade_day_totals (user_id, day, pnl, trades, wins) VALUES (:user_id, :key, :pnl, :trades, :wins)"
+    " ON CONFLICT (user_id, day) DO UPDATE SET pnl = trade_day_totals.pnl + EXCLUDED.pnl,"
+    " trades = trade_day_totals.trades + EXCLUDED.trades, wins = trade_day_totals.wins + EXCLUDED.wins";
+constexpr const char* kAddEmotionPostgresql =
+    "INSERT INTO trade_emotion_totals (user_id, emotion_key, pnl, trades, wins)"
+    " VALUES (:user_id, :key, :pnl, :trades, :wins)"
+    " ON CONFLICT (user_id, emotion_key) DO UPDATE SET pnl = trade_emotion_totals.pnl + EXCLUDED.pnl,"
+    " trades = trade_emotion_totals.trades + EXCLUDED.trades, wins = trade_emotion_totals.wins + EXCLUDED.wins";
+constexpr const char* kSelectDaySqlite =
+    "SELECT pnl, trades, wins FROM trade_day_totals WHERE user_id = :user_id AND day = :key";
+constexpr const char* kSelectEmotionSqlite =
+    "SELECT pnl, trades, wins FROM trade_emotion_totals WHERE user_id = :user_id AND emotion_key = :key";
+constexpr const char* kPutDaySqlite =
+    "INSERT INTO trade_day_totals (user_id, day, pnl, trades, wins) VALUES (:user_id, :key, :pnl, :trades, :wins)"
+    " ON CONFLICT (user_id, day) DO UPDATE SET pnl = excluded.pnl, trades = excluded.trades, wins = excluded.wins";
+constexpr const char* kPutEmotionSqlite =
+    "INSERT INTO trade_emotion_totals (user_id, emotion_key, pnl, trades, wins)"
+    " VALUES (:user_id, :key, :pnl, :trades, :wins) ON CONFLICT (user_id, emotion_key)"
+    " DO UPDATE SET pnl = excluded.pnl, trades = excluded.trades, wins = excluded.wins";
+constexpr const char* kSelectEmotionTotals =
+    "SELECT emotion_key, pnl, trades, wins FROM trade_emotion_totals WHERE user_id = :user_id AND trades > 0";
+constexpr const char* kSelectDays =
+    "SELECT day, pnl, trades, wins FROM trade_day_totals"
+    " WHERE user_id = :user_id AND day >= :from AND day <= :to AND trades > 0 ORDER BY day";
+constexpr const char* kDeleteDays = "DELETE FROM trade_day_totals WHERE user_id = :user_id";
+constexpr const char* kInsertDay =
+    "INSERT INTO trade_day_totals (user_id, day, pnl, trades, wins) VALUES (:user_id, :key, :pnl, :trades, :wins)";
+
+Decimal decimalFrom(const std::string& text) { return Decimal::parse(text).value(); }
+
+}  // namespace
+
+void TradeTotalsRepository::apply(const std::string& userId, const TotalsChange& change) {
+  const bool postgresql = tx_.backend() == Backend::Postgresql;
+  addTo(postgresql ? nullptr : kSelectDaySqlite, postgresql ? kAddDayPostgresql : kPutDaySqlite, userId, change.day,
+        change);
+  addTo(postgresql ? nullptr : kSelectEmotionSqlite, postgresql ? kAddEmotionPostgresql : kPutEmotionSqlite, userId,
+        change.emotionKey, change);
+}
+
+// With `select`, reads the current row and writes the sum; without, the upsert adds.
+void TradeTotalsRepository::addTo(const char* select, const char* upsert, const std::string& userId,
+                                  const std::string& key, const TotalsChange& change) {
+  Decimal pnl = change.pnl;
+  long long trades = change.trades;
+  long long wins = change.wins;
+  if (select) {
+    std::string storedPnl;
+    long long storedTrades = 0, storedWins = 0;
+    tx_.sql() << select, soci::use(userId, "user_id"), soci::use(key, "key"), soci::into(storedPnl),
+        soci::into(storedTrades), soci::into(storedWins);
+    if (tx_.sql().got_data()) {
+      pnl += decimalFrom(storedPnl);
+      trades += storedTrades;
+      wins += storedWins;
+    }
+  }
+  const std::string pnlText = pnl.toString();
+  tx_.sql() << upsert, soci::use(userId, "user_id"), soci::use(key, "key"), soci::use(pnlText, "pnl"),
+      soci::use(trades, "trades"), soci::use(wins, "wins");
+}
+
+std::vector<EmotionTotal> TradeTotalsRepository::emotionTotals(const std::string& userId) {
+  EmotionTotal total;
+  std::string pnl;
+  soci::statement statement = (tx_.sql().prepare << kSelectEmotionTotals, soci::use(userId, "user_id"),
+                               soci::into(total.emotionId), soci::into(pnl), soci::into(total.trades),
+                               soci::into(total.wins));
+  statement.execute();
+  std::vector<EmotionTotal> totals;
+  while (statement.fetch()) {
+    total.pnl = decimalFrom(pnl);
+    totals.push_back(total);
+  }
+  return totals;
+}
+
+std::vector<DayTotal> TradeTotalsRepository::days(const std::string& userId, const std::string& from,
+                                                  const std::string& to) {
+  std::string day, pnl;
+  long long trades = 0, wins = 0;
+  soci::statement statement = (tx_.sql().prepare << kSelectDays, soci::use(userId, "user_id"),
+                               soci::use(from, "from"), soci::use(to, "to"), soci::into(day), soci::into(pnl),
+                               soci::into(trades), soci::into(wins));
+  statement.execute();
+  std::vector<DayTotal> days;
+  while (statement.fetch()) {
+    if (auto parsed = parseDayLabel(day)) days.push_back({*parsed, decimalFrom(pnl), trades, wins});
+  }
+  return days;
+}
+
+void TradeTotalsRepository::replaceDays(const std::string& userId, const std::vector<DayTotal>& days) {
+  tx_.sql() << kDeleteDays, soci::use(userId, "user_id");
+  for (const auto& day : days) {
+    const std::string label = dayLabel(day.day);
+    const std::string pnl = day.pnl.toString();
+    tx_.sql() << kInsertDay, soci::use(userId, "user_id"), soci::use(label, "key"), soci::use(pnl, "pnl"),
+        soci::use(day.trades, "trades"), soci::use(day.wins, "wins");
+  }
+}
+
+}  // namespace keldran::storage

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "domain/analytics.h"
+#include "storage/database.h"
+
+namespace keldran::storage {
+
+// What one closed, not deleted trade adds to its account's running totals.
+struct TotalsChange {
+  std::string day;         // local day "YYYY-MM-DD" in the account's time zone
+  std::string emotionKey;  // the emotion id, empty for none
+  Decimal pnl;
+  long long trades = 0;  // +1 to add the trade, −1 to take it away
+  long long wins = 0;
+};
+
+// Per account: closed trades, wins and P&L by local day and by emotion, kept in
+// step with the trades in the same transaction so analytics never scans trades.
+class TradeTotalsRepository {
+ public:
+  explicit TradeTotalsRepository(Transaction& tx) : tx_(tx) {}
+
+  void apply(const std::string& userId, const TotalsChange& change);
+  std::vector<EmotionTotal> emotionTotals(const std::string& userId);
+  // Days from `from` to `to` (inclusive "YYYY-MM-DD") with at least one closed trade.
+  std::vector<DayTotal> days(const std::string& userId, const std::string& from, const std::string& to);
+  // Replaces every day total of the account, after its time zone changed.
+  void replaceDays(const std::string& userId, const std::vector<DayTotal>& days);
+
+ private:
+  void addTo(const char* select, const char* upsert, const std::string& userId, const std::string& key,
+             const TotalsChange& change);
+
+  Transaction& tx_;
+};
+
+}  // namespace keldran::storage

@@ -1,0 +1,388 @@
+#include "storage/trades_repository.h"
+
+#include <soci/soci.h>
+
+#include <limits>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "domain/uuid.h"
+
+namespace keldran::storage {
+namespace {
+
+#define KELDRAN_TRADE_COLUMNS                                                                                    \
+  "t.id, t.user_id, t.market_type, t.side, t.symbol, t.exchange, t.contract_size, t.title, t.journal,"          \
+  " t.emotion_id, t.strategy_id, t.followed_plan, t.chart_links, t.leverage, t.margin_type, t.funding_fees,"   \
+  " t.status, t.pnl, t.avg_entry_price, t.opened_at, t.closed_at, t.planned_rr, t.realized_rr, t.created_at,"  \
+  " t.updated_at, t.deleted_at"
+
+constexpr const char* kInsertTrade =
+    "INSERT INTO trades (id, user_id, market_type, side, symbol, exchange, contract_size, title, journal,"
+    " emotion_id, strategy_id, followed_plan, chart_links, leverage, margin_type, funding_fees, status, pnl,"
+    " avg_entry_price, opened_at, closed_at, planned_rr, realized_rr, created_at, updated_at, deleted_at)"
+    " VALUES (:id, :user_id, :market_type, :side, :symbol, :exchange, :contract_size, :title, :journal,"
+    " :emotion_id, :strategy_id, :followed_plan, :chart_links, :leverage, :margin_type, :funding_fees, :status,"
+    " :pnl, :avg_entry_price, :opened_at, :closed_at, :planned_rr, :realized_rr, :created_at, :updated_at,"
+    " :deleted_at)";
+constexpr const char* kUpdateTrade =
+    "UPDATE trades SET market_type = :market_type, side = :side, symbol = :symbol, exchange = :exchange,"
+    " contract_size = :contract_size, title = :title, journal = :journal, emotion_id = :emotion_id,"
+    " strategy_id = :strategy_id, followed_plan = :followed_plan, chart_links = :chart_links,"
+    " leverage = :leverage, margin_type = :margin_type, funding_fees = :funding_fees, status = :status,"
+    " pnl = :pnl, avg_entry_price = :avg_entry_price, opened_at = :opened_at, closed_at = :closed_at,"
+    " planned_rr = :planned_rr, realized_rr = :realized_rr, created_at = :created_at,"
+    " updated_at = :updated_at, deleted_at = :deleted_at WHERE id = :id AND user_id = :user_id";
+constexpr const char* kSelectTrade =
+    "SELECT " KELDRAN_TRADE_COLUMNS " FROM trades t WHERE t.id = :id AND t.user_id = :user_id";
+// Row locks keep two changes of one trade apart; SQLite has a single writer anyway.
+constexpr const char* kSelectTradeForUpdatePostgresql =
+    "SELECT " KELDRAN_TRADE_COLUMNS " FROM trades t WHERE t.id = :id AND t.user_id = :user_id FOR UPDATE";
+constexpr const char* kSelectLegs =
+    "SELECT id, leg_type, price, quantity, fees, planned_sl, planned_tp, executed_at FROM trade_legs"
+    " WHERE trade_id = :trade_id ORDER BY position";
+constexpr const char* kSelectTags = "SELECT tag_id FROM trade_tags WHERE trade_id = :trade_id ORDER BY position";
+constexpr const char* kInsertLeg =
+    "INSERT INTO trade_legs (id, trade_id, position, leg_type, price, quantity, fees, planned_sl, planned_tp,"
+    " executed_at) VALUES (:id, :trade_id, :position, :leg_type, :price, :quantity, :fees, :planned_sl,"
+    " :planned_tp, :executed_at)";
+constexpr const char* kInsertTag =
+    "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES (:trade_id, :tag_id, :position)";
+constexpr const char* kDeleteLegs = "DELETE FROM trade_legs WHERE trade_id = :trade_id";
+constexpr const char* kDeleteTags = "DELETE FROM trade_tags WHERE trade_id = :trade_id";
+
+#define KELDRAN_LIVE_PAGE_FILTER                                                                  \
+  " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NULL"                          \
+  " AND (t.opened_at, t.id) < (:opened_at, :id) ORDER BY t.opened_at DESC, t.id DESC LIMIT :limit"
+constexpr const char* kSelectLivePage = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_LIVE_PAGE_FILTER;
+constexpr const char* kSelectLivePageTags =
+    "SELECT trade_id, tag_id FROM trade_tags WHERE trade_id IN (SELECT t.id" KELDRAN_LIVE_PAGE_FILTER
+    ") ORDER BY trade_id, position";
+
+#define KELDRAN_TRASH_FILTER                                                                        \
+  " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NOT NULL AND t.deleted_at >= :since" \
+  " ORDER BY t.deleted_at DESC, t.id DESC LIMIT :limit"
+constexpr const char* kSelectTrash = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_TRASH_FILTER;
+constexpr const char* kSelectTrashTags =
+    "SELECT trade_id, tag_id FROM trade_tags WHERE trade_id IN (SELECT t.id" KELDRAN_TRASH_FILTER
+    ") ORDER BY trade_id, position";
+
+constexpr const char* kSetDeletedAt =
+    "UPDATE trades SET deleted_at = :deleted_at, updated_at = :updated_at WHERE id = :id AND user_id = :user_id";
+constexpr const char* kPurgeDeleted = "DELETE FROM trades WHERE deleted_at IS NOT NULL AND deleted_at < :cutoff";
+constexpr const char* kCountLiveOpen =
+    "SELECT COUNT(*) FROM trades WHERE user_id = :user_id AND deleted_at IS NULL AND status = 'open'";
+constexpr const char* kSelectClosedLive =
+    "SELECT closed_at, pnl, emotion_id FROM trades"
+    " WHERE user_id = :user_id AND deleted_at IS NULL AND status = 'closed'";
+constexpr const char* kSelectRewardToRisk =
+    "SELECT symbol, planned_rr, realized_rr FROM trades"
+    " WHERE user_id = :user_id AND deleted_at IS NULL AND status = 'closed' AND planned_rr IS NOT NULL"
+    " AND realized_rr IS NOT NULL ORDER BY closed_at DESC, id DESC";
+
+template <class T>
+struct Nullable {
+  T value{};
+  soci::indicator indicator = soci::i_null;
+
+  Nullable() = default;
+  explicit Nullable(const std::optional<T>& source)
+      : value(source.value_or(T{})), indicator(source ? soci::i_ok : soci::i_null) {}
+  std::optional<T> get() const { return indicator == soci::i_ok ? std::optional<T>(value) : std::nullopt; }
+};
+
+Nullable<std::string> decimalText(const std::optional<Decimal>& value) {
+  return Nullable<std::string>(value ? std::optional(value->toString()) : std::nullopt);
+}
+
+Decimal decimalFrom(const std::string& text) { return Decimal::parse(text).value(); }
+
+std::optional<Decimal> decimalFrom(const Nullable<std::string>& text) {
+  if (!text.get()) return std::nullopt;
+  return decimalFrom(text.value);
+}
+
+// The columns of one trade row, as bound to a statement in either direction.
+struct TradeRow {
+  std::string id, userId, marketType, side, symbol, exchange, contractSize;
+  Nullable<std::string> title, journal, emotionId, strategyId;
+  Nullable<int> followedPlan;
+  std::string chartLinks;
+  Nullable<std::string> leverage, marginType, fundingFees;
+  std::string status;
+  Nullable<std::string> pnl;
+  std::string avgEntryPrice;
+  long long openedAt = 0;
+  Nullable<long long> closedAt;
+  Nullable<std::string> plannedRr, realizedRr;
+  long long createdAt = 0, updatedAt = 0;
+  Nullable<long long> deletedAt;
+
+  TradeRow() = default;
+  explicit TradeRow(const Trade& trade)
+      : id(trade.id),
+        userId(trade.userId),
+        marketType(trade.fields.marketType),
+        side(trade.fields.side),
+        symbol(trade.fields.symbol),
+        exchange(trade.fields.exchange),
+        contractSize(trade.fields.contractSize.toString()),
+        title(trade.fields.title),
+        journal(trade.fields.journal),
+        emotionId(trade.fields.emotionId),
+        strategyId(trade.fields.strategyId),
+        followedPlan(trade.fields.followedPlan ? std::optional<int>(*trade.fields.followedPlan ? 1 : 0)
+                                               : std::nullopt),
+        chartLinks(nlohmann::json(trade.fields.chartLinks).dump()),
+        status(statusName(trade.derived.status)),
+        pnl(decimalText(trade.derived.pnl)),
+        avgEntryPrice(trade.derived.avgEntryPrice.toString()),
+        openedAt(trade.derived.openedAt),
+        closedAt(trade.derived.closedAt),
+        plannedRr(decimalText(trade.derived.plannedRr)),
+        realizedRr(decimalText(trade.derived.realizedRr)),
+        createdAt(trade.createdAt),
+        updatedAt(trade.updatedAt),
+        deletedAt(trade.deletedAt) {
+    if (const auto& futures = trade.fields.futures) {
+      leverage = Nullable<std::string>(futures->leverage.toString());
+      marginType = Nullable<std::string>(futures->marginType);
+      fundingFees = Nullable<std::string>(futures->fundingFees.toString());
+    }
+  }
+
+  void bindInto(soci::details::prepare_temp_type& statement) {
+    statement, soci::into(id), soci::into(userId), soci::into(marketType), soci::into(side), soci::into(symbol),
+        soci::into(exchange), soci::into(contractSize), soci::into(title.value, title.indicator),
+        soci::into(journal.value, journal.indicator), soci::into(emotionId.value, emotionId.indicator),
+        soci::into(strategyId.value, strategyId.indicator), soci::into(followedPlan.value, followedPlan.indicator),
+        soci::into(chartLinks), soci::into(leverage.value, leverage.indicator),
+        soci::into(marginType.value, marginType.indicator), soci::into(fundingFees.value, fundingFees.indicator),
+        soci::into(status), soci::into(pnl.value, pnl.indicator), soci::into(avgEntryPrice), soci::into(openedAt),
+        soci::into(closedAt.value, closedAt.indicator), soci::into(plannedRr.value, plannedRr.indicator),
+        soci::into(realizedRr.value, realizedRr.indicator), soci::into(createdAt), soci::into(updatedAt),
+        soci::into(deletedAt.value, deletedAt.indicator);
+  }
+
+  void bindUse(soci::details::prepare_temp_type& statement) {
+    statement, soci::use(id, "id"), soci::use(userId, "user_id"), soci::use(marketType, "market_type"),
+        soci::use(side, "side"), soci::use(symbol, "symbol"), soci::use(exchange, "exchange"),
+        soci::use(contractSize, "contract_size"), soci::use(title.value, title.indicator, "title"),
+        soci::use(journal.value, journal.indicator, "journal"),
+        soci::use(emotionId.value, emotionId.indicator, "emotion_id"),
+        soci::use(strategyId.value, strategyId.indicator, "strategy_id"),
+        soci::use(followedPlan.value, followedPlan.indicator, "followed_plan"), soci::use(chartLinks, "chart_links"),
+        soci::use(leverage.value, leverage.indicator, "leverage"),
+        soci::use(marginType.value, marginType.indicator, "margin_type"),
+        soci::use(fundingFees.value, fundingFees.indicator, "funding_fees"), soci::use(status, "status"),
+        soci::use(pnl.value, pnl.indicator, "pnl"), soci::use(avgEntryPrice, "avg_entry_price"),
+        soci::use(openedAt, "opened_at"), soci::use(closedAt.value, closedAt.indicator, "closed_at"),
+        soci::use(plannedRr.value, plannedRr.indicator, "planned_rr"),
+        soci::use(realizedRr.value, realizedRr.indicator, "realized_rr"), soci::use(createdAt, "created_at"),
+        soci::use(updatedAt, "updated_at"), soci::use(deletedAt.value, deletedAt.indicator, "deleted_at");
+  }
+
+  Trade toTrade() const {
+    Trade trade;
+    trade.id = id;
+    trade.userId = userId;
+    TradeFields& f = trade.fields;
+    f.marketType = marketType;
+    f.side = side;
+    f.symbol = symbol;
+    f.exchange = exchange;
+    f.contractSize = decimalFrom(contractSize);
+    f.title = title.get();
+    f.journal = journal.get();
+    f.emotionId = emotionId.get();
+    f.strategyId = strategyId.get();
+    if (auto plan = followedPlan.get()) f.followedPlan = *plan != 0;
+    f.chartLinks = nlohmann::json::parse(chartLinks).get<std::vector<std::string>>();
+    if (leverage.get())
+      f.futures = FuturesSettings{decimalFrom(leverage.value), marginType.value, decimalFrom(fundingFees.value)};
+    TradeDerived& d = trade.derived;
+    d.status = statusFromName(status).value_or(TradeStatus::Open);
+    d.pnl = decimalFrom(pnl);
+    d.avgEntryPrice = decimalFrom(avgEntryPrice);
+    d.openedAt = openedAt;
+    d.closedAt = closedAt.get();
+    d.plannedRr = decimalFrom(plannedRr);
+    d.realizedRr = decimalFrom(realizedRr);
+    trade.createdAt = createdAt;
+    trade.updatedAt = updatedAt;
+    trade.deletedAt = deletedAt.get();
+    return trade;
+  }
+};
+
+std::vector<Trade> fetchAll(soci::details::prepare_temp_type& prepared, TradeRow& row) {
+  soci::statement statement(prepared);
+  statement.execute();
+  std::vector<Trade> trades;
+  while (statement.fetch()) trades.push_back(row.toTrade());
+  return trades;
+}
+
+void attachTags(soci::details::prepare_temp_type& prepared, std::string& tradeId, std::string& tagId,
+                std::vector<Trade>& trades) {
+  std::map<std::string, Trade*> byId;
+  for (auto& trade : trades) byId[trade.id] = &trade;
+  soci::statement statement(prepared);
+  statement.execute();
+  while (statement.fetch()) {
+    if (auto found = byId.find(tradeId); found != byId.end()) found->second->fields.tagIds.push_back(tagId);
+  }
+}
+
+}  // namespace
+
+void TradesRepository::insert(const Trade& trade) {
+  TradeRow row(trade);
+  soci::details::prepare_temp_type prepared = (tx_.sql().prepare << kInsertTrade);
+  row.bindUse(prepared);
+  soci::statement(prepared).execute(true);
+  insertLegsAndTags(trade);
+}
+
+void TradesRepository::update(const Trade& trade) {
+  TradeRow row(trade);
+  soci::details::prepare_temp_type prepared = (tx_.sql().prepare << kUpdateTrade);
+  row.bindUse(prepared);
+  soci::statement(prepared).execute(true);
+  tx_.sql() << kDeleteLegs, soci::use(trade.id, "trade_id");
+  tx_.sql() << kDeleteTags, soci::use(trade.id, "trade_id");
+  insertLegsAndTags(trade);
+}
+
+void TradesRepository::insertLegsAndTags(const Trade& trade) {
+  for (std::size_t i = 0; i < trade.fields.legs.size(); ++i) {
+    const TradeLeg& leg = trade.fields.legs[i];
+    const int position = static_cast<int>(i);
+    const std::string type = legTypeName(leg.type);
+    const std::string price = leg.price.toString(), quantity = leg.quantity.toString(), fees = leg.fees.toString();
+    Nullable<std::string> sl = decimalText(leg.plannedSl), tp = decimalText(leg.plannedTp);
+    tx_.sql() << kInsertLeg, soci::use(leg.id, "id"), soci::use(trade.id, "trade_id"),
+        soci::use(position, "position"), soci::use(type, "leg_type"), soci::use(price, "price"),
+        soci::use(quantity, "quantity"), soci::use(fees, "fees"), soci::use(sl.value, sl.indicator, "planned_sl"),
+        soci::use(tp.value, tp.indicator, "planned_tp"), soci::use(leg.executedAt, "executed_at");
+  }
+  for (std::size_t i = 0; i < trade.fields.tagIds.size(); ++i) {
+    const int position = static_cast<int>(i);
+    tx_.sql() << kInsertTag, soci::use(trade.id, "trade_id"), soci::use(trade.fields.tagIds[i], "tag_id"),
+        soci::use(position, "position");
+  }
+}
+
+std::optional<Trade> TradesRepository::find(const std::string& userId, const std::string& id, bool lockForChange) {
+  TradeRow row;
+  const bool lock = lockForChange && tx_.backend() == Backend::Postgresql;
+  soci::details::prepare_temp_type prepared =
+      (tx_.sql().prepare << (lock ? kSelectTradeForUpdatePostgresql : kSelectTrade));
+  row.bindInto(prepared);
+  prepared, soci::use(id, "id"), soci::use(userId, "user_id");
+  std::vector<Trade> found = fetchAll(prepared, row);
+  if (found.empty()) return std::nullopt;
+  Trade trade = std::move(found.front());
+
+  TradeLeg leg;
+  std::string type, price, quantity, fees;
+  Nullable<std::string> sl, tp;
+  soci::statement legs = (tx_.sql().prepare << kSelectLegs, soci::use(trade.id, "trade_id"), soci::into(leg.id),
+                          soci::into(type), soci::into(price), soci::into(quantity), soci::into(fees),
+                          soci::into(sl.value, sl.indicator), soci::into(tp.value, tp.indicator),
+                          soci::into(leg.executedAt));
+  legs.execute();
+  while (legs.fetch()) {
+    leg.type = type == "exit" ? LegType::Exit : LegType::Entry;
+    leg.price = decimalFrom(price);
+    leg.quantity = decimalFrom(quantity);
+    leg.fees = decimalFrom(fees);
+    leg.plannedSl = decimalFrom(sl);
+    leg.plannedTp = decimalFrom(tp);
+    trade.fields.legs.push_back(leg);
+  }
+  std::string tagId;
+  soci::statement tags =
+      (tx_.sql().prepare << kSelectTags, soci::use(trade.id, "trade_id"), soci::into(tagId));
+  tags.execute();
+  while (tags.fetch()) trade.fields.tagIds.push_back(tagId);
+  return trade;
+}
+
+std::vector<Trade> TradesRepository::livePage(const std::string& userId, const std::optional<TradeCursor>& cursor,
+                                              int limit) {
+  // Without a cursor the page starts above every real key.
+  const long long openedAt = cursor ? cursor->openedAt : std::numeric_limits<long long>::max();
+  const std::string id = cursor ? cursor->id : "";
+  TradeRow row;
+  soci::details::prepare_temp_type prepared = (tx_.sql().prepare << kSelectLivePage);
+  row.bindInto(prepared);
+  prepared, soci::use(userId, "user_id"), soci::use(openedAt, "opened_at"), soci::use(id, "id"),
+      soci::use(limit, "limit");
+  std::vector<Trade> trades = fetchAll(prepared, row);
+  std::string tradeId, tagId;
+  soci::details::prepare_temp_type tags = (tx_.sql().prepare << kSelectLivePageTags, soci::into(tradeId),
+                                           soci::into(tagId), soci::use(userId, "user_id"),
+                                           soci::use(openedAt, "opened_at"), soci::use(id, "id"),
+                                           soci::use(limit, "limit"));
+  attachTags(tags, tradeId, tagId, trades);
+  return trades;
+}
+
+std::vector<Trade> TradesRepository::trash(const std::string& userId, EpochMillis since, int limit) {
+  TradeRow row;
+  soci::details::prepare_temp_type prepared = (tx_.sql().prepare << kSelectTrash);
+  row.bindInto(prepared);
+  prepared, soci::use(userId, "user_id"), soci::use(since, "since"), soci::use(limit, "limit");
+  std::vector<Trade> trades = fetchAll(prepared, row);
+  std::string tradeId, tagId;
+  soci::details::prepare_temp_type tags =
+      (tx_.sql().prepare << kSelectTrashTags, soci::into(tradeId), soci::into(tagId), soci::use(userId, "user_id"),
+       soci::use(since, "since"), soci::use(limit, "limit"));
+  attachTags(tags, tradeId, tagId, trades);
+  return trades;
+}
+
+void TradesRepository::setDeletedAt(const std::string& userId, const std::string& id,
+                                    std::optional<EpochMillis> deletedAt, EpochMillis updatedAt) {
+  Nullable<long long> deleted(deletedAt);
+  tx_.sql() << kSetDeletedAt, soci::use(deleted.value, deleted.indicator, "deleted_at"),
+      soci::use(updatedAt, "updated_at"), soci::use(id, "id"), soci::use(userId, "user_id");
+}
+
+long long TradesRepository::purgeDeletedBefore(EpochMillis cutoff) {
+  soci::statement statement = (tx_.sql().prepare << kPurgeDeleted, soci::use(cutoff, "cutoff"));
+  statement.execute(true);
+  return statement.get_affected_rows();
+}
+
+long long TradesRepository::countLiveOpen(const std::string& userId) {
+  long long count = 0;
+  tx_.sql() << kCountLiveOpen, soci::use(userId, "user_id"), soci::into(count);
+  return count;
+}
+
+std::vector<ClosedTradeFacts> TradesRepository::closedLive(const std::string& userId) {
+  long long closedAt = 0;
+  std::string pnl;
+  Nullable<std::string> emotionId;
+  soci::statement statement = (tx_.sql().prepare << kSelectClosedLive, soci::use(userId, "user_id"),
+                               soci::into(closedAt), soci::into(pnl), soci::into(emotionId.value, emotionId.indicator));
+  statement.execute();
+  std::vector<ClosedTradeFacts> facts;
+  while (statement.fetch()) facts.push_back({closedAt, decimalFrom(pnl), emotionId.get()});
+  return facts;
+}
+
+std::vector<RrRow> TradesRepository::rewardToRiskRows(const std::string& userId) {
+  std::string symbol, planned, realized;
+  soci::statement statement = (tx_.sql().prepare << kSelectRewardToRisk, soci::use(userId, "user_id"),
+                               soci::into(symbol), soci::into(planned), soci::into(realized));
+  statement.execute();
+  std::vector<RrRow> rows;
+  while (statement.fetch()) rows.push_back({symbol, decimalFrom(planned), decimalFrom(realized)});
+  return rows;
+}
+
+}  // namespace keldran::storage

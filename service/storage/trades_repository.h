@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/analytics.h"
+#include "domain/trade.h"
+#include "domain/trade_cursor.h"
+#include "storage/database.h"
+
+namespace keldran::storage {
+
+// Rows of trades, their legs and tags. Every query is scoped to one account.
+class TradesRepository {
+ public:
+  explicit TradesRepository(Transaction& tx) : tx_(tx) {}
+
+  // Stores a new trade with its legs and tags; ids are already set.
+  void insert(const Trade& trade);
+  // Stores the trade's fields, derived values, legs and tags anew.
+  void update(const Trade& trade);
+
+  // The account's trade with legs and tags, deleted or not; nothing for another's.
+  // `lockForChange` keeps a concurrent change of the same trade waiting until commit.
+  std::optional<Trade> find(const std::string& userId, const std::string& id, bool lockForChange);
+
+  // Not deleted trades, newest opened first then by id, after `cursor`; without legs.
+  std::vector<Trade> livePage(const std::string& userId, const std::optional<TradeCursor>& cursor, int limit);
+  // Trades deleted at or after `since`, most recently deleted first; without legs.
+  std::vector<Trade> trash(const std::string& userId, EpochMillis since, int limit);
+
+  void setDeletedAt(const std::string& userId, const std::string& id, std::optional<EpochMillis> deletedAt,
+                    EpochMillis updatedAt);
+  // Removes trades (with legs and tags) deleted before `cutoff`, of every account.
+  long long purgeDeletedBefore(EpochMillis cutoff);
+
+  long long countLiveOpen(const std::string& userId);
+  std::vector<ClosedTradeFacts> closedLive(const std::string& userId);
+  // Closed, not deleted trades with a planned reward-to-risk, most recently closed first.
+  std::vector<RrRow> rewardToRiskRows(const std::string& userId);
+
+ private:
+  std::vector<Trade> selectList(const char* query, const std::string& userId, const std::string& keyText,
+                                long long keyNumber, int limit);
+  void loadTags(const char* query, const std::string& userId, const std::string& keyText, long long keyNumber,
+                int limit, std::vector<Trade>& trades);
+  void insertLegsAndTags(const Trade& trade);
+
+  Transaction& tx_;
+};
+
+}  // namespace keldran::storage
