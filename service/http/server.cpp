@@ -49,11 +49,12 @@ struct HttpServer::Impl {
     const auto started = std::chrono::steady_clock::now();
     const Request request = toRequest(*source);
     Response response = pipeline.handle(request);
-    reply(source, response);
+    // Logged before the reply goes out: once the last reply is written, shutdown may end the process.
     const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
     char duration[32];
     std::snprintf(duration, sizeof duration, "%.1f", elapsed.count());
     log.line(request.method + " " + request.path + " " + std::to_string(response.status) + " " + duration + " ms");
+    reply(source, response);
   }
 
   void reply(const restinio::request_handle_t& source, Response& response) {

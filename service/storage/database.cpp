@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "domain/instant.h"
+#include "storage/connection_url.h"
 #include "storage/migrations.h"
 
 namespace keldran::storage {
@@ -25,16 +26,6 @@ constexpr const char* kInsertVersion =
 constexpr const char* kLockSchemaTable = "LOCK TABLE schema_migrations IN EXCLUSIVE MODE";
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-// The URL without its password, for messages.
-std::string redacted(const std::string& url) {
-  const auto scheme = url.find("://");
-  const auto at = url.rfind('@');
-  if (scheme == std::string::npos || at == std::string::npos || at < scheme) return url;
-  const auto colon = url.find(':', scheme + 3);
-  if (colon == std::string::npos || colon > at) return url;
-  return url.substr(0, colon + 1) + "***" + url.substr(at);
-}
 
 std::string sqliteConnectString(const std::string& path) {
   std::string quoted;
@@ -115,15 +106,17 @@ std::unique_ptr<Database> Database::open(const std::string& url, std::size_t con
       if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
       database.reset(new Database(Backend::Sqlite, sqliteConnectString(path.string()), connections));
     } else if (startsWith(url, "postgresql://") || startsWith(url, "postgres://")) {
-      database.reset(new Database(Backend::Postgresql, url, connections));
+      const auto connectString = postgresqlConnectString(url);
+      if (!connectString) throw DatabaseError("cannot read the PostgreSQL URL " + withoutPassword(url));
+      database.reset(new Database(Backend::Postgresql, *connectString, connections));
     } else {
-      throw DatabaseError("unsupported database URL (use sqlite:PATH or postgresql://...): " + redacted(url));
+      throw DatabaseError("unsupported database URL (use sqlite:PATH or postgresql://...): " + withoutPassword(url));
     }
     database->migrate();
   } catch (const DatabaseError&) {
     throw;
   } catch (const std::exception& error) {
-    throw DatabaseError("cannot use the database " + redacted(url) + ": " + error.what());
+    throw DatabaseError("cannot use the database " + withoutPassword(url) + ": " + error.what());
   }
   return database;
 }

@@ -1,0 +1,78 @@
+#include <fstream>
+
+#include "support/service_test.h"
+
+namespace keldran::testing {
+namespace {
+
+constexpr std::string_view kManifest = R"({"version":"0.5.2","platforms":{}})";
+
+class DistributionTest : public ServiceTest {
+ protected:
+  void SetUp() override {
+    writeFile("latest.json", kManifest);
+    writeFile("keldra-desktop.exe", std::string(300000, 'x'));
+    writeFile("Keldran-0.5.2-darwin-arm64.tar.gz", "release bytes");
+    std::ofstream(outside_.path() + "/secret.txt") << "outside the releases folder";
+    ServiceTest::SetUp();
+  }
+  std::vector<std::string> extraArguments() const override { return {"--releases", releases_.path()}; }
+
+  void writeFile(const std::string& name, std::string_view bytes) {
+    std::ofstream(releases_.path() + "/" + name, std::ios::binary) << bytes;
+  }
+
+  TempDir releases_;
+  TempDir outside_;
+};
+
+TEST_F(DistributionTest, ServesTheManifestAndReleaseFilesToAnyOrigin) {
+  const struct {
+    std::string path;
+    std::size_t length;
+  } cases[] = {
+      {"/update/latest.json", kManifest.size()},
+      {"/update/Keldran-0.5.2-darwin-arm64.tar.gz", 13},
+      {"/download/Keldran-0.5.2-darwin-arm64.tar.gz", 13},
+      {"/download/keldra-desktop.exe", 300000},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = api().send("GET", c.path, "", {{"Origin", "keldran://localhost"}});
+    EXPECT_EQ(reply.status, 200) << c.path;
+    EXPECT_EQ(reply.body.size(), c.length) << c.path;
+    EXPECT_EQ(reply.header("Content-Length").value_or(""), std::to_string(c.length)) << c.path;
+    EXPECT_EQ(reply.header("Access-Control-Allow-Origin").value_or(""), "*") << c.path;
+    EXPECT_FALSE(reply.header("Access-Control-Allow-Credentials"));
+  }
+  EXPECT_EQ(api().get("/health").status, 200) << "the journal API is still there";
+  EXPECT_EQ(nlohmann::json::parse(api().send("GET", "/update/latest.json").body)["version"], "0.5.2");
+}
+
+TEST_F(DistributionTest, AnythingButAPlainFileNameIsNotFound) {
+  const std::string outsideName = outside_.path().substr(outside_.path().rfind('/') + 1);
+  for (const std::string& path : std::vector<std::string>{
+           "/update/../" + outsideName + "/secret.txt",
+           "/update/%2e%2e%2f" + outsideName + "%2fsecret.txt",
+           "/update/..%2F" + outsideName + "%2Fsecret.txt",
+           "/download/..%5csecret.txt",
+           "/update/%2Fetc%2Fpasswd",
+           "/update/",
+           "/update",
+           "/update/missing.json",
+           "/update/latest.json/extra",
+           "/download/.hidden",
+       }) {
+    const Reply reply = api().send("GET", path);
+    EXPECT_EQ(reply.status, 404) << path;
+    EXPECT_EQ(reply.body.find("outside the releases folder"), std::string::npos) << path;
+  }
+}
+
+class NoReleasesTest : public ServiceTest {};
+
+TEST_F(NoReleasesTest, WithoutReleasesThereIsNoDistribution) {
+  EXPECT_EQ(api().send("GET", "/update/latest.json").status, 404);
+}
+
+}  // namespace
+}  // namespace keldran::testing

@@ -1,0 +1,131 @@
+#include <signal.h>
+#include <soci/soci.h>
+
+#include <thread>
+
+#include "support/service_test.h"
+
+namespace keldran::testing {
+namespace {
+
+using ServerLifecycleTest = ServiceTest;
+
+TEST_F(ServerLifecycleTest, HealthAnswersJsonWithoutAToken) {
+  const Reply reply = api().get("/health");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.json()["status"], "ok");
+  EXPECT_EQ(reply.header("Content-Type").value_or(""), "application/json; charset=utf-8");
+}
+
+TEST_F(ServerLifecycleTest, HelpAndVersionPrintAndExitCleanly) {
+  ServerProcess help({"--help"});
+  EXPECT_EQ(help.waitForExit(), 0);
+  EXPECT_NE(help.log().find("--reset-delivery"), std::string::npos);
+  ServerProcess version({"--version"});
+  EXPECT_EQ(version.waitForExit(), 0);
+  EXPECT_NE(version.log().find("keldran-server 0.5.1"), std::string::npos);
+}
+
+TEST_F(ServerLifecycleTest, RefusesToStartWithExitStatus2AndSaysWhy) {
+  const std::string db = database().url();
+  const struct {
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;
+    std::string message;
+  } cases[] = {
+      {{"--frobnicate"}, {}, "unknown option \"--frobnicate\""},
+      {{"--listen", "localhost"}, {}, "--listen: expected HOST:PORT"},
+      {{"--listen", "127.0.0.1:70000"}, {}, "--listen: expected HOST:PORT"},
+      {{"--threads", "0", "--database", db}, {}, "--threads: expected a number from 1 to 256"},
+      {{"--database", db}, {{"KELDRAN_THREADS", "many"}}, "--threads: expected a number"},
+      {{"--reset-delivery", "email", "--database", db}, {}, "--reset-delivery: expected log or direct"},
+      {{"--listen", "0.0.0.0:0", "--reset-delivery", "direct", "--database", db}, {}, "needs a loopback"},
+      {{"--releases", "/nonexistent/releases", "--database", db}, {}, "is not a folder"},
+      {{"--listen", "127.0.0.1:0", "--database", "mysql://x"}, {}, "unsupported database URL"},
+      {{"--listen", "127.0.0.1:0", "--database", "postgresql://keldran:secret-pw@127.0.0.1:1/none"}, {},
+       "cannot use the database"},
+      {{"--listen", "127.0.0.1:0", "--database", "sqlite:/proc/keldran/journal.db"}, {}, "cannot use the database"},
+      {{"--listen", "no-such-host.invalid:0", "--database", db}, {}, "cannot listen on"},
+  };
+  for (const auto& c : cases) {
+    ServerProcess process(c.arguments, c.environment);
+    EXPECT_EQ(process.waitForExit(), 2) << c.message;
+    EXPECT_NE(process.log().find(c.message), std::string::npos) << process.log();
+    EXPECT_EQ(process.log().find("secret-pw"), std::string::npos) << "a password reached the log";
+  }
+}
+
+TEST_F(ServerLifecycleTest, RefusesAPortInUse) {
+  ServerProcess second({"--listen", "127.0.0.1:" + std::to_string(port()), "--database", database().url()});
+  EXPECT_EQ(second.waitForExit(), 2);
+  EXPECT_NE(second.log().find("cannot listen on 127.0.0.1 port " + std::to_string(port())), std::string::npos)
+      << second.log();
+  EXPECT_EQ(api().get("/health").status, 200) << "the first server must keep serving";
+}
+
+TEST_F(ServerLifecycleTest, RefusesADatabaseOfANewerSchema) {
+  ASSERT_EQ(stopServer(), 0);
+  {
+    auto session = database().connect();
+    *session << "INSERT INTO schema_migrations (version, name, applied_at) VALUES (999, '999_future.sql', 0)";
+  }
+  ServerProcess process(baseArguments());
+  EXPECT_EQ(process.waitForExit(), 2);
+  EXPECT_NE(process.log().find("schema version 999, newer than this keldran-server knows"), std::string::npos)
+      << process.log();
+}
+
+TEST_F(ServerLifecycleTest, StartingAgainAppliesNoMigrationTwice) {
+  const long long applied = database().scalar("SELECT COUNT(*) FROM schema_migrations");
+  EXPECT_GE(applied, 1);
+  startServer({});
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM schema_migrations"), applied);
+}
+
+TEST_F(ServerLifecycleTest, RestartKeepsAccountsAndSettings) {
+  const TestUser ann = registerUser("ann@example.com");
+  ASSERT_EQ(api().patch("/settings", {{"timezone", "Europe/Istanbul"}, {"starting_capital", "2500.75"}}, ann.accessToken)
+                .status,
+            200);
+  ASSERT_EQ(api().post("/tags", {{"name", "Breakout retest"}}, ann.accessToken).status, 201);
+  ASSERT_EQ(stopServer(), 0);
+  startServer({});
+
+  const Reply settings = api().get("/settings", ann.accessToken);
+  ASSERT_EQ(settings.status, 200) << "the session outlives a restart";
+  EXPECT_EQ(settings.json()["timezone"], "Europe/Istanbul");
+  EXPECT_EQ(settings.json()["starting_capital"], "2500.75");
+  EXPECT_EQ(api().get("/tags", ann.accessToken).json()[0]["name"], "Breakout retest");
+  EXPECT_EQ(api().post("/auth/login", {{"email", ann.email}, {"password", ann.password}}).status, 200);
+}
+
+TEST_F(ServerLifecycleTest, SigtermLetsARequestInFlightFinish) {
+  // Registration hashes a password (well over 50 ms), so the signal lands while it runs.
+  Reply inFlight;
+  std::thread request([&] {
+    ApiClient client(port());
+    inFlight = client.post("/auth/register",
+                           {{"email", "late@example.com"}, {"password", "password123"}, {"display_name", "Late"}});
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  const int status = server().stop(SIGTERM);
+  request.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(inFlight.status, 201) << server().log();
+  EXPECT_NE(server().log().find("received SIGTERM, shutting down"), std::string::npos);
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM users WHERE email = 'late@example.com'"), 1);
+}
+
+TEST_F(ServerLifecycleTest, SigintStopsCleanlyAndLogsOneLinePerRequest) {
+  api().get("/health");
+  api().get("/nowhere?secret=1");
+  EXPECT_EQ(server().stop(SIGINT), 0);
+  const std::string log = server().log();
+  EXPECT_NE(log.find("GET /api/v1/health 200 "), std::string::npos) << log;
+  EXPECT_NE(log.find("GET /api/v1/nowhere 404 "), std::string::npos) << "the query stays out of the log:\n" << log;
+  EXPECT_EQ(log.find("secret"), std::string::npos);
+  EXPECT_NE(log.find("stopped"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace keldran::testing
