@@ -1,0 +1,74 @@
+#include "domain/account_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "domain/text.h"
+
+namespace keldran {
+namespace {
+
+TEST(AccountRulesTest, EmailsAreTrimmedAndLowerCased) {
+  EXPECT_EQ(normaliseEmail("  Ann.Trader@Example.COM \t"), "ann.trader@example.com");
+  EXPECT_EQ(normaliseEmail("ÖZ@Örnek.com"), "öz@örnek.com");
+}
+
+TEST(AccountRulesTest, EmailValidity) {
+  const struct {
+    std::string email;
+    bool valid;
+  } cases[] = {
+      {"ann@example.com", true},
+      {"a.b+tag@sub.example.co", true},
+      {"öz@örnek.com.tr", true},
+      {"", false},
+      {"ann", false},
+      {"ann@", false},
+      {"@example.com", false},
+      {"ann@example", false},
+      {"ann@@example.com", false},
+      {"an n@example.com", false},
+      {"ann@exa mple.com", false},
+      {".ann@example.com", false},
+      {"an..n@example.com", false},
+      {"ann@example..com", false},
+      {"ann@-example.com", false},
+      {"ann@example.com.", false},
+      {"ann\n@example.com", false},
+      {std::string(65, 'a') + "@example.com", false},
+      {std::string(64, 'a') + "@" + std::string(189 - 4, 'b') + ".com", true},
+      {std::string(64, 'a') + "@" + std::string(190 - 4, 'b') + ".com", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(!emailProblem(c.email).has_value(), c.valid) << c.email;
+}
+
+TEST(AccountRulesTest, PasswordLengthCountsCharactersAsTyped) {
+  EXPECT_TRUE(passwordProblem("1234567"));
+  EXPECT_FALSE(passwordProblem("12345678"));
+  EXPECT_FALSE(passwordProblem("        ")) << "blanks are characters too";
+  EXPECT_FALSE(passwordProblem("şşşşşşşş")) << "eight letters of two bytes each";
+  EXPECT_TRUE(passwordProblem("şşşş")) << "eight bytes but four characters";
+  EXPECT_FALSE(passwordProblem(std::string(1024, 'p')));
+  EXPECT_TRUE(passwordProblem(std::string(1025, 'p')));
+}
+
+TEST(AccountRulesTest, DisplayNames) {
+  EXPECT_TRUE(displayNameProblem(""));
+  EXPECT_FALSE(displayNameProblem("A"));
+  EXPECT_FALSE(displayNameProblem(std::string(80, 'n')));
+  EXPECT_TRUE(displayNameProblem(std::string(81, 'n')));
+  EXPECT_TRUE(displayNameProblem("Ann\tTrader"));
+}
+
+TEST(TextTest, CaseFoldingAndCounting) {
+  EXPECT_EQ(caseFoldKey("Trend FOLLOWING"), "trend following");
+  EXPECT_EQ(caseFoldKey("ÖFKE"), caseFoldKey("öfke"));
+  EXPECT_EQ(caseFoldKey("ÇAĞ"), "çağ");
+  EXPECT_EQ(characterCount("€uro"), 4u);
+  EXPECT_EQ(characterCount("😀"), 1u);
+  EXPECT_EQ(trimmed(" \t x y \r\n"), "x y");
+  EXPECT_TRUE(hasControlCharacter("a\x7f"));
+  EXPECT_FALSE(hasControlCharacter("ağ"));
+}
+
+}  // namespace
+}  // namespace keldran

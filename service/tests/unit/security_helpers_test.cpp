@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "domain/attempt_window.h"
+#include "domain/password_hash.h"
+#include "domain/secret_token.h"
+#include "domain/uuid.h"
+
+namespace keldran {
+namespace {
+
+TEST(SecretTokenTest, TokensAreLongRandomAndUrlSafe) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 200; ++i) {
+    const std::string token = newSecretToken();
+    EXPECT_EQ(token.size(), 43u);
+    EXPECT_EQ(token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+              std::string::npos);
+    seen.insert(token);
+  }
+  EXPECT_EQ(seen.size(), 200u);
+}
+
+TEST(SecretTokenTest, DigestIsSha256Hex) {
+  EXPECT_EQ(tokenDigest("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(tokenDigest(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(PasswordHashTest, Argon2idVerifiesOnlyTheSamePassword) {
+  const std::string hash = hashPassword("correct horse");
+  EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u);
+  EXPECT_NE(hash, hashPassword("correct horse")) << "salted";
+  EXPECT_TRUE(verifyPassword("correct horse", hash));
+  EXPECT_FALSE(verifyPassword("correct horse ", hash));
+  EXPECT_FALSE(verifyPassword("correct horse", "not a hash"));
+}
+
+TEST(UuidTest, Version7AndInCreationOrder) {
+  std::string previous;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string id = newUuidV7();
+    ASSERT_EQ(id.size(), 36u);
+    EXPECT_EQ(id[14], '7');
+    EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos);
+    EXPECT_LT(previous, id);
+    previous = id;
+  }
+}
+
+TEST(AttemptWindowTest, RefusesAfterTheLimitUntilTheWindowEnds) {
+  using namespace std::chrono_literals;
+  AttemptWindow window(3, 60s);
+  const auto start = AttemptWindow::Clock::time_point() + 1h;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(window.retryAfter("ann", start + std::chrono::seconds(i)));
+    window.record("ann", start + std::chrono::seconds(i));
+  }
+  EXPECT_EQ(window.retryAfter("ann", start + 10s), 50s);
+  EXPECT_EQ(window.retryAfter("ann", start + 59500ms), 1s);
+  EXPECT_FALSE(window.retryAfter("bob", start + 10s));
+  EXPECT_FALSE(window.retryAfter("ann", start + 60s)) << "a new window opens";
+  window.record("ann", start + 60s);
+  EXPECT_FALSE(window.retryAfter("ann", start + 61s));
+}
+
+}  // namespace
+}  // namespace keldran
