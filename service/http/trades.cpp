@@ -51,9 +51,11 @@ VisibleCatalog visibleCatalog(storage::Transaction& tx, const std::string& userI
           catalogIds(catalog, userId, CatalogKind::Tag)};
 }
 
-// A body that names no catalog entry needs no catalog to be checked against.
-VisibleCatalog catalogFor(storage::Transaction& tx, const std::string& userId, const nlohmann::json& body) {
-  const bool refersToCatalog = body.contains("emotion_id") || body.contains("strategy_id") || body.contains("tag_ids");
+// A trade and a body that name no catalog entry need no catalog to be checked against.
+VisibleCatalog catalogFor(storage::Transaction& tx, const std::string& userId, const nlohmann::json& body,
+                          const TradeFields& current = {}) {
+  const bool refersToCatalog = body.contains("emotion_id") || body.contains("strategy_id") || body.contains("tag_ids") ||
+                               current.emotionId || current.strategyId || !current.tagIds.empty();
   return refersToCatalog ? visibleCatalog(tx, userId) : VisibleCatalog{};
 }
 
@@ -157,7 +159,7 @@ Response closeTrade(AppContext& context, const Request& request, const PathParam
   return changeTrade(context, request, params,
                      [](storage::Transaction& tx, const Caller& caller, const Trade& trade, const nlohmann::json& body) {
                        if (trade.derived.status != TradeStatus::Open) throw conflict("Trade is already closed");
-                       return applyTradeClose(trade.fields, body, catalogFor(tx, caller.userId, body));
+                       return applyTradeClose(trade.fields, body, catalogFor(tx, caller.userId, body, trade.fields));
                      });
 }
 

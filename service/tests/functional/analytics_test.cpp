@@ -1,0 +1,200 @@
+#include "support/trade_test.h"
+
+namespace keldran::testing {
+namespace {
+
+using AnalyticsTest = TradeTest;
+using nlohmann::json;
+
+TradeSpec closedTrade(std::string side, std::string entry, std::string exit, std::string quantity, std::string closedAt) {
+  TradeSpec spec;
+  spec.side = std::move(side);
+  spec.entryPrice = std::move(entry);
+  spec.exitPrice = std::move(exit);
+  spec.quantity = std::move(quantity);
+  spec.openedAt = "2026-02-20T08:00:00Z";
+  spec.closedAt = std::move(closedAt);
+  return spec;
+}
+
+// Now is Wednesday 4 March 2026, 12:00 UTC; the week began on Monday 2 March.
+class SummaryFixture : public AnalyticsTest {
+ protected:
+  void SetUp() override {
+    AnalyticsTest::SetUp();
+    if (IsSkipped()) return;
+    restartAt("2026-03-04T12:00:00Z");
+    ann_ = signUp("ann@example.com");
+    createTrade(ann_.accessToken, tradeBody(closedTrade("long", "100", "110", "1", "2026-03-02T10:00:00Z")));   // +10
+    createTrade(ann_.accessToken, tradeBody(closedTrade("short", "100", "105", "2", "2026-02-27T10:00:00Z")));  // −10
+    createTrade(ann_.accessToken, tradeBody(closedTrade("long", "100", "125", "1", "2026-03-01T09:00:00Z")));   // +25
+    createTrade(ann_.accessToken, tradeBody(closedTrade("buy", "100", "105", "1", "2026-03-03T22:30:00Z")));    // +5
+    createTrade(ann_.accessToken, tradeBody(TradeSpec{}));                                                       // open
+  }
+
+  json get(const std::string& path) {
+    const Reply reply = client().get(path, ann_.accessToken);
+    EXPECT_EQ(reply.status, 200) << path << " " << reply.body;
+    return reply.json();
+  }
+
+  TestUser ann_;
+};
+
+TEST_F(SummaryFixture, SummaryWithoutCapitalOrGoal) {
+  const json summary = get("/analytics/summary");
+  EXPECT_EQ(summary, json({{"total_trades", 4},
+                           {"all_trades", 5},
+                           {"winning_trades", 3},
+                           {"win_rate", 75.0},
+                           {"total_pnl", "30"},
+                           {"weekly_pnl", "15"},
+                           {"reporting_currency", "USDT"},
+                           {"starting_capital", nullptr},
+                           {"computed_balance", "30"},
+                           {"growth_percent", nullptr},
+                           {"monthly_goal_percent", nullptr},
+                           {"month_pnl", "40"},
+                           {"month_goal_target", nullptr},
+                           {"month_goal_progress", nullptr}}));
+}
+
+TEST_F(SummaryFixture, SummaryWithCapitalAndGoal) {
+  ASSERT_EQ(client().patch("/settings", {{"starting_capital", "1000"}, {"monthly_goal_percent", "8"}}, ann_.accessToken).status,
+            200);
+  const json summary = get("/analytics/summary");
+  EXPECT_EQ(summary["starting_capital"], "1000");
+  EXPECT_EQ(summary["computed_balance"], "1030");
+  EXPECT_EQ(summary["growth_percent"], 3.0);
+  EXPECT_EQ(summary["monthly_goal_percent"], "8");
+  EXPECT_EQ(summary["month_goal_target"], "80");
+  EXPECT_EQ(summary["month_goal_progress"], 50.0);  // 40 of 80
+
+  ASSERT_EQ(client().patch("/settings", {{"monthly_goal_percent", nullptr}}, ann_.accessToken).status, 200);
+  EXPECT_EQ(get("/analytics/summary")["month_goal_target"], nullptr);
+}
+
+TEST_F(SummaryFixture, DaysFollowTheAccountsTimeZone) {
+  // The +5 trade closed at 22:30 UTC on 3 March: already 4 March in Istanbul (UTC+3).
+  EXPECT_EQ(get("/analytics/equity-curve?days=3"),
+            json({{"data", {{{"date", "2026-03-02"}, {"cumulative_pnl", 10.0}}, {{"date", "2026-03-03"}, {"cumulative_pnl", 15.0}}}}}));
+  ASSERT_EQ(client().patch("/settings", {{"timezone", "Europe/Istanbul"}}, ann_.accessToken).status, 200);
+  EXPECT_EQ(get("/analytics/equity-curve?days=3"),
+            json({{"data", {{{"date", "2026-03-02"}, {"cumulative_pnl", 10.0}}, {{"date", "2026-03-04"}, {"cumulative_pnl", 15.0}}}}}));
+  EXPECT_EQ(get("/analytics/pnl-breakdown?group=day&from=2026-03-04&to=2026-03-04"),
+            json({{"data", {{{"period", "2026-03-04"}, {"pnl", 5.0}, {"trades", 1}}}}}));
+  // Trades closed after the change are counted in the new zone as well.
+  createTrade(ann_.accessToken, tradeBody(closedTrade("long", "100", "101", "1", "2026-03-03T21:00:00Z")));
+  EXPECT_EQ(get("/analytics/pnl-breakdown?group=day&from=2026-03-04&to=2026-03-04")["data"][0]["trades"], 2);
+}
+
+TEST_F(SummaryFixture, EquityCurveRunsWithinTheWindowOldestFirst) {
+  EXPECT_EQ(get("/analytics/equity-curve?days=30"),
+            json({{"data",
+                   {{{"date", "2026-02-27"}, {"cumulative_pnl", -10.0}},
+                    {{"date", "2026-03-01"}, {"cumulative_pnl", 15.0}},
+                    {{"date", "2026-03-02"}, {"cumulative_pnl", 25.0}},
+                    {{"date", "2026-03-03"}, {"cumulative_pnl", 30.0}}}}}));
+  EXPECT_EQ(get("/analytics/equity-curve?days=1"), json({{"data", json::array()}}));
+  EXPECT_EQ(get("/analytics/equity-curve")["data"].size(), 4u) << "30 days by default";
+}
+
+TEST_F(SummaryFixture, RefusesInvalidQueryValues) {
+  for (const std::string path :
+       {"/analytics/equity-curve?days=0", "/analytics/equity-curve?days=3651", "/analytics/equity-curve?days=x",
+        "/analytics/pnl-breakdown?days=7&group=year", "/analytics/pnl-breakdown?group=day&from=2026-03-01",
+        "/analytics/pnl-breakdown?group=day&from=2026-03-05&to=2026-03-01",
+        "/analytics/pnl-breakdown?group=day&from=2025-03-01&to=2026-03-02",
+        "/analytics/pnl-breakdown?group=day&from=2026-02-30&to=2026-03-02",
+        "/analytics/pnl-breakdown?days=7&group=day&from=2026-03-01&to=2026-03-02"}) {
+    const Reply reply = client().get(path, ann_.accessToken);
+    EXPECT_EQ(reply.status, 422) << path;
+    EXPECT_TRUE(reply.json().contains("errors")) << path;
+  }
+  EXPECT_EQ(client().get("/analytics/pnl-breakdown?group=day&from=2025-03-02&to=2026-03-02", ann_.accessToken).status, 200)
+      << "366 days are allowed";
+}
+
+TEST_F(AnalyticsTest, BreakdownLabelsDaysIsoWeeksAndMonthsAcrossAYearEnd) {
+  restartAt("2026-01-06T12:00:00Z");
+  const TestUser ann = signUp("ann@example.com");
+  for (const auto& [closedAt, exit] : std::vector<std::pair<std::string, std::string>>{
+           {"2025-12-28T10:00:00Z", "101"},  // Sunday of 2025-W52
+           {"2025-12-31T10:00:00Z", "102"},  // Wednesday of 2026-W01
+           {"2026-01-02T10:00:00Z", "97"},   // Friday of 2026-W01
+           {"2026-01-05T10:00:00Z", "104"},  // Monday of 2026-W02
+       }) {
+    createTrade(ann.accessToken, tradeBody(closedTrade("long", "100", exit, "1", closedAt)));
+  }
+  const auto rows = [&](const std::string& query) {
+    return client().get("/analytics/pnl-breakdown?" + query, ann.accessToken).json()["data"];
+  };
+  EXPECT_EQ(rows("days=10&group=week"), json({{{"period", "2025-W52"}, {"pnl", 1.0}, {"trades", 1}},
+                                              {{"period", "2026-W01"}, {"pnl", -1.0}, {"trades", 2}},
+                                              {{"period", "2026-W02"}, {"pnl", 4.0}, {"trades", 1}}}));
+  EXPECT_EQ(rows("days=10&group=month"), json({{{"period", "2025-12"}, {"pnl", 3.0}, {"trades", 2}},
+                                               {{"period", "2026-01"}, {"pnl", 1.0}, {"trades", 2}}}));
+  EXPECT_EQ(rows("days=7&group=day"), json({{{"period", "2025-12-31"}, {"pnl", 2.0}, {"trades", 1}},
+                                            {{"period", "2026-01-02"}, {"pnl", -3.0}, {"trades", 1}},
+                                            {{"period", "2026-01-05"}, {"pnl", 4.0}, {"trades", 1}}}));
+  EXPECT_EQ(rows("group=day&from=2025-12-28&to=2025-12-31").size(), 2u);
+  EXPECT_EQ(client().get("/analytics/summary", ann.accessToken).json()["weekly_pnl"], "4");
+}
+
+TEST_F(AnalyticsTest, EmotionsLargestAbsolutePnlFirstThenName) {
+  const TestUser ann = signUp("ann@example.com");
+  std::map<std::string, json> emotions;
+  for (const auto& emotion : client().get("/emotions", ann.accessToken).json()) emotions[emotion["name"]] = emotion;
+  const auto withEmotion = [&](TradeSpec spec, const std::string& name) {
+    json body = tradeBody(spec);
+    body["emotion_id"] = emotions[name]["id"];
+    return body;
+  };
+  createTrade(ann.accessToken, withEmotion(closedTrade("long", "100", "110", "1", "2026-03-02T10:00:00Z"), "Greed"));
+  createTrade(ann.accessToken, withEmotion(closedTrade("long", "100", "70", "1", "2026-03-02T10:00:00Z"), "Fear"));
+  createTrade(ann.accessToken, withEmotion(closedTrade("long", "100", "104", "1", "2026-03-02T10:00:00Z"), "Calm"));
+  createTrade(ann.accessToken, withEmotion(closedTrade("short", "100", "94", "1", "2026-03-03T10:00:00Z"), "Calm"));
+  createTrade(ann.accessToken, withEmotion(TradeSpec{}, "Bored"));  // open: not counted
+  createTrade(ann.accessToken, tradeBody(closedTrade("long", "100", "150", "1", "2026-03-03T10:00:00Z")));  // no emotion
+  EXPECT_EQ(client().get("/analytics/emotions", ann.accessToken).json(),
+            json({{"data",
+                   {{{"emotion", "Fear"}, {"pnl", -30.0}, {"color", "#e03e3e"}, {"trades", 1}},
+                    {{"emotion", "Calm"}, {"pnl", 10.0}, {"color", "#0f7b6c"}, {"trades", 2}},
+                    {{"emotion", "Greed"}, {"pnl", 10.0}, {"color", "#d9730d"}, {"trades", 1}}}}}));
+}
+
+json plannedTrade(std::string side, std::string entry, std::string sl, std::string tp, std::string exit,
+                  std::string quantity, std::string closedAt) {
+  json body = tradeBody(closedTrade(std::move(side), entry, std::move(exit), std::move(quantity), std::move(closedAt)));
+  body["legs"][0]["planned_sl"] = sl;
+  body["legs"][0]["planned_tp"] = tp;
+  return body;
+}
+
+TEST_F(AnalyticsTest, PlannedAgainstRealisedRewardToRisk) {
+  const TestUser ann = signUp("ann@example.com");
+  EXPECT_EQ(client().get("/analytics/planned-vs-actual-rr", ann.accessToken).json(), json({{"data", json::array()}}));
+  // Planned 15 ÷ 5 = 3; realised 20 ÷ (5 × 2) = 2.
+  createTrade(ann.accessToken, plannedTrade("long", "100", "95", "115", "110", "2", "2026-03-01T10:00:00Z"));
+  // Planned 30 ÷ 10 = 3; realised −7 ÷ 10 = −0.7.
+  createTrade(ann.accessToken, plannedTrade("short", "200", "210", "170", "207", "1", "2026-03-03T10:00:00Z"));
+  // Planned 1 ÷ 3; realised 1 ÷ 3.
+  createTrade(ann.accessToken, plannedTrade("long", "100", "97", "101", "101", "1", "2026-03-02T10:00:00Z"));
+  // Left out: no plan, a stop at the entry price, still open.
+  createTrade(ann.accessToken, tradeBody(closedTrade("long", "100", "110", "1", "2026-03-04T10:00:00Z")));
+  createTrade(ann.accessToken, plannedTrade("long", "100", "100", "110", "110", "1", "2026-03-04T10:00:00Z"));
+  json open = plannedTrade("long", "100", "90", "120", "110", "1", "2026-03-04T10:00:00Z");
+  open["legs"].erase(1);
+  createTrade(ann.accessToken, open);
+
+  EXPECT_EQ(client().get("/analytics/planned-vs-actual-rr", ann.accessToken).json(),
+            json({{"data",
+                   {{{"symbol", "BTC/USDT"}, {"planned_rr", 3.0}, {"realized_rr", -0.7}},
+                    {{"symbol", "BTC/USDT"}, {"planned_rr", 0.3333}, {"realized_rr", 0.3333}},
+                    {{"symbol", "BTC/USDT"}, {"planned_rr", 3.0}, {"realized_rr", 2.0}}}},
+                  {"avg_planned", 2.1111},
+                  {"avg_realized", 0.5444}}));
+}
+
+}  // namespace
+}  // namespace keldran::testing

@@ -1,0 +1,265 @@
+#include <set>
+
+#include "support/trade_test.h"
+
+namespace keldran::testing {
+namespace {
+
+using TradesTest = TradeTest;
+using nlohmann::json;
+
+json demoTrade() {
+  return {{"title", "BTC/USDT · long (demo)"},
+          {"journal", "Pre-trade: Breakout setup on 4H. Waited for retest."},
+          {"market_type", "futures"},
+          {"side", "long"},
+          {"symbol", "BTC/USDT"},
+          {"exchange", "Binance"},
+          {"followed_plan", true},
+          {"legs", json::array({{{"leg_type", "entry"},
+                                 {"price", "65000"},
+                                 {"quantity", "0.1"},
+                                 {"fees", "5"},
+                                 {"planned_sl", "64000"},
+                                 {"planned_tp", "67000"},
+                                 {"executed_at", "2026-06-26T10:00:00.000Z"}},
+                                {{"leg_type", "exit"},
+                                 {"price", "66500"},
+                                 {"quantity", "0.1"},
+                                 {"fees", "5"},
+                                 {"executed_at", "2026-06-27T10:00:00.000Z"}}})},
+          {"futures", {{"leverage", 10}, {"margin_type", "cross"}, {"funding_fees", "0"}}}};
+}
+
+json openTrade() {
+  json body = demoTrade();
+  body["legs"].erase(1);
+  body["legs"][0]["quantity"] = "0.3";
+  return body;
+}
+
+TEST_F(TradesTest, CreatedTradeComesBackWithItsDerivedFields) {
+  const TestUser ann = signUp("ann@example.com");
+  const Reply created = client().post("/trades", demoTrade(), ann.accessToken);
+  ASSERT_EQ(created.status, 201) << created.body;
+  const json trade = client().get("/trades/" + created.json()["id"].get<std::string>(), ann.accessToken).json();
+  EXPECT_EQ(trade, created.json());
+  EXPECT_EQ(trade["status"], "closed");
+  EXPECT_EQ(trade["pnl"], "140");  // (66500 − 65000) × 0.1 − 10 in fees
+  EXPECT_EQ(trade["avg_entry_price"], "65000");
+  EXPECT_EQ(trade["opened_at"], "2026-06-26T10:00:00.000Z");
+  EXPECT_EQ(trade["closed_at"], "2026-06-27T10:00:00.000Z");
+  ASSERT_EQ(trade["legs"].size(), 2u);
+  EXPECT_EQ(trade["legs"][0]["planned_sl"], "64000");
+  EXPECT_EQ(trade["legs"][1]["leg_type"], "exit");
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trade_legs"), 2);
+}
+
+TEST_F(TradesTest, AcceptsTheCsvImportsSidesMarketsAndTimes) {
+  const TestUser ann = signUp("ann@example.com");
+  const struct {
+    std::string side;
+    std::string marketType;
+    std::string executedAt;
+    std::string storedSide;
+    std::string openedAt;
+  } cases[] = {
+      {"long", "spot", "2026-06-28T10:00:00Z", "long", "2026-06-28T10:00:00.000Z"},
+      {"BUY", "spot", "2026-06-28 10:00", "buy", "2026-06-28T10:00:00.000Z"},
+      {"Sell", "futures", "2026-06-28T13:00:00+03:00", "sell", "2026-06-28T10:00:00.000Z"},
+      {"SHORT", "spot", "2026-06-28", "short", "2026-06-28T00:00:00.000Z"},
+  };
+  for (const auto& c : cases) {
+    const json body = {{"symbol", "ETH/USDT"}, {"side", c.side}, {"market_type", c.marketType}, {"exchange", "Unknown"},
+                       {"legs", json::array({{{"leg_type", "entry"}, {"price", "3000"}, {"quantity", "0.5"},
+                                              {"fees", "0"}, {"executed_at", c.executedAt}}})}};
+    const Reply reply = client().post("/trades", body, ann.accessToken);
+    ASSERT_EQ(reply.status, 201) << c.side << " " << reply.body;
+    EXPECT_EQ(reply.json()["side"], c.storedSide);
+    EXPECT_EQ(reply.json()["opened_at"], c.openedAt);
+    EXPECT_EQ(reply.json()["status"], "open");
+    EXPECT_EQ(reply.json()["pnl"], nullptr);
+  }
+}
+
+TEST_F(TradesTest, RefusedCreatesAnswerWithTheFieldAndStoreNothing) {
+  const TestUser ann = signUp("ann@example.com");
+  json exitTooLarge = demoTrade();
+  exitTooLarge["legs"][1]["quantity"] = "0.2";
+  json badPrice = demoTrade();
+  badPrice["legs"][1]["price"] = "-1";
+  json wrongType = demoTrade();
+  wrongType["legs"] = "none";
+  json foreignEmotion = demoTrade();
+  foreignEmotion["emotion_id"] = "0193a000-0000-7000-8000-000000000999";
+  const struct {
+    json body;
+    int status;
+    std::string field;
+  } cases[] = {
+      {exitTooLarge, 422, "legs"},
+      {badPrice, 422, "legs[1].price"},
+      {foreignEmotion, 422, "emotion_id"},
+      {wrongType, 400, ""},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = client().post("/trades", c.body, ann.accessToken);
+    ASSERT_EQ(reply.status, c.status) << reply.body;
+    if (!c.field.empty()) {
+      EXPECT_EQ(reply.json()["errors"][0]["field"], c.field);
+      EXPECT_NE(reply.json()["detail"].get<std::string>().find(c.field), std::string::npos);
+    }
+  }
+  EXPECT_EQ(client().send("POST", "/api/v1/trades", "{not json", {{"Authorization", "Bearer " + ann.accessToken}}).status,
+            400);
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trades"), 0);
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trade_legs"), 0);
+}
+
+TEST_F(TradesTest, PatchChangesOnlyGivenKeysAndRecomputesFromCorrectedLegs) {
+  const TestUser ann = signUp("ann@example.com");
+  const json emotions = client().get("/emotions", ann.accessToken).json();
+  json body = demoTrade();
+  body["emotion_id"] = emotions[0]["id"];
+  const json created = client().post("/trades", body, ann.accessToken).json();
+  const std::string id = created["id"];
+  const json patch = {{"title", "Retest entry"},
+                      {"clear_emotion_id", true},
+                      {"legs", json::array({{{"id", created["legs"][1]["id"]}, {"price", "67000"}, {"quantity", "0.1"},
+                                             {"planned_sl", ""}, {"planned_tp", ""}}})}};
+  const Reply reply = client().patch("/trades/" + id, patch, ann.accessToken);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  const json trade = client().get("/trades/" + id, ann.accessToken).json();
+  EXPECT_EQ(trade, reply.json());
+  EXPECT_EQ(trade["title"], "Retest entry");
+  EXPECT_EQ(trade["emotion_id"], nullptr);
+  EXPECT_EQ(trade["journal"], created["journal"]);
+  EXPECT_EQ(trade["followed_plan"], true);
+  EXPECT_EQ(trade["pnl"], "190");  // (67000 − 65000) × 0.1 − 10
+
+  const json tooMuch = {{"legs", json::array({{{"id", created["legs"][1]["id"]}, {"quantity", "0.5"}}})}};
+  const Reply refused = client().patch("/trades/" + id, tooMuch, ann.accessToken);
+  EXPECT_EQ(refused.status, 422);
+  EXPECT_EQ(refused.json()["errors"][0]["field"], "legs");
+  EXPECT_EQ(client().get("/trades/" + id, ann.accessToken).json(), trade) << "a refused patch changes nothing";
+}
+
+TEST_F(TradesTest, CloseAddsTheExitAndAppendsTheReflection) {
+  const TestUser ann = signUp("ann@example.com");
+  const std::string id = createTrade(ann.accessToken, openTrade());
+  const std::string calm = client().get("/emotions", ann.accessToken).json()[0]["id"];
+
+  const json partial = {{"price", "66000"}, {"quantity", "0.1"}, {"fees", "1"}, {"executed_at", "2026-06-28T10:00:00.000Z"},
+                        {"journal", "  Took a third off at resistance.  "}, {"followed_plan", false}, {"emotion_id", calm}};
+  Reply reply = client().post("/trades/" + id + "/close", partial, ann.accessToken);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(reply.json()["status"], "open");
+  EXPECT_EQ(reply.json()["pnl"], "94");  // 1000 × 0.1 − 5 − 1
+  EXPECT_EQ(reply.json()["journal"],
+            "Pre-trade: Breakout setup on 4H. Waited for retest.\n\nTook a third off at resistance.");
+  EXPECT_EQ(reply.json()["followed_plan"], false);
+  EXPECT_EQ(reply.json()["emotion_id"], calm);
+
+  const json tooMuch = {{"price", "66000"}, {"quantity", "0.3"}, {"executed_at", "2026-06-29T10:00:00Z"}};
+  reply = client().post("/trades/" + id + "/close", tooMuch, ann.accessToken);
+  EXPECT_EQ(reply.status, 422);
+  EXPECT_EQ(reply.json()["errors"][0]["field"], "quantity");
+
+  const json rest = {{"price", "64000"}, {"quantity", "0.2"}, {"fees", "0"}, {"executed_at", "2026-06-29T10:00:00Z"}};
+  reply = client().post("/trades/" + id + "/close", rest, ann.accessToken);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(reply.json()["status"], "closed");
+  EXPECT_EQ(reply.json()["pnl"], "-106");  // 94 − 1000 × 0.2
+  EXPECT_EQ(reply.json()["closed_at"], "2026-06-29T10:00:00.000Z");
+  EXPECT_EQ(reply.json()["legs"].size(), 3u);
+
+  reply = client().post("/trades/" + id + "/close", rest, ann.accessToken);
+  EXPECT_EQ(reply.status, 409);
+  EXPECT_EQ(reply.json()["detail"], "Trade is already closed");
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trade_legs"), 3);
+}
+
+std::vector<std::string> pageIds(const json& page) {
+  std::vector<std::string> ids;
+  for (const auto& item : page["data"]) ids.push_back(item["id"]);
+  return ids;
+}
+
+TEST_F(TradesTest, PagesWalkEveryTradeOnceNewestFirstEvenWhileTradesAreAdded) {
+  const TestUser ann = signUp("ann@example.com");
+  std::set<std::string> created;
+  for (int i = 0; i < 120; ++i) {
+    TradeSpec spec;
+    // Three trades share each opening time, so ids must break the ties.
+    spec.openedAt = "2026-01-01T00:" + std::string(i / 3 < 10 ? "0" : "") + std::to_string(i / 3) + ":00Z";
+    created.insert(createTrade(ann.accessToken, tradeBody(spec)));
+  }
+  std::vector<std::string> seen;
+  std::vector<std::size_t> sizes;
+  std::string cursor;
+  for (int page = 0; page < 5; ++page) {
+    const Reply reply = client().get("/trades?limit=50" + (cursor.empty() ? "" : "&cursor=" + cursor), ann.accessToken);
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    const json body = reply.json();
+    for (const auto& id : pageIds(body)) seen.push_back(id);
+    sizes.push_back(body["data"].size());
+    EXPECT_EQ(body["data"][0].contains("legs"), false);
+    // A trade opened later than everything listed arrives between pages.
+    TradeSpec newer;
+    newer.openedAt = "2026-02-01T00:00:00Z";
+    createTrade(ann.accessToken, tradeBody(newer));
+    if (!body["pagination"]["has_more"].get<bool>()) {
+      EXPECT_EQ(body["pagination"]["next_cursor"], nullptr);
+      break;
+    }
+    cursor = body["pagination"]["next_cursor"];
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{50, 50, 20}));
+  EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()), created);
+  EXPECT_EQ(seen.size(), created.size()) << "no trade twice";
+
+  const json first = client().get("/trades?limit=100", ann.accessToken).json();
+  for (std::size_t i = 1; i < first["data"].size(); ++i)
+    EXPECT_GE(first["data"][i - 1]["opened_at"].get<std::string>(), first["data"][i]["opened_at"].get<std::string>());
+}
+
+TEST_F(TradesTest, RefusesBadPagingValues) {
+  const TestUser ann = signUp("ann@example.com");
+  for (const std::string query : {"?limit=0", "?limit=101", "?limit=ten", "?limit=", "?limit=5.5"})
+    EXPECT_EQ(client().get("/trades" + query, ann.accessToken).status, 422) << query;
+  for (const std::string query : {"?cursor=zz", "?cursor=3a", "?limit=5&cursor=abc%00"})
+    EXPECT_EQ(client().get("/trades" + query, ann.accessToken).status, 400) << query;
+}
+
+TEST_F(TradesTest, AnotherAccountsTradeIsNotFoundOnEveryRoute) {
+  const TestUser ann = signUp("ann@example.com");
+  const TestUser bob = signUp("bob@example.com");
+  const json created = client().post("/trades", openTrade(), ann.accessToken).json();
+  const std::string id = created["id"];
+  const std::string legId = created["legs"][0]["id"];
+  const json close = {{"price", "1"}, {"quantity", "0.1"}, {"executed_at", "2026-06-28T10:00:00Z"}};
+
+  EXPECT_EQ(client().get("/trades/" + id, bob.accessToken).status, 404);
+  EXPECT_EQ(client().patch("/trades/" + id, {{"title", "mine"}}, bob.accessToken).status, 404);
+  EXPECT_EQ(client().post("/trades/" + id + "/close", close, bob.accessToken).status, 404);
+  EXPECT_EQ(client().del("/trades/" + id, bob.accessToken).status, 404);
+  EXPECT_EQ(client().post("/trades/" + id + "/restore", json::object(), bob.accessToken).status, 404);
+  EXPECT_EQ(client().get("/trades", bob.accessToken).json()["data"].size(), 0u);
+
+  // Bob's own trade cannot take Ann's leg, nor Bob's tag be given to Ann's trade.
+  const json bobs = client().post("/trades", openTrade(), bob.accessToken).json();
+  const json stealLeg = {{"legs", json::array({{{"id", legId}, {"price", "1"}, {"quantity", "0.3"}}})}};
+  EXPECT_EQ(client().patch("/trades/" + bobs["id"].get<std::string>(), stealLeg, bob.accessToken).status, 404);
+  const std::string bobsTag = client().post("/tags", {{"name", "bob-only"}}, bob.accessToken).json()["id"];
+  const Reply foreignTag = client().patch("/trades/" + id, {{"tag_ids", json::array({bobsTag})}}, ann.accessToken);
+  EXPECT_EQ(foreignTag.status, 422);
+  EXPECT_EQ(foreignTag.json()["errors"][0]["field"], "tag_ids[0]");
+
+  const json after = client().get("/trades/" + id, ann.accessToken).json();
+  EXPECT_EQ(after["title"], created["title"]);
+  EXPECT_EQ(after["legs"], created["legs"]);
+  EXPECT_EQ(after["tag_ids"], json::array());
+}
+
+}  // namespace
+}  // namespace keldran::testing

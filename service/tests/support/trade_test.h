@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "support/service_test.h"
+
+namespace keldran::testing {
+
+// A closed or open trade body in the form the interface sends, for building fixtures.
+struct TradeSpec {
+  std::string side = "long";
+  std::string symbol = "BTC/USDT";
+  std::string entryPrice = "100";
+  std::string quantity = "1";
+  std::string openedAt = "2026-03-01T10:00:00.000Z";
+  std::string exitPrice;  // empty: the trade stays open
+  std::string closedAt = "2026-03-02T10:00:00.000Z";
+  std::string fees = "0";
+};
+
+nlohmann::json tradeBody(const TradeSpec& spec);
+
+// Service tests about trades: creating them through the API, and restarting the
+// server with its clock fixed at a given instant (KELDRAN_TEST_NOW).
+class TradeTest : public ServiceTest {
+ protected:
+  // The client of the server started last, by SetUp or restartAt.
+  ApiClient& client() { return clockedClient_ ? *clockedClient_ : api(); }
+
+  // Stops the running server and starts another on the same database whose clock
+  // stands still at `now`.
+  void restartAt(const std::string& now);
+
+  // Registers an account through client(); the base class's registerUser talks to
+  // the first server only.
+  TestUser signUp(const std::string& email);
+
+  // POSTs the trade and returns its id; fails the test unless it was created.
+  std::string createTrade(const std::string& token, const nlohmann::json& body);
+
+ private:
+  std::unique_ptr<ServerProcess> clockedServer_;
+  std::unique_ptr<ApiClient> clockedClient_;
+};
+
+}  // namespace keldran::testing
