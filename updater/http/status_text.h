@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace http {
+
+// The standard reason phrase of an HTTP status code, empty for codes without one.
+std::string statusText(long code);
+
+}  // namespace http

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace manifest {
+
+// The media type of a release file, by the extension of its name (case ignored).
+std::string filetypeOf(std::string_view fileName);
+
+}  // namespace manifest
