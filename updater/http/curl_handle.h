@@ -2,10 +2,10 @@
 
 #include <curl/curl.h>
 
-#include "unique_handle.h"
+#include "shell/unique_handle.h"
 
 namespace http {
 
-using CurlPtr = shell::update::UniqueHandle<CURL, curl_easy_cleanup>;
+using CurlPtr = shell::UniqueHandle<CURL, curl_easy_cleanup>;
 
 }  // namespace http

@@ -39,7 +39,7 @@ public:
 
     Status onBody(std::span<const std::byte> bytes) override {
         if (body_.size() + bytes.size() > kMaxManifestBytes) {
-            return Error::wrap("manifest: decode: ",
+            return Error::wrap("manifest: decode",
                                Error("document larger than " + std::to_string(kMaxManifestBytes) + " bytes"));
         }
         body_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -146,7 +146,7 @@ Result<manifestFile> Provider::fetchManifest(const Context& context) const {
     }
     auto manifest = decodeManifest(reader.body());
     if (!manifest) {
-        return Error::wrap("manifest: decode: ", manifest.error());
+        return Error::wrap("manifest: decode", manifest.error());
     }
     if (trimSpace(manifest.value().version).empty()) {
         return Error("manifest: missing version");
@@ -173,7 +173,7 @@ Result<std::optional<UpdateRelease>> Provider::Check(const Context& context, con
     }
     auto digest = decodeSHA256(entry->second.sha256);
     if (!digest) {
-        return Error::wrap("manifest: invalid sha256 for " + key + ": ", digest.error());
+        return Error::wrap("manifest: invalid sha256 for " + key, digest.error());
     }
     return std::optional(describeRelease(manifest, entry->second, std::move(digest).value(), request));
 }

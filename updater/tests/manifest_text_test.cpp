@@ -25,7 +25,7 @@ TEST(DecodeSHA256, RefusesEmptyOddAndNonHexTexts) {
     for (const auto& [input, message] : cases) {
         const auto decoded = decodeSHA256(input);
         ASSERT_FALSE(decoded.ok()) << input;
-        EXPECT_EQ(decoded.error().message(), message) << input;
+        EXPECT_EQ(decoded.error().message, message) << input;
     }
 }
 
@@ -60,7 +60,7 @@ TEST(DecodeManifest, ReadsEveryKeyAndTreatsMissingOnesAsEmpty) {
     const auto manifest = decodeManifest(R"({"version":"v1.2.3","release_date":"2024-03-09","notes":"n",
         "mandatory":true,"extra":[1,2],"platforms":{"linux-amd64":{"url":"u","sha256":"ab","size":42},
         "darwin-arm64":{}}} trailing text is ignored)");
-    ASSERT_TRUE(manifest.ok()) << manifest.error().message();
+    ASSERT_TRUE(manifest.ok()) << manifest.error().message;
     EXPECT_EQ(manifest.value().version, "v1.2.3");
     EXPECT_EQ(manifest.value().releaseDate, "2024-03-09");
     EXPECT_EQ(manifest.value().notes, "n");
@@ -96,8 +96,8 @@ TEST(DecodeManifest, RefusesDocumentsOfTheWrongShape) {
     for (const auto& [body, message] : cases) {
         const auto manifest = decodeManifest(body);
         ASSERT_FALSE(manifest.ok()) << body;
-        EXPECT_NE(manifest.error().message().find(message), std::string::npos)
-            << body << " -> " << manifest.error().message();
+        EXPECT_NE(manifest.error().message.find(message), std::string::npos)
+            << body << " -> " << manifest.error().message;
     }
 }
 

@@ -60,9 +60,9 @@ TEST_P(CheckByVersion, OffersOnlyNewerVersions) {
     const auto result = providerFor(*server)->Check({}, kRequest);
     if (c.offers) {
         ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error().message(), "manifest: no release for linux-amd64");
+        EXPECT_EQ(result.error().message, "manifest: no release for linux-amd64");
     } else {
-        ASSERT_TRUE(result.ok()) << result.error().message();
+        ASSERT_TRUE(result.ok()) << result.error().message;
         EXPECT_FALSE(result.value().has_value());
     }
 }
@@ -87,7 +87,7 @@ TEST(ProviderCheck, DescribesTheReleaseForThePlatform) {
                              {"darwin-arm64", artifact("https://dl.example/other.exe")}}}};
     auto server = manifestServer(manifest.dump());
     const auto result = providerFor(*server)->Check({}, kRequest);
-    ASSERT_TRUE(result.ok()) << result.error().message();
+    ASSERT_TRUE(result.ok()) << result.error().message;
     ASSERT_TRUE(result.value().has_value());
     const UpdateRelease& release = *result.value();
     EXPECT_EQ(release.version, "0.6.0");
@@ -180,12 +180,12 @@ TEST(ProviderCheck, ReportsEveryManifestFailure) {
         if (const auto at = expected.find('@'); at != std::string::npos) {
             expected.replace(at, 1, address);
         }
-        EXPECT_TRUE(result.error().message().starts_with(expected)) << result.error().message();
+        EXPECT_TRUE(result.error().message.starts_with(expected)) << result.error().message;
         if (c.cause.empty()) {
-            EXPECT_EQ(result.error().cause(), nullptr) << c.body;
+            EXPECT_EQ(result.error().cause.get(), nullptr) << c.body;
         } else {
-            ASSERT_NE(result.error().cause(), nullptr) << c.body;
-            EXPECT_NE(result.error().cause()->message().find(c.cause), std::string::npos) << c.body;
+            ASSERT_NE(result.error().cause.get(), nullptr) << c.body;
+            EXPECT_NE(result.error().cause->message.find(c.cause), std::string::npos) << c.body;
         }
     }
 }
@@ -194,7 +194,7 @@ TEST(ProviderCheck, RefusesOversizedManifests) {
     auto server = manifestServer(R"({"version":"0.6.0","notes":")" + std::string(2 * 1024 * 1024, 'x') + "\"}");
     const auto result = providerFor(*server)->Check({}, kRequest);
     ASSERT_FALSE(result.ok());
-    EXPECT_TRUE(result.error().message().starts_with("manifest: decode: ")) << result.error().message();
+    EXPECT_TRUE(result.error().message.starts_with("manifest: decode: ")) << result.error().message;
 }
 
 TEST(ProviderCheck, UnreachableServerComesBackAsTheClientsError) {
@@ -206,7 +206,7 @@ TEST(ProviderCheck, UnreachableServerComesBackAsTheClientsError) {
     const auto provider = New({"http://127.0.0.1:" + std::to_string(port) + "/update/latest.json", nullptr});
     const auto result = provider->Check({}, kRequest);
     ASSERT_FALSE(result.ok());
-    EXPECT_TRUE(result.error().message().starts_with("http: GET ")) << result.error().message();
+    EXPECT_TRUE(result.error().message.starts_with("http: GET ")) << result.error().message;
 }
 
 TEST(ProviderNew, TrimsTheAddressAndFallsBackToTheDefaults) {
@@ -228,7 +228,7 @@ public:
         largestWrite = std::max(largestWrite, bytes.size());
         data.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         if (failAfter != 0 && data.size() >= failAfter) {
-            return shell::update::Error("disk full");
+            return shell::update::Error{"disk full", nullptr};
         }
         return {};
     }
@@ -288,7 +288,7 @@ TEST(ProviderDownload, StreamsTheFileWithProgressAgainstTheBestKnownTotal) {
                                                [&](std::int64_t written, std::int64_t total) {
                                                    progress.emplace_back(written, total);
                                                });
-        ASSERT_TRUE(status.ok()) << status.error().message();
+        ASSERT_TRUE(status.ok()) << status.error().message;
         EXPECT_EQ(sink.data, bytes) << c.path;
         EXPECT_LE(sink.largestWrite, 32u * 1024u) << c.path;
         ASSERT_FALSE(progress.empty());
@@ -326,7 +326,7 @@ TEST(ProviderDownload, ReportsEveryDownloadFailure) {
         RecordingSink sink;
         const auto status = provider->Download({}, release, sink, {});
         ASSERT_FALSE(status.ok()) << message;
-        EXPECT_EQ(status.error().message(), message);
+        EXPECT_EQ(status.error().message, message);
         EXPECT_TRUE(sink.data.empty());
     }
 }
@@ -337,7 +337,7 @@ TEST(ProviderDownload, ASinkFailureEndsTheDownloadWithTheSinksError) {
     sink.failAfter = 50000;
     const auto status = New({"unused", nullptr})->Download({}, releaseAt(server->url("/sized")), sink, {});
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.error().message(), "disk full");
+    EXPECT_EQ(status.error().message, "disk full");
     EXPECT_LT(sink.data.size(), 300000u);
 }
 
@@ -365,8 +365,8 @@ TEST(ProviderDownload, ASlowServerTripsTheClientsTimeLimit) {
     const auto status = provider->Download({}, releaseAt(server->url("/slow")), sink, {});
     gate.open();
     ASSERT_FALSE(status.ok());
-    EXPECT_NE(status.error().message().find(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)), std::string::npos)
-        << status.error().message();
+    EXPECT_NE(status.error().message.find(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)), std::string::npos)
+        << status.error().message;
     EXPECT_EQ(sink.data, "first");
 }
 
@@ -383,7 +383,7 @@ TEST(ProviderDownload, CancellingTheContextAbortsTheTransferInFlight) {
     gate.open();
     canceller.join();
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.error().message(), "http: GET " + server->url("/slow") + ": request cancelled");
+    EXPECT_EQ(status.error().message, "http: GET " + server->url("/slow") + ": request cancelled");
 }
 
 TEST(ProviderCheck, AnAlreadyCancelledContextSendsNothing) {
@@ -398,7 +398,7 @@ TEST(ProviderCheck, AnAlreadyCancelledContextSendsNothing) {
     cancel.cancel();
     const auto result = providerFor(server)->Check(cancel.context(), kRequest);
     ASSERT_FALSE(result.ok());
-    EXPECT_TRUE(result.error().message().ends_with("request cancelled"));
+    EXPECT_TRUE(result.error().message.ends_with("request cancelled"));
     EXPECT_EQ(requests.load(), 0);
 }
 

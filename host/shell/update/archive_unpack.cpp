@@ -14,7 +14,7 @@
 #include <archive_entry.h>
 
 #include "archive_entry_paths.h"
-#include "unique_handle.h"
+#include "shell/unique_handle.h"
 
 namespace shell::update {
 namespace {

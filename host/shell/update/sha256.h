@@ -6,7 +6,7 @@
 
 #include <openssl/evp.h>
 
-#include "unique_handle.h"
+#include "shell/unique_handle.h"
 
 namespace shell::update {
 

@@ -10,7 +10,7 @@
 #include "platform.h"
 #include "sha256.h"
 #include "staged_name.h"
-#include "unique_handle.h"
+#include "shell/unique_handle.h"
 
 namespace shell::update {
 namespace {
@@ -137,9 +137,9 @@ Result<std::optional<UpdateRelease>> UpdateService::check(const Context& context
     for (const auto& provider : providers) {
         auto answer = provider->Check(context, request);
         if (!answer) {
-            const auto prefix = "provider " + provider->Name() + ": ";
-            failure = failure ? Error(failure->message() + "; " + prefix + answer.error().message())
-                              : Error::wrap("updater: check: " + prefix, answer.error());
+            const auto source = "provider " + provider->Name();
+            failure = failure ? Error{failure->message + "; " + source + ": " + answer.error().message, failure->cause}
+                              : Error::wrap("updater: check: " + source, answer.error());
             continue;
         }
         anyAnswered = true;
@@ -198,7 +198,7 @@ Result<fs::path> UpdateService::stage(const Context& context, const Job& job, co
     auto downloaded = job.provider->Download(context, job.release, sink, {});
     auto closed = sink.close();
     if (!downloaded) {
-        return Error::wrap("updater: download: ", downloaded.error());
+        return Error::wrap("updater: download", downloaded.error());
     }
     if (!closed) {
         return closed.error();

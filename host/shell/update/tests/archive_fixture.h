@@ -7,12 +7,12 @@
 #include <archive_entry.h>
 
 #include "archive_unpack.h"
-#include "unique_handle.h"
+#include "shell/unique_handle.h"
 
 namespace shell::update::testing {
 
 struct Member {
-    enum class Type { kFile, kDirectory, kSymlink, kHardlink };
+    enum class Type { kFile, kDirectory, kSymlink, kHardlink, kDevice };
     std::string name;
     Type type = Type::kFile;
     std::string content;  // file contents, or the link target
@@ -64,6 +64,10 @@ inline std::string makeArchive(ArchiveKind kind, const std::vector<Member>& memb
         case Member::Type::kSymlink:
             archive_entry_set_filetype(entry.get(), AE_IFLNK);
             archive_entry_set_symlink(entry.get(), member.content.c_str());
+            break;
+        case Member::Type::kDevice:
+            archive_entry_set_filetype(entry.get(), AE_IFCHR);
+            archive_entry_set_rdev(entry.get(), 0x0103);  // /dev/null's numbers
             break;
         case Member::Type::kHardlink:
             archive_entry_set_filetype(entry.get(), AE_IFREG);
