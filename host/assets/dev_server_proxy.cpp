@@ -76,6 +76,9 @@ shell::AssetResponse forward(const std::string& origin, const shell::AssetReques
   curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &reply);
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 10L);
+  // A server that accepts and then stays silent must not hold a request thread forever.
+  curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 30L);
   curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
   setMethodAndBody(curl.get(), request);
   if (curl_easy_perform(curl.get()) != CURLE_OK) return {502, {}, ""};

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "assets/dev_mode.h"
+#include "startup.h"
+
+namespace {
+
+TEST(WindowTitle, AddsVersionUnlessUnversioned) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"0.5.1", "Keldran Trade Journal v0.5.1"},
+      {"dev", "Keldran Trade Journal"},
+      {"", "Keldran Trade Journal"},
+      {"Dev", "Keldran Trade Journal vDev"},
+      {"v1.0.0", "Keldran Trade Journal vv1.0.0"},
+  };
+  for (const auto& [version, title] : cases) EXPECT_EQ(windowTitle(version), title) << version;
+}
+
+TEST(MainWindowOptions, StartsOnAppOriginOrDevServer) {
+  auto normal = mainWindowOptions("0.5.1", false);
+  EXPECT_EQ(normal.url, "/");
+  EXPECT_EQ(normal.width, 1280);
+  EXPECT_EQ(normal.height, 800);
+  EXPECT_EQ(normal.title, "Keldran Trade Journal v0.5.1");
+  EXPECT_EQ(mainWindowOptions("0.5.1", true).url, "http://localhost:5173");
+}
+
+TEST(ApplicationOptions, NameAndDescription) {
+  auto options = applicationOptions(nullptr, false);
+  EXPECT_EQ(options.name, "Keldran Trade Journal");
+  EXPECT_EQ(options.description, "Crypto trading journal");
+  EXPECT_FALSE(options.allowAutomation);
+}
+
+TEST(AutomationRequested, OnlyTheExactArgumentAfterTheProgramName) {
+  auto check = [](std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    return automationRequested(static_cast<int>(argv.size()), argv.data());
+  };
+  EXPECT_TRUE(check({"keldran-desktop", "--automation"}));
+  EXPECT_TRUE(check({"keldran-desktop", "--other", "--automation"}));
+  EXPECT_FALSE(check({"keldran-desktop"}));
+  EXPECT_FALSE(check({"--automation"}));
+  EXPECT_FALSE(check({"keldran-desktop", "--automation=1"}));
+  EXPECT_FALSE(check({"keldran-desktop", "automation"}));
+}
+
+struct DevModeCase {
+  std::optional<std::string> shellEnv;
+  std::optional<std::string> desktopDev;
+  bool devMode;
+};
+
+void setOrUnset(const char* name, const std::optional<std::string>& value) {
+  if (value) {
+    setenv(name, value->c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+TEST(IsDevMode, ExactValuesOnly) {
+  const DevModeCase cases[] = {
+      {std::nullopt, std::nullopt, false},
+      {"dev", std::nullopt, true},
+      {std::nullopt, "1", true},
+      {"production", "1", true},
+      {"DEV", std::nullopt, false},
+      {"development", std::nullopt, false},
+      {"", "", false},
+      {" dev", std::nullopt, false},
+      {std::nullopt, "true", false},
+      {std::nullopt, "01", false},
+      {std::nullopt, " 1", false},
+      {"dev", "0", true},
+  };
+  for (const auto& [shellEnv, desktopDev, devMode] : cases) {
+    setOrUnset("SHELL_ENV", shellEnv);
+    setOrUnset("KELDRAN_DESKTOP_DEV", desktopDev);
+    EXPECT_EQ(assets::isDevMode(), devMode)
+        << "SHELL_ENV=" << shellEnv.value_or("<unset>") << " KELDRAN_DESKTOP_DEV=" << desktopDev.value_or("<unset>");
+  }
+  unsetenv("SHELL_ENV");
+  unsetenv("KELDRAN_DESKTOP_DEV");
+}
+
+}  // namespace

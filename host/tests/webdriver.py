@@ -1,0 +1,131 @@
+"""A small WebDriver client for WebKitWebDriver, on the standard library only."""
+
+import json
+import os
+import socket
+import subprocess
+import time
+import urllib.error
+import urllib.request
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class WebDriverError(Exception):
+    pass
+
+
+class Driver:
+    """Runs WebKitWebDriver on a free port; retries when the port was taken meanwhile."""
+
+    def __init__(self, env, attempts=3):
+        for _ in range(attempts):
+            self.port = free_port()
+            self.process = subprocess.Popen(
+                ["WebKitWebDriver", f"--port={self.port}"], env=env,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if self._wait_ready(timeout=10):
+                return
+            self.stop()
+        raise WebDriverError("WebKitWebDriver did not start")
+
+    def _wait_ready(self, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                return False
+            try:
+                if self.call("GET", "/status", timeout=2).get("ready"):
+                    return True
+            except (OSError, WebDriverError):
+                pass
+            time.sleep(0.1)
+        return False
+
+    def call(self, method, path, body=None, timeout=60):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(
+            f"http://127.0.0.1:{self.port}{path}", data=data, method=method,
+            headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as response:
+                return json.loads(response.read() or b"{}").get("value")
+        except urllib.error.HTTPError as error:
+            raise WebDriverError(f"{method} {path}: {error.code} {error.read()[:500]!r}") from None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+class Session:
+    def __init__(self, driver, binary, args):
+        self.driver = driver
+        capabilities = {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": binary, "args": args}}}}
+        self.id = driver.call("POST", "/session", capabilities)["sessionId"]
+
+    def call(self, method, path, body=None):
+        return self.driver.call(method, f"/session/{self.id}{path}", body)
+
+    def script(self, source, *args):
+        return self.call("POST", "/execute/sync", {"script": source, "args": list(args)})
+
+    def async_script(self, source, *args):
+        return self.call("POST", "/execute/async", {"script": source, "args": list(args)})
+
+    def click(self, css):
+        element = self.call("POST", "/element", {"using": "css selector", "value": css})
+        self.call("POST", f"/element/{next(iter(element.values()))}/click", {})
+
+    def navigate(self, url):
+        self.call("POST", "/url", {"url": url})
+
+    def wait_for(self, source, timeout=20, what="condition"):
+        deadline = time.monotonic() + timeout
+        last = None
+        while time.monotonic() < deadline:
+            try:
+                last = self.script(source)
+                if last:
+                    return last
+            except WebDriverError as error:
+                last = error
+            time.sleep(0.1)
+        raise AssertionError(f"timed out waiting for {what}: last result {last!r}")
+
+    def close(self):
+        self.driver.call("DELETE", f"/session/{self.id}")
+
+
+def wait_until(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        result = predicate()
+        if result:
+            return result
+        time.sleep(0.1)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def isolated_env(root):
+    """An environment whose home, data, cache and config folders all lie under `root`."""
+    env = dict(os.environ)
+    for name, folder in (("HOME", "home"), ("XDG_DATA_HOME", "data"),
+                         ("XDG_CACHE_HOME", "cache"), ("XDG_CONFIG_HOME", "config")):
+        path = os.path.join(root, folder)
+        os.makedirs(path, exist_ok=True)
+        env[name] = path
+    env["GSETTINGS_BACKEND"] = "memory"
+    env.pop("SHELL_ENV", None)
+    env.pop("KELDRAN_DESKTOP_DEV", None)
+    return env

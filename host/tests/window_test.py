@@ -1,0 +1,158 @@
+"""Drives the real desktop window through WebKitWebDriver under a virtual display.
+
+Usage: window_test.py BINARY EXPECTED_WINDOW_TITLE
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import uuid
+
+from webdriver import Driver, Session, isolated_env, wait_until
+
+BINARY = ""
+TITLE = ""
+ROOT_RENDERED = "const root = document.getElementById('root'); return !!root && root.childElementCount > 0;"
+
+
+def window_titles(env):
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True, text=True).stdout
+    return tree
+
+
+def install_fake_browser(env, log_path):
+    """Makes a script the default handler of http(s) links, recording each address."""
+    applications = os.path.join(env["XDG_DATA_HOME"], "applications")
+    os.makedirs(applications, exist_ok=True)
+    script = os.path.join(env["HOME"], "fake-browser.sh")
+    with open(script, "w") as out:
+        out.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{log_path}"\n')
+    os.chmod(script, 0o755)
+    with open(os.path.join(applications, "fake-browser.desktop"), "w") as out:
+        out.write("[Desktop Entry]\nType=Application\nName=Fake Browser\n"
+                  f"Exec={script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+    with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as out:
+        out.write("[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\n"
+                  "x-scheme-handler/https=fake-browser.desktop\n")
+
+
+class DesktopWindowTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="keldran-window-")
+        self.env = isolated_env(self.root)
+        self.browser_log = os.path.join(self.root, "browser.log")
+        install_fake_browser(self.env, self.browser_log)
+        self.driver = Driver(self.env)
+        self.session = None
+
+    def tearDown(self):
+        if self.session is not None:
+            try:
+                self.session.close()
+            except Exception:
+                pass
+        self.driver.stop()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def start_app(self):
+        self.session = Session(self.driver, BINARY, ["--automation"])
+        return self.session
+
+    def quit_app(self):
+        self.session.close()
+        self.session = None
+
+    def test_serves_interface_from_own_origin_with_versioned_title(self):
+        app = self.start_app()
+        app.wait_for(ROOT_RENDERED, what="the interface to render")
+        self.assertTrue(app.call("GET", "/url").startswith("keldran://localhost/"))
+        wait_until(lambda: f'"{TITLE}"' in window_titles(self.env), 10, f"a window titled {TITLE}")
+        icon = app.async_script(
+            "const done = arguments[arguments.length - 1];"
+            "fetch('/favicon.svg?v=2').then(async r => done([r.status, r.headers.get('Content-Type'),"
+            " (await r.text()).includes('<svg')]));")
+        self.assertEqual(icon, [200, "image/svg+xml", True])
+
+    def test_deep_path_is_served_index_and_renders(self):
+        app = self.start_app()
+        app.navigate("keldran://localhost/settings")
+        app.wait_for(ROOT_RENDERED, what="the interface to render on /settings")
+        self.assertEqual(app.script("return location.pathname;"), "/settings")
+        self.assertTrue(app.script("return document.querySelector('script[type=module]') !== null;"))
+
+    def test_local_storage_survives_restart(self):
+        value = uuid.uuid4().hex
+        app = self.start_app()
+        app.wait_for(ROOT_RENDERED, what="the interface to render")
+        app.script("localStorage.setItem('keldran_restart_probe', arguments[0]);", value)
+        self.quit_app()
+
+        app = self.start_app()
+        app.wait_for(ROOT_RENDERED, what="the interface to render after restart")
+        self.assertEqual(app.script("return localStorage.getItem('keldran_restart_probe');"), value)
+        self.assertTrue(os.path.isdir(os.path.join(self.env["XDG_DATA_HOME"], "keldran", "webview")))
+
+    def test_other_origins_open_in_system_browser(self):
+        app = self.start_app()
+        app.wait_for(ROOT_RENDERED, what="the interface to render")
+        app.script(
+            "document.body.insertAdjacentHTML('beforeend',"
+            " '<a id=plain href=\"https://example.com/link\">plain</a>'"
+            " + '<a id=blank target=_blank href=\"https://example.com/blank\">blank</a>'"
+            " + '<button id=popup onclick=\"window.open(\\'https://example.com/popup\\')\">popup</button>'"
+            " + '<a id=file href=\"file:///etc/passwd\">file</a>'"
+            " + '<a id=mail target=_blank href=\"mailto:someone@example.com\">mail</a>');")
+        for element_id in ("blank", "popup", "file", "mail", "plain"):
+            app.click(f"#{element_id}")
+        expected = ["https://example.com/blank", "https://example.com/link", "https://example.com/popup"]
+        wait_until(lambda: len(self.opened_addresses()) >= len(expected), 10, "the browser to be asked")
+        self.assertEqual(sorted(self.opened_addresses()), expected)
+        self.assertTrue(app.call("GET", "/url").startswith("keldran://localhost/"))
+        self.assertEqual(len(app.call("GET", "/window/handles")), 1)
+
+    def opened_addresses(self):
+        if not os.path.exists(self.browser_log):
+            return []
+        with open(self.browser_log) as log:
+            return log.read().split()
+
+    def test_downloads_go_to_downloads_folder_without_overwriting(self):
+        app = self.start_app()
+        app.wait_for(ROOT_RENDERED, what="the interface to render")
+        save = ("const blob = new Blob([arguments[0]], {type: 'text/csv'});"
+                "const a = document.createElement('a'); a.href = URL.createObjectURL(blob);"
+                "a.download = arguments[1]; document.body.appendChild(a); a.click(); a.remove();")
+        downloads = os.path.join(self.env["HOME"], "Downloads")
+        app.script(save, "first", "trades.csv")
+        wait_until(lambda: os.path.exists(os.path.join(downloads, "trades.csv")), 15, "the first download")
+        app.script(save, "second", "../trades.csv")
+        wait_until(lambda: os.path.exists(os.path.join(downloads, "trades (1).csv")), 15, "the second download")
+
+        def read(name):
+            with open(os.path.join(downloads, name)) as file:
+                return file.read()
+
+        wait_until(lambda: read("trades (1).csv") == "second", 10, "the second file's content")
+        self.assertEqual(read("trades.csv"), "first")
+
+
+class StartupFailureTest(unittest.TestCase):
+    def test_without_display_exits_with_status_one_and_a_dated_line(self):
+        root = tempfile.mkdtemp(prefix="keldran-nodisplay-")
+        try:
+            env = isolated_env(root)
+            env.pop("DISPLAY", None)
+            env.pop("WAYLAND_DISPLAY", None)
+            result = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=30)
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+        self.assertEqual(result.returncode, 1)
+        self.assertRegex(result.stderr, r"(?m)^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} shell: cannot open the display$")
+
+
+if __name__ == "__main__":
+    BINARY, TITLE = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
