@@ -45,7 +45,7 @@ class DesktopWindowTest(unittest.TestCase):
         self.env = isolated_env(self.root)
         self.browser_log = os.path.join(self.root, "browser.log")
         install_fake_browser(self.env, self.browser_log)
-        self.driver = Driver(self.env)
+        self.driver = None
         self.session = None
 
     def tearDown(self):
@@ -54,10 +54,13 @@ class DesktopWindowTest(unittest.TestCase):
                 self.session.close()
             except Exception:
                 pass
-        self.driver.stop()
+        if self.driver is not None:
+            self.driver.stop()
         shutil.rmtree(self.root, ignore_errors=True)
 
     def start_app(self):
+        if self.driver is None:
+            self.driver = Driver(self.env)
         self.session = Session(self.driver, BINARY, ["--automation"])
         return self.session
 
@@ -118,6 +121,22 @@ class DesktopWindowTest(unittest.TestCase):
             return []
         with open(self.browser_log) as log:
             return log.read().split()
+
+    def test_page_sees_system_language_and_dark_preference(self):
+        settings = os.path.join(self.env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "keyfile"), "w") as out:
+            out.write("[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n")
+        self.env.update(GSETTINGS_BACKEND="keyfile", LANGUAGE="tr_TR:en_US")
+        app = self.start_app()
+        app.wait_for(ROOT_RENDERED, what="the interface to render")
+        self.assertEqual(app.script("return navigator.language;"), "tr-TR")
+        self.assertTrue(app.script("return matchMedia('(prefers-color-scheme: dark)').matches;"))
+
+    def test_light_preference_by_default(self):
+        app = self.start_app()
+        app.wait_for(ROOT_RENDERED, what="the interface to render")
+        self.assertTrue(app.script("return matchMedia('(prefers-color-scheme: light)').matches;"))
 
     def test_downloads_go_to_downloads_folder_without_overwriting(self):
         app = self.start_app()
