@@ -73,9 +73,7 @@ Response summary(AppContext& context, const Request& request) {
     in.totals = storage::TradeTotalsRepository(tx).emotionTotals(caller.userId);
     in.daysFromMonthOrWeekStart =
         daysWithin(tx, caller.userId, {std::min(mondayOf(now.today), firstOfMonth(now.today)), now.today});
-    long long closed = 0;
-    for (const auto& total : in.totals) closed += total.trades;
-    in.allTrades = closed + storage::TradesRepository(tx).countLiveOpen(caller.userId);
+    in.allTrades = storage::TradeTotalsRepository(tx).liveTrades(caller.userId);
     in.startingCapital = storedAmount(settings.startingCapital);
     in.monthlyGoalPercent = storedAmount(settings.monthlyGoalPercent);
     in.today = now.today;

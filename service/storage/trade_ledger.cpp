@@ -18,6 +18,7 @@ void TradeLedger::change(const Trade& before, const Trade& after) {
 }
 
 void TradeLedger::count(const Trade& trade, int sign) {
+  if (!trade.deletedAt) TradeTotalsRepository(tx_).addLiveTrades(trade.userId, sign);
   const auto facts = closedFactsOf(trade);
   if (!facts) return;
   const bool win = facts->pnl.sign() > 0;

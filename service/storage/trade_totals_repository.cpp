@@ -37,6 +37,12 @@ constexpr const char* kDeleteDays = "DELETE FROM trade_day_totals WHERE user_id 
 constexpr const char* kInsertDay =
     "INSERT INTO trade_day_totals (user_id, day, pnl, trades, wins) VALUES (:user_id, :key, :pnl, :trades, :wins)";
 
+// Whole numbers add exactly in both databases, and atomically.
+constexpr const char* kAddLiveTrades =
+    "INSERT INTO trade_account_totals (user_id, live_trades) VALUES (:user_id, :delta)"
+    " ON CONFLICT (user_id) DO UPDATE SET live_trades = trade_account_totals.live_trades + EXCLUDED.live_trades";
+constexpr const char* kSelectLiveTrades = "SELECT live_trades FROM trade_account_totals WHERE user_id = :user_id";
+
 Decimal decimalFrom(const std::string& text) { return Decimal::parse(text).value(); }
 
 }  // namespace
@@ -69,6 +75,16 @@ void TradeTotalsRepository::addTo(const char* select, const char* upsert, const 
   const std::string pnlText = pnl.toString();
   tx_.sql() << upsert, soci::use(userId, "user_id"), soci::use(key, "key"), soci::use(pnlText, "pnl"),
       soci::use(trades, "trades"), soci::use(wins, "wins");
+}
+
+void TradeTotalsRepository::addLiveTrades(const std::string& userId, long long delta) {
+  tx_.sql() << kAddLiveTrades, soci::use(userId, "user_id"), soci::use(delta, "delta");
+}
+
+long long TradeTotalsRepository::liveTrades(const std::string& userId) {
+  long long count = 0;
+  tx_.sql() << kSelectLiveTrades, soci::use(userId, "user_id"), soci::into(count);
+  return tx_.sql().got_data() ? count : 0;
 }
 
 std::vector<EmotionTotal> TradeTotalsRepository::emotionTotals(const std::string& userId) {

@@ -24,6 +24,9 @@ class TradeTotalsRepository {
   explicit TradeTotalsRepository(Transaction& tx) : tx_(tx) {}
 
   void apply(const std::string& userId, const TotalsChange& change);
+  // Adds `delta` to the account's number of not deleted trades.
+  void addLiveTrades(const std::string& userId, long long delta);
+  long long liveTrades(const std::string& userId);
   std::vector<EmotionTotal> emotionTotals(const std::string& userId);
   // Days from `from` to `to` (inclusive "YYYY-MM-DD") with at least one closed trade.
   std::vector<DayTotal> days(const std::string& userId, const std::string& from, const std::string& to);

@@ -71,8 +71,6 @@ constexpr const char* kSelectTrashTags =
 constexpr const char* kSetDeletedAt =
     "UPDATE trades SET deleted_at = :deleted_at, updated_at = :updated_at WHERE id = :id AND user_id = :user_id";
 constexpr const char* kPurgeDeleted = "DELETE FROM trades WHERE deleted_at IS NOT NULL AND deleted_at < :cutoff";
-constexpr const char* kCountLiveOpen =
-    "SELECT COUNT(*) FROM trades WHERE user_id = :user_id AND deleted_at IS NULL AND status = 'open'";
 constexpr const char* kSelectClosedLive =
     "SELECT closed_at, pnl, emotion_id FROM trades"
     " WHERE user_id = :user_id AND deleted_at IS NULL AND status = 'closed'";
@@ -355,12 +353,6 @@ long long TradesRepository::purgeDeletedBefore(EpochMillis cutoff) {
   soci::statement statement = (tx_.sql().prepare << kPurgeDeleted, soci::use(cutoff, "cutoff"));
   statement.execute(true);
   return statement.get_affected_rows();
-}
-
-long long TradesRepository::countLiveOpen(const std::string& userId) {
-  long long count = 0;
-  tx_.sql() << kCountLiveOpen, soci::use(userId, "user_id"), soci::into(count);
-  return count;
 }
 
 std::vector<ClosedTradeFacts> TradesRepository::closedLive(const std::string& userId) {

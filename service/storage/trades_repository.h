@@ -35,7 +35,6 @@ class TradesRepository {
   // Removes trades (with legs and tags) deleted before `cutoff`, of every account.
   long long purgeDeletedBefore(EpochMillis cutoff);
 
-  long long countLiveOpen(const std::string& userId);
   std::vector<ClosedTradeFacts> closedLive(const std::string& userId);
   // Closed, not deleted trades with a planned reward-to-risk, most recently closed first.
   std::vector<RrRow> rewardToRiskRows(const std::string& userId);

@@ -31,7 +31,6 @@ CREATE TABLE trades (
   deleted_at BIGINT
 );
 CREATE INDEX trades_live_by_opened ON trades (user_id, opened_at DESC, id DESC) WHERE deleted_at IS NULL;
-CREATE INDEX trades_live_open ON trades (user_id) WHERE deleted_at IS NULL AND status = 'open';
 CREATE INDEX trades_live_closed ON trades (user_id, closed_at DESC, id DESC)
   WHERE deleted_at IS NULL AND status = 'closed';
 CREATE INDEX trades_trash ON trades (user_id, deleted_at DESC, id DESC) WHERE deleted_at IS NOT NULL;
@@ -66,6 +65,12 @@ CREATE TABLE trade_day_totals (
   trades BIGINT NOT NULL,
   wins BIGINT NOT NULL,
   PRIMARY KEY (user_id, day)
+);
+
+-- Not deleted trades per account, open or closed.
+CREATE TABLE trade_account_totals (
+  user_id TEXT PRIMARY KEY REFERENCES users (id) ON DELETE CASCADE,
+  live_trades BIGINT NOT NULL
 );
 
 -- Closed, not deleted trades per account and emotion ('' for none).

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Latency of the trade and analytics calls for one account holding 10,000 and then
+# 100,000 trades, on SQLite. For each size: a fresh database, an account registered
+# through the API (time zone Europe/Istanbul, a starting capital and a goal), trades
+# seeded through the storage layer by keldran-trades-seed, then sequential keep-alive
+# requests timed one by one. Prints median and p99 per call and the ratio of the
+# 100,000 figures to the 10,000 ones.
+#   bench/trades-bench.sh [REQUESTS_PER_CALL]
+# KELDRAN_BUILD names the build folder (default: build, else build-trades).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+requests=${1:-400}
+build=${KELDRAN_BUILD:-$root/build}
+[ -x "$build/bin/keldran-trades-seed" ] || build=$root/build-trades
+server=$build/bin/keldran-server
+seed=$build/bin/keldran-trades-seed
+[ -x "$server" ] && [ -x "$seed" ] || { echo "keldran-server or keldran-trades-seed not built" >&2; exit 2; }
+
+tmp=$(mktemp -d /tmp/keldran-trades-bench.XXXXXX)
+pid=
+stop_server() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=; fi
+}
+cleanup() { stop_server; rm -rf "$tmp"; }
+trap cleanup EXIT
+
+# Starts keldran-server on $1 and sets $port.
+start_server() {
+  : >"$tmp/server.log"
+  "$server" --listen 127.0.0.1:0 --database "$1" --threads 2 2>"$tmp/server.log" &
+  pid=$!
+  port=
+  for _ in $(seq 200); do
+    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$tmp/server.log")
+    [ -n "$port" ] && return 0
+    sleep 0.05
+  done
+  cat "$tmp/server.log" >&2
+  exit 1
+}
+
+cat >"$tmp/measure.py" <<'PY'
+import http.client, json, statistics, sys, time
+
+port, token, count, size = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys.argv[4]
+conn = http.client.HTTPConnection("127.0.0.1", port)
+headers = {"Authorization": "Bearer " + token, "Content-Type": "application/json"}
+
+def call(method, path, body=None):
+    conn.request(method, "/api/v1" + path, body=body, headers=headers)
+    reply = conn.getresponse()
+    data = reply.read()
+    if reply.status >= 300:
+        sys.exit(f"{method} {path}: {reply.status} {data[:200]!r}")
+    return data
+
+ids = [t["id"] for t in json.loads(call("GET", "/trades?limit=100"))["data"]]
+new_trade = json.dumps({"market_type": "futures", "side": "long", "symbol": "BTC/USDT", "exchange": "Binance",
+    "legs": [{"leg_type": "entry", "price": "65000", "quantity": "0.1", "fees": "5", "executed_at": "2026-06-26T10:00:00Z"},
+             {"leg_type": "exit", "price": "66500", "quantity": "0.1", "fees": "5", "executed_at": "2026-06-27T10:00:00Z"}]})
+calls = [
+    ("GET /trades?limit=50", lambda i: call("GET", "/trades?limit=50")),
+    ("GET /trades/{id}", lambda i: call("GET", "/trades/" + ids[i % len(ids)])),
+    ("GET /analytics/summary", lambda i: call("GET", "/analytics/summary")),
+    ("GET /analytics/equity-curve?days=90", lambda i: call("GET", "/analytics/equity-curve?days=90")),
+    ("GET /analytics/pnl-breakdown?days=90&group=week", lambda i: call("GET", "/analytics/pnl-breakdown?days=90&group=week")),
+    ("POST /trades", lambda i: call("POST", "/trades", new_trade)),
+]
+for name, run in calls:
+    for i in range(20):
+        run(i)
+    times = []
+    for i in range(count):
+        start = time.perf_counter()
+        run(i)
+        times.append((time.perf_counter() - start) * 1000)
+    times.sort()
+    p99 = times[min(len(times) - 1, int(len(times) * 0.99))]
+    print(json.dumps({"size": size, "call": name, "median": statistics.median(times), "p99": p99}))
+PY
+
+for size in 10000 100000; do
+  db="sqlite:$tmp/journal-$size.db"
+  start_server "$db"
+  base=http://127.0.0.1:$port/api/v1
+  token=$(curl -sf -X POST "$base/auth/register" -H 'Content-Type: application/json' \
+    -d '{"email":"bench@example.com","password":"benchmark password","display_name":"Bench"}' |
+    python3 -c 'import json, sys; print(json.load(sys.stdin)["tokens"]["access_token"])')
+  curl -sf -X PATCH "$base/settings" -H "Authorization: Bearer $token" -H 'Content-Type: application/json' \
+    -d '{"starting_capital":"10000","monthly_goal_percent":"5","timezone":"Europe/Istanbul"}' >/dev/null
+  stop_server
+  seed_start=$(date +%s.%N)
+  "$seed" "$db" bench@example.com "$size" >/dev/null
+  echo "seeded $size trades in $(python3 -c "print(round($(date +%s.%N) - $seed_start, 1))") s" >&2
+  start_server "$db"
+  python3 "$tmp/measure.py" "$port" "$token" "$requests" "$size" >>"$tmp/results.jsonl"
+  stop_server
+done
+
+python3 - "$tmp/results.jsonl" "$requests" <<'PY'
+import json, sys
+rows = [json.loads(line) for line in open(sys.argv[1])]
+by = {(r["size"], r["call"]): r for r in rows}
+calls = list(dict.fromkeys(r["call"] for r in rows))
+print(f"keldran-server on SQLite, one account, {sys.argv[2]} sequential keep-alive requests per call (ms)")
+print(f"{'call':46} {'10k median':>10} {'10k p99':>8} {'100k median':>11} {'100k p99':>9} {'ratio':>6}")
+for call in calls:
+    a, b = by[("10000", call)], by[("100000", call)]
+    print(f"{call:46} {a['median']:10.3f} {a['p99']:8.3f} {b['median']:11.3f} {b['p99']:9.3f} {b['median'] / a['median']:6.2f}")
+PY
