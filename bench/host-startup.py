@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Cold start and resident memory of the desktop app next to a bare WebKitGTK window.
+
+For each program and run: a fresh home folder, start through WebKitWebDriver, read the
+page's first contentful paint (relative to the process's start), then sum RSS and PSS of
+the program and every process below it (UI, WebKitNetworkProcess, WebKitWebProcess).
+Prints medians and the app/bare ratios.
+
+Usage: bench/host-startup.py [--runs N] [--binary build/bin/keldran-desktop]
+Runs itself under xvfb-run and a private D-Bus session.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "host", "tests"))
+from webdriver import Driver, Session, isolated_env  # noqa: E402
+
+FIRST_PAINT = """
+const paint = performance.getEntriesByName('first-contentful-paint')[0]
+    || performance.getEntriesByName('first-paint')[0];
+return paint ? performance.timeOrigin + paint.startTime : null;
+"""
+
+
+def build_bare(out_dir):
+    os.makedirs(out_dir, exist_ok=True)
+    binary = os.path.join(out_dir, "bare-webview")
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "webkit2gtk-4.1"],
+                           capture_output=True, text=True, check=True).stdout.split()
+    subprocess.run(["gcc", "-O2", "-o", binary, os.path.join(ROOT, "bench", "bare_webview.c"), *flags],
+                   check=True)
+    return binary
+
+
+def process_start_epoch(pid):
+    """Wall-clock time at which `pid` started, from its start in clock ticks since boot."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    started_ticks = int(fields[19])
+    with open("/proc/uptime") as uptime:
+        now_since_boot = float(uptime.read().split()[0])
+    now = time.time()
+    return now - (now_since_boot - started_ticks / os.sysconf("SC_CLK_TCK"))
+
+
+def parent_of(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return int(stat.read().rsplit(")", 1)[1].split()[1])
+    except OSError:
+        return None
+
+
+def tree_of(root_pid):
+    pids = [int(name) for name in os.listdir("/proc") if name.isdigit()]
+    members = {root_pid}
+    changed = True
+    while changed:
+        changed = False
+        for pid in pids:
+            if pid not in members and parent_of(pid) in members:
+                members.add(pid)
+                changed = True
+    return members
+
+
+def find_program_pid(driver_pid, binary):
+    for pid in tree_of(driver_pid) - {driver_pid}:
+        try:
+            if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(binary):
+                return pid
+        except OSError:
+            pass
+    return None
+
+
+def memory_kib(pids):
+    totals = {"Rss": 0, "Pss": 0}
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as rollup:
+                for line in rollup:
+                    key, _, rest = line.partition(":")
+                    if key in totals:
+                        totals[key] += int(rest.split()[0])
+        except OSError:
+            pass
+    return totals
+
+
+def measure(binary, args):
+    root = tempfile.mkdtemp(prefix="keldran-bench-")
+    env = isolated_env(root)
+    driver = Driver(env)
+    try:
+        session = Session(driver, binary, args)
+        pid = find_program_pid(driver.process.pid, binary)
+        started = process_start_epoch(pid)
+        deadline = time.monotonic() + 30
+        painted = None
+        while painted is None and time.monotonic() < deadline:
+            painted = session.script(FIRST_PAINT)
+            if painted is None:
+                time.sleep(0.05)
+        time.sleep(1.5)  # let the page settle before reading memory
+        members = tree_of(pid)
+        memory = memory_kib(members)
+        names = sorted(open(f"/proc/{p}/comm").read().strip() for p in members if os.path.exists(f"/proc/{p}/comm"))
+        session.close()
+        return (painted / 1000.0 - started) * 1000.0, memory["Rss"] / 1024, memory["Pss"] / 1024, names
+    finally:
+        driver.stop()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--binary", default=os.path.join(ROOT, "build", "bin", "keldran-desktop"))
+    options = parser.parse_args()
+    if not os.environ.get("KELDRAN_BENCH_INNER"):
+        env = dict(os.environ, KELDRAN_BENCH_INNER="1")
+        command = ["xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "dbus-run-session", "--",
+                   sys.executable, os.path.abspath(__file__), *sys.argv[1:]]
+        sys.exit(subprocess.run(command, env=env, stderr=subprocess.DEVNULL).returncode)
+
+    bare = build_bare(os.path.join(ROOT, "bench", "out"))
+    results = {}
+    for label, binary in (("keldran-desktop", options.binary), ("bare webview", bare)):
+        runs = [measure(binary, ["--automation"]) for _ in range(options.runs)]
+        results[label] = runs
+        print(f"{label}: processes {', '.join(runs[0][3])}")
+        for index, (paint, rss, pss, _) in enumerate(runs, 1):
+            print(f"  run {index}: first paint {paint:7.0f} ms   RSS {rss:6.1f} MiB   PSS {pss:6.1f} MiB")
+
+    print(f"\nmedians over {options.runs} runs")
+    print(f"{'':18}{'first paint (ms)':>18}{'RSS (MiB)':>12}{'PSS (MiB)':>12}")
+    medians = {}
+    for label, runs in results.items():
+        medians[label] = [statistics.median(run[i] for run in runs) for i in range(3)]
+        paint, rss, pss = medians[label]
+        print(f"{label:18}{paint:18.0f}{rss:12.1f}{pss:12.1f}")
+    app, bare_figures = medians["keldran-desktop"], medians["bare webview"]
+    ratios = [a / b for a, b in zip(app, bare_figures)]
+    print(f"{'ratio app/bare':18}{ratios[0]:18.2f}{ratios[1]:12.2f}{ratios[2]:12.2f}")
+
+
+if __name__ == "__main__":
+    main()
