@@ -150,7 +150,8 @@ TEST_F(AnalyticsTest, EmotionsLargestAbsolutePnlFirstThenName) {
     body["emotion_id"] = emotions[name]["id"];
     return body;
   };
-  createTrade(ann.accessToken, withEmotion(closedTrade("long", "100", "110", "1", "2026-03-02T10:00:00Z"), "Greed"));
+  const std::string greedy =
+      createTrade(ann.accessToken, withEmotion(closedTrade("long", "100", "110", "1", "2026-03-02T10:00:00Z"), "Greed"));
   createTrade(ann.accessToken, withEmotion(closedTrade("long", "100", "70", "1", "2026-03-02T10:00:00Z"), "Fear"));
   createTrade(ann.accessToken, withEmotion(closedTrade("long", "100", "104", "1", "2026-03-02T10:00:00Z"), "Calm"));
   createTrade(ann.accessToken, withEmotion(closedTrade("short", "100", "94", "1", "2026-03-03T10:00:00Z"), "Calm"));
@@ -161,6 +162,26 @@ TEST_F(AnalyticsTest, EmotionsLargestAbsolutePnlFirstThenName) {
                    {{{"emotion", "Fear"}, {"pnl", -30.0}, {"color", "#e03e3e"}, {"trades", 1}},
                     {{"emotion", "Calm"}, {"pnl", 10.0}, {"color", "#0f7b6c"}, {"trades", 2}},
                     {{"emotion", "Greed"}, {"pnl", 10.0}, {"color", "#d9730d"}, {"trades", 1}}}}}));
+
+  // Changing a trade's emotion moves its P&L to the new one.
+  ASSERT_EQ(client().patch("/trades/" + greedy, {{"emotion_id", emotions["Calm"]["id"]}}, ann.accessToken).status, 200);
+  EXPECT_EQ(client().get("/analytics/emotions", ann.accessToken).json(),
+            json({{"data",
+                   {{{"emotion", "Fear"}, {"pnl", -30.0}, {"color", "#e03e3e"}, {"trades", 1}},
+                    {{"emotion", "Calm"}, {"pnl", 20.0}, {"color", "#0f7b6c"}, {"trades", 3}}}}}));
+}
+
+TEST_F(AnalyticsTest, TotalsAreExactDecimals) {
+  const TestUser ann = signUp("ann@example.com");
+  // 0.1 + 0.2 is 0.3 only in exact decimals; 3 × 100 lira at 33 is 9.09090909… dollars.
+  createTrade(ann.accessToken, tradeBody(closedTrade("long", "1", "1.1", "1", "2026-03-02T10:00:00Z")));
+  createTrade(ann.accessToken, tradeBody(closedTrade("long", "1", "1.2", "1", "2026-03-02T11:00:00Z")));
+  EXPECT_EQ(client().get("/analytics/summary", ann.accessToken).json()["total_pnl"], "0.3");
+  TradeSpec lira = closedTrade("long", "30", "33", "100", "2026-03-02T12:00:00Z");
+  lira.symbol = "USDT/TRY";
+  const std::string id = createTrade(ann.accessToken, tradeBody(lira));
+  EXPECT_EQ(client().get("/trades/" + id, ann.accessToken).json()["pnl"], "9.09090909");
+  EXPECT_EQ(client().get("/analytics/summary", ann.accessToken).json()["total_pnl"], "9.39090909");
 }
 
 json plannedTrade(std::string side, std::string entry, std::string sl, std::string tp, std::string exit,

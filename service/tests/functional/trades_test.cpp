@@ -1,4 +1,5 @@
 #include <set>
+#include <thread>
 
 #include "support/trade_test.h"
 
@@ -259,6 +260,35 @@ TEST_F(TradesTest, AnotherAccountsTradeIsNotFoundOnEveryRoute) {
   EXPECT_EQ(after["title"], created["title"]);
   EXPECT_EQ(after["legs"], created["legs"]);
   EXPECT_EQ(after["tag_ids"], json::array());
+}
+
+TEST_F(TradesTest, ConcurrentChangesKeepOneCloseAndExactTotals) {
+  const TestUser ann = signUp("ann@example.com");
+  json body = openTrade();
+  body["legs"][0]["quantity"] = "1";
+  const std::string id = createTrade(ann.accessToken, body);
+  const json close = {{"price", "65010"}, {"quantity", "1"}, {"executed_at", "2026-06-28T10:00:00Z"}};
+  std::vector<int> closeStatuses(4);
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 4; ++w) {
+    workers.emplace_back([&, w] {
+      ApiClient own(port());
+      closeStatuses[w] = own.post("/trades/" + id + "/close", close, ann.accessToken).status;
+      // Each worker also records five winning trades of 0.01 each.
+      for (int i = 0; i < 5; ++i)
+        own.post("/trades", tradeBody({"long", "ETH/USDT", "1", "1", "2026-06-01T10:00:00Z", "1.01", "2026-06-02T10:00:00Z"}),
+                 ann.accessToken);
+    });
+  }
+  for (auto& worker : workers) worker.join();
+  EXPECT_EQ(std::count(closeStatuses.begin(), closeStatuses.end(), 200), 1);
+  EXPECT_EQ(std::count(closeStatuses.begin(), closeStatuses.end(), 409), 3);
+  const json summary = client().get("/analytics/summary", ann.accessToken).json();
+  EXPECT_EQ(summary["total_trades"], 21);
+  EXPECT_EQ(summary["all_trades"], 21);
+  EXPECT_EQ(summary["winning_trades"], 21);
+  EXPECT_EQ(summary["total_pnl"], "5.2");  // 20 × 0.01 + (65010 − 65000) × 1 − 5 in fees
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trade_legs WHERE leg_type = 'exit'"), 21);
 }
 
 }  // namespace

@@ -41,7 +41,10 @@ TEST_F(TrashTest, DeletedTradeLeavesTheListsAndComesBackWhenRestored) {
   const json close = {{"price", "1"}, {"quantity", "1"}, {"executed_at", "2026-03-03T10:00:00Z"}};
   EXPECT_EQ(client().post("/trades/" + second + "/close", close, ann.accessToken).status, 404);
 
-  EXPECT_EQ(client().post("/trades/" + first + "/restore", json::object(), ann.accessToken).status, 204);
+  // The interface restores with no body and so no content type.
+  const Reply restored =
+      client().send("POST", "/api/v1/trades/" + first + "/restore", "", {{"Authorization", "Bearer " + ann.accessToken}});
+  EXPECT_EQ(restored.status, 204) << restored.body;
   EXPECT_EQ(ids(client().get("/trades/trash", ann.accessToken)), std::vector<std::string>{second});
   EXPECT_EQ(ids(client().get("/trades", ann.accessToken)), std::vector<std::string>{first});
   EXPECT_EQ(client().get("/analytics/summary", ann.accessToken).json()["total_pnl"], "10");
