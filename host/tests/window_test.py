@@ -1,6 +1,6 @@
 """Drives the real desktop window through WebKitWebDriver under a virtual display.
 
-Usage: window_test.py BINARY EXPECTED_WINDOW_TITLE
+Usage: window_test.py BINARY SHELL_PROBE EXPECTED_WINDOW_TITLE
 """
 
 import os
@@ -8,12 +8,14 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import uuid
 
 from webdriver import Driver, Session, isolated_env, wait_until
 
 BINARY = ""
+PROBE = ""
 TITLE = ""
 ROOT_RENDERED = "const root = document.getElementById('root'); return !!root && root.childElementCount > 0;"
 
@@ -158,6 +160,57 @@ class DesktopWindowTest(unittest.TestCase):
         self.assertEqual(read("trades.csv"), "first")
 
 
+class ShellTest(unittest.TestCase):
+    """The window shell on its own, through a probe program whose handler echoes requests."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="keldran-shell-")
+        self.env = isolated_env(self.root)
+        self.log = os.path.join(self.root, "probe.log")
+        self.env["PROBE_LOG"] = self.log
+        self.driver = Driver(self.env)
+        self.session = Session(self.driver, PROBE, ["--automation"])
+        self.session.wait_for("return document.getElementById('root') !== null;", what="the probe page")
+
+    def tearDown(self):
+        try:
+            self.session.close()
+        finally:
+            self.driver.stop()
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    def test_handler_gets_whole_request_off_the_main_thread(self):
+        replies = self.session.async_script(
+            "const done = arguments[arguments.length - 1];"
+            "const one = i => fetch('/echo/a%20b?x=1&y=' + i, {method: i % 2 ? 'PUT' : 'POST',"
+            "  headers: {'X-Probe': 'v' + i}, body: 'payload ' + i})"
+            "  .then(async r => [r.status, r.headers.get('X-Handler-Thread'), await r.text()]);"
+            "Promise.all(Array.from({length: 16}, (_, i) => one(i))).then(done, e => done(String(e)));")
+        self.assertEqual(replies, [
+            [201, "worker", f"{'PUT' if i % 2 else 'POST'}|/echo/a%20b|x=1&y={i}|v{i}|payload {i}"]
+            for i in range(16)])
+
+    def menu_clicks(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as log:
+            return log.read().splitlines()
+
+    def choose_menu_item(self, downs):
+        window = wait_until(lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "^Shell Probe$"], env=self.env,
+            capture_output=True, text=True).stdout.split(), 10, "the probe window")[0]
+        subprocess.run(["xdotool", "mousemove", "--window", window, "20", "10", "click", "1"], env=self.env, check=True)
+        time.sleep(0.3)
+        subprocess.run(["xdotool", "key", *(["Down"] * downs), "Return"], env=self.env, check=True)
+
+    def test_menu_set_before_the_window_runs_clicks_on_main_thread(self):
+        self.choose_menu_item(1)
+        wait_until(lambda: self.menu_clicks() == ["First on main"], 10, "the first item's action")
+        self.choose_menu_item(2)
+        wait_until(lambda: self.menu_clicks() == ["First on main", "Second on main"], 10, "the second item's action")
+
+
 class StartupFailureTest(unittest.TestCase):
     def test_without_display_exits_with_status_one_and_a_dated_line(self):
         root = tempfile.mkdtemp(prefix="keldran-nodisplay-")
@@ -173,5 +226,5 @@ class StartupFailureTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BINARY, TITLE = sys.argv[1], sys.argv[2]
+    BINARY, PROBE, TITLE = sys.argv[1], sys.argv[2], sys.argv[3]
     unittest.main(argv=sys.argv[:1], verbosity=2)
