@@ -14,10 +14,6 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
-std::string indexed(std::string_view list, std::size_t index) {
-  return std::string(list) + "[" + std::to_string(index) + "]";
-}
-
 // A text that must be one of a few words, in any letter case; stored in lower case.
 std::optional<std::string> readChoice(JsonReader& in, std::string_view key, std::initializer_list<std::string_view> choices,
                                       std::string_view message) {
@@ -74,7 +70,7 @@ std::vector<TradeLeg> readNewLegs(JsonReader& in) {
   const auto* list = in.array("legs");
   if (!list) return legs;
   for (std::size_t i = 0; i < list->size() && i < kMaxLegs + 1; ++i) {
-    if (auto leg = readNewLeg((*list)[i], indexed("legs", i), in.problems())) legs.push_back(std::move(*leg));
+    if (auto leg = readNewLeg((*list)[i], indexedField("legs", i), in.problems())) legs.push_back(std::move(*leg));
   }
   return legs;
 }
@@ -186,7 +182,7 @@ Result<TradeFields, InputError> applyTradePatch(const TradeFields& current, cons
   patchChoice(patch, in, "emotion_id", "clear_emotion_id", fields.emotionId);
   patchChoice(patch, in, "strategy_id", "clear_strategy_id", fields.strategyId);
   if (const auto* legs = in.array("legs")) {
-    for (std::size_t i = 0; i < legs->size(); ++i) patchLeg((*legs)[i], indexed("legs", i), fields, problems);
+    for (std::size_t i = 0; i < legs->size(); ++i) patchLeg((*legs)[i], indexedField("legs", i), fields, problems);
   }
   return finish(std::move(fields), catalog, problems);
 }

@@ -8,10 +8,6 @@
 namespace keldran {
 namespace {
 
-std::string indexed(std::string_view list, std::size_t index) {
-  return std::string(list) + "[" + std::to_string(index) + "]";
-}
-
 void checkLength(std::string_view field, std::string_view text, std::size_t min, std::size_t max,
                  Problems& problems) {
   const std::size_t count = characterCount(text);
@@ -44,7 +40,7 @@ void checkChartLinks(const std::vector<std::string>& links, Problems& problems) 
     return;
   }
   for (std::size_t i = 0; i < links.size(); ++i) {
-    const std::string field = indexed("chart_links", i);
+    const std::string field = indexedField("chart_links", i);
     const std::string scheme = schemeOf(links[i]);
     if (characterCount(links[i]) > 2048) {
       problems.invalid(field, "must be at most 2048 characters");
@@ -77,10 +73,14 @@ void checkCatalogRefs(const TradeFields& fields, const VisibleCatalog& catalog, 
     problems.invalid("strategy_id", "must be a strategy of your catalog");
   if (fields.tagIds.size() > kMaxTags) problems.invalid("tag_ids", "must hold at most 20 tags");
   for (std::size_t i = 0; i < fields.tagIds.size(); ++i)
-    if (!catalog.tagIds.contains(fields.tagIds[i])) problems.invalid(indexed("tag_ids", i), "must be a tag of your catalog");
+    if (!catalog.tagIds.contains(fields.tagIds[i])) problems.invalid(indexedField("tag_ids", i), "must be a tag of your catalog");
 }
 
 }  // namespace
+
+std::string indexedField(std::string_view list, std::size_t index) {
+  return std::string(list) + "[" + std::to_string(index) + "]";
+}
 
 std::vector<std::string> withoutDuplicates(const std::vector<std::string>& items) {
   std::vector<std::string> unique;

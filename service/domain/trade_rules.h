@@ -25,6 +25,9 @@ inline constexpr std::size_t kMaxChartLinks = 5;
 // of single legs are checked where they are read.
 void checkTradeRules(const TradeFields& fields, const VisibleCatalog& catalog, Problems& problems);
 
+// The path of one element of a list in a request body: "legs[1]".
+std::string indexedField(std::string_view list, std::size_t index);
+
 // Drops repeated entries, keeping the first of each.
 std::vector<std::string> withoutDuplicates(const std::vector<std::string>& items);
 
