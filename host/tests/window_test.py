@@ -81,6 +81,20 @@ class DesktopWindowTest(unittest.TestCase):
             " (await r.text()).includes('<svg')]));")
         self.assertEqual(icon, [200, "image/svg+xml", True])
 
+    def test_closing_the_window_ends_the_process_with_status_zero(self):
+        status_file = os.path.join(self.root, "status")
+        wrapper = os.path.join(self.root, "run-and-record.sh")
+        with open(wrapper, "w") as out:
+            out.write(f'#!/bin/sh\n"{BINARY}" "$@"\necho $? > "{status_file}"\n')
+        os.chmod(wrapper, 0o755)
+        self.driver = Driver(self.env)
+        self.session = Session(self.driver, wrapper, ["--automation"])
+        self.session.wait_for(ROOT_RENDERED, what="the interface to render")
+        self.quit_app()
+        wait_until(lambda: os.path.exists(status_file) and open(status_file).read().strip(), 15, "the app to exit")
+        with open(status_file) as status:
+            self.assertEqual(status.read().strip(), "0")
+
     def test_deep_path_is_served_index_and_renders(self):
         app = self.start_app()
         app.navigate("keldran://localhost/settings")
