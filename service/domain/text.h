@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,9 @@ std::string caseFoldKey(std::string_view utf8);
 
 // True when the text holds a control character (U+0000–U+001F or U+007F).
 bool hasControlCharacter(std::string_view text);
+
+// Percent-decoding of URL text ("%2F" gives "/"; with plusIsBlank "+" gives a
+// blank, as in query values); nothing for a broken escape.
+std::optional<std::string> percentDecode(std::string_view text, bool plusIsBlank);
 
 }  // namespace keldran

@@ -2,15 +2,10 @@
 
 #include <strings.h>
 
+#include "domain/text.h"
+
 namespace keldran::http {
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool sameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -37,24 +32,6 @@ std::optional<std::string> Request::queryValue(std::string_view key) const {
     return percentDecode(pair.substr(eq + 1), true);
   }
   return std::nullopt;
-}
-
-std::optional<std::string> percentDecode(std::string_view text, bool plusIsBlank) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      const int high = hexValue(text[i + 1]);
-      const int low = hexValue(text[i + 2]);
-      if (high < 0 || low < 0) return std::nullopt;
-      decoded += static_cast<char>(high * 16 + low);
-      i += 2;
-    } else {
-      decoded += plusIsBlank && text[i] == '+' ? ' ' : text[i];
-    }
-  }
-  return decoded;
 }
 
 Response Response::json(int status, const nlohmann::json& value) {

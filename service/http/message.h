@@ -39,7 +39,4 @@ struct Response {
   void setHeader(std::string name, std::string value);
 };
 
-// Percent-decoding of a path segment or query value; nothing for a broken escape.
-std::optional<std::string> percentDecode(std::string_view text, bool plusIsBlank);
-
 }  // namespace keldran::http

@@ -1,5 +1,7 @@
 #include "http/pipeline.h"
 
+#include <soci/error.h>
+
 #include <algorithm>
 
 #include "http/problem.h"
@@ -40,6 +42,10 @@ Response Pipeline::dispatch(const Request& request) const {
     return router_.dispatch(request);
   } catch (const ApiError& error) {
     return problemResponse(error);
+  } catch (const soci::soci_error& error) {
+    // Without its context: that would list the bound values (emails, hashes).
+    log_.line("error: " + request.method + " " + request.path + ": database: " + error.get_error_message());
+    return internalErrorResponse();
   } catch (const std::exception& error) {
     log_.line("error: " + request.method + " " + request.path + ": " + error.what());
     return internalErrorResponse();

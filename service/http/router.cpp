@@ -1,5 +1,6 @@
 #include "http/router.h"
 
+#include "domain/text.h"
 #include "http/problem.h"
 
 namespace keldran::http {

@@ -20,6 +20,8 @@ using RestinioServer = restinio::http_server_t<restinio::default_traits_t>;
 // 413; anything larger makes the server library drop the connection.
 constexpr std::uint64_t kReadableBodyBytes = 16 * kMaxBodyBytes;
 
+constexpr std::chrono::minutes kFileSendLimit{10};
+
 Request toRequest(const restinio::request_t& source) {
   Request request;
   request.method = source.header().method().c_str();
@@ -60,7 +62,8 @@ struct HttpServer::Impl {
   void reply(const restinio::request_handle_t& source, Response& response) {
     if (response.file) {
       try {
-        auto file = restinio::sendfile(response.file->c_str());
+        // Release files may be large and links slow: allow more than the default write time.
+        auto file = restinio::sendfile(response.file->c_str()).timelimit(kFileSendLimit);
         send(source, response, [&](auto& builder) { builder.set_body(std::move(file)); });
         return;
       } catch (const std::exception&) {

@@ -2,29 +2,10 @@
 
 #include <vector>
 
+#include "domain/text.h"
+
 namespace keldran::storage {
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> decoded(const std::string& text) {
-  std::string result;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      result += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0) return std::nullopt;
-    result += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-    i += 2;
-  }
-  return result;
-}
 
 std::string quoted(const std::string& value) {
   std::string result = "'";
@@ -78,7 +59,7 @@ std::optional<std::string> postgresqlConnectString(const std::string& url) {
   std::string out;
   for (auto [key, value] : std::vector<std::pair<std::string, std::string>>{
            {"host", host}, {"port", port}, {"dbname", database}, {"user", user}, {"password", password}}) {
-    auto text = decoded(value);
+    auto text = percentDecode(value, false);
     if (!text) return std::nullopt;
     addKeyword(out, key, *text);
   }
@@ -87,8 +68,8 @@ std::optional<std::string> postgresqlConnectString(const std::string& url) {
     const auto amp = std::min(query.find('&', start), query.size());
     const std::string pair = query.substr(start, amp - start);
     const auto eq = pair.find('=');
-    auto key = decoded(pair.substr(0, eq));
-    auto value = decoded(eq == std::string::npos ? "" : pair.substr(eq + 1));
+    auto key = percentDecode(pair.substr(0, eq), false);
+    auto value = percentDecode(eq == std::string::npos ? "" : pair.substr(eq + 1), false);
     if (!key || !value || key->empty()) return std::nullopt;
     addKeyword(out, *key, *value);
     start = amp + 1;
