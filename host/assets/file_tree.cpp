@@ -31,15 +31,15 @@ EntryKind FileTree::kind(std::string_view name) const {
 shell::Result<std::string> FileTree::read(std::string_view name) const {
   switch (kind(name)) {
     case EntryKind::File: return std::string(files_.find(name)->second);
-    case EntryKind::Folder: return shell::Error{"assets: read " + std::string(name) + ": is a folder", nullptr};
+    case EntryKind::Folder: return shell::Error("assets: read " + std::string(name) + ": is a folder");
     case EntryKind::Missing: break;
   }
-  return shell::Error{"assets: open " + std::string(name) + ": file does not exist", nullptr};
+  return shell::Error("assets: open " + std::string(name) + ": file does not exist");
 }
 
 shell::Result<FileTree> FileTree::subTree(std::string_view folder) const {
   if (kind(folder) != EntryKind::Folder) {
-    return shell::Error{"assets: sub-tree " + std::string(folder) + ": no such folder", nullptr};
+    return shell::Error("assets: sub-tree " + std::string(folder) + ": no such folder");
   }
   if (folder == ".") return *this;
   FileTree sub;

@@ -10,13 +10,16 @@ namespace shell {
 // An error as a value: its text starts with the unit that raised it, and the error it
 // wraps stays reachable through `cause`.
 struct Error {
-  std::string message;
-  std::shared_ptr<const Error> cause;
+  explicit Error(std::string text, std::shared_ptr<const Error> wrapped = nullptr)
+      : message(std::move(text)), cause(std::move(wrapped)) {}
 
   static Error wrap(std::string context, Error inner) {
     auto text = std::move(context) + ": " + inner.message;
-    return {std::move(text), std::make_shared<const Error>(std::move(inner))};
+    return Error(std::move(text), std::make_shared<const Error>(std::move(inner)));
   }
+
+  std::string message;
+  std::shared_ptr<const Error> cause;
 };
 
 // Either a value or an Error.
