@@ -10,6 +10,7 @@
 #include "manifest/provider.h"
 #include "platform.h"
 #include "sha256.h"
+#include "test_files.h"
 #include "test_server.h"
 #include "update_service.h"
 
@@ -18,33 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing::hexDigest;
+using testing::namesIn;
+using testing::readFile;
 using testing_support::Gate;
 using testing_support::TestServer;
-
-std::string hexDigest(const std::string& bytes) {
-    Sha256 digest;
-    digest.update(std::as_bytes(std::span(bytes)));
-    std::string hex;
-    for (const auto byte : digest.finish()) {
-        static constexpr char kDigits[] = "0123456789abcdef";
-        hex += kDigits[std::to_integer<int>(byte) >> 4];
-        hex += kDigits[std::to_integer<int>(byte) & 15];
-    }
-    return hex;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 // A distribution host with a manifest and release files the test publishes, and a real
 // update service with the manifest provider pointed at it.

@@ -9,6 +9,7 @@
 #include "manifest/provider.h"
 #include "platform.h"
 #include "sha256.h"
+#include "test_files.h"
 #include "test_server.h"
 #include "updater_setup.h"
 
@@ -18,22 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using shell::LogLevel;
+using shell::update::testing::hexDigest;
+using shell::update::testing::readFile;
 using testing_support::TestServer;
 using namespace std::chrono_literals;
 
 constexpr const char* kDownloadPage = "https://dist.example/download/keldra-desktop.exe";
 constexpr const char* kHint = "use Keldran → Check for Updates… to install safely";
-
-std::string hexDigest(const std::string& bytes) {
-    shell::update::Sha256 digest;
-    digest.update(std::as_bytes(std::span(bytes)));
-    std::string hex;
-    for (const auto byte : digest.finish()) {
-        hex += "0123456789abcdef"[std::to_integer<int>(byte) >> 4];
-        hex += "0123456789abcdef"[std::to_integer<int>(byte) & 15];
-    }
-    return hex;
-}
 
 // Advances only when slept on; asks the loop to stop after a number of sleeps.
 class FakeClock final : public CheckClock {
@@ -240,8 +232,7 @@ TEST_F(UpdaterSetupTest, ManualFlowLogsTheOutcomeAndOpensTheDownloadPageUnlessCu
         const auto staged = host_.service->stagedPath();
         EXPECT_EQ(!staged.empty(), c.staged) << c.name;
         if (!staged.empty()) {
-            std::ifstream in(staged, std::ios::binary);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "release") << c.name;
+            EXPECT_EQ(readFile(staged), "release") << c.name;
             fs::remove_all(fs::path(staged).parent_path());
         }
         manifestStatus_ = 200;

@@ -26,4 +26,15 @@ std::vector<std::byte> Sha256::finish() {
     return digest;
 }
 
+std::string hexText(const std::vector<std::byte>& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const auto byte : bytes) {
+        text += kDigits[std::to_integer<unsigned>(byte) >> 4];
+        text += kDigits[std::to_integer<unsigned>(byte) & 0xf];
+    }
+    return text;
+}
+
 }  // namespace shell::update

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -24,5 +25,8 @@ public:
 private:
     EvpMdCtxPtr context_;
 };
+
+// Lower-case hexadecimal text of bytes, as digests are written.
+std::string hexText(const std::vector<std::byte>& bytes);
 
 }  // namespace shell::update

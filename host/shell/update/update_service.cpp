@@ -19,16 +19,6 @@ namespace fs = std::filesystem;
 
 using FilePtr = UniqueHandle<std::FILE, std::fclose>;
 
-std::string hexOf(const std::vector<std::byte>& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (const auto byte : bytes) {
-        text += kDigits[std::to_integer<unsigned>(byte) >> 4];
-        text += kDigits[std::to_integer<unsigned>(byte) & 0xf];
-    }
-    return text;
-}
-
 std::string systemMessage(int code) { return std::generic_category().message(code); }
 
 // Writes the release file and digests every byte written.
@@ -79,7 +69,7 @@ Status verifyDigest(const UpdateRelease& release, const std::vector<std::byte>& 
         return Error("updater: release " + release.version + " carries no sha256 digest");
     }
     if (verification->digest != actual) {
-        return Error("updater: sha256 mismatch: expected " + hexOf(verification->digest) + ", got " + hexOf(actual));
+        return Error("updater: sha256 mismatch: expected " + hexText(verification->digest) + ", got " + hexText(actual));
     }
     return {};
 }

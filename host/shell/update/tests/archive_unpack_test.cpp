@@ -5,25 +5,16 @@
 
 #include "archive_fixture.h"
 #include "archive_unpack.h"
+#include "test_files.h"
 
 namespace shell::update {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::Member;
+using testing::namesIn;
+using testing::readFile;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 // A scratch tree: root/staging/<archive>, so that escapes one or two levels up are seen.
 class UnpackTest : public ::testing::Test {
