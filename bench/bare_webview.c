@@ -10,6 +10,14 @@ static const char *kPage =
 
 static WebKitWebView *view;
 
+/* The page comes through a custom scheme, as the app's does, answered on the main thread. */
+static void serve_page(WebKitURISchemeRequest *request, gpointer data) {
+  (void)data;
+  GInputStream *stream = g_memory_input_stream_new_from_data(kPage, (gssize)strlen(kPage), NULL);
+  webkit_uri_scheme_request_finish(request, stream, (gint64)strlen(kPage), "text/html");
+  g_object_unref(stream);
+}
+
 static WebKitWebView *on_create_web_view(WebKitAutomationSession *session, gpointer data) {
   (void)session;
   (void)data;
@@ -30,6 +38,7 @@ int main(int argc, char **argv) {
   gboolean automation = argc > 1 && strcmp(argv[1], "--automation") == 0;
   gtk_init(NULL, NULL);
   WebKitWebContext *context = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(context, "bare", serve_page, NULL, NULL);
   if (automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), NULL);
@@ -41,7 +50,7 @@ int main(int argc, char **argv) {
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  webkit_web_view_load_html(view, kPage, "http://bare.localhost/");
+  webkit_web_view_load_uri(view, "bare://localhost/");
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Cold start and resident memory of the desktop app next to a bare WebKitGTK window.
 
-For each program and run: a fresh home folder, start through WebKitWebDriver, read the
-page's first contentful paint (relative to the process's start), then sum RSS and PSS of
+For each program and run: a fresh home folder, start through WebKitWebDriver, read when
+the page's document had arrived and its first contentful paint (both relative to the
+process's start), then sum RSS and PSS of
 the program and every process below it (UI, WebKitNetworkProcess, WebKitWebProcess).
 Prints medians and the app/bare ratios.
 
@@ -26,7 +27,8 @@ from webdriver import Driver, Session, isolated_env  # noqa: E402
 FIRST_PAINT = """
 const paint = performance.getEntriesByName('first-contentful-paint')[0]
     || performance.getEntriesByName('first-paint')[0];
-return paint ? performance.timeOrigin + paint.startTime : null;
+const navigation = performance.getEntriesByType('navigation')[0];
+return paint ? [performance.timeOrigin + navigation.responseEnd, performance.timeOrigin + paint.startTime] : null;
 """
 
 
@@ -115,7 +117,8 @@ def measure(binary, args):
         memory = memory_kib(members)
         names = sorted(open(f"/proc/{p}/comm").read().strip() for p in members if os.path.exists(f"/proc/{p}/comm"))
         session.close()
-        return (painted / 1000.0 - started) * 1000.0, memory["Rss"] / 1024, memory["Pss"] / 1024, names
+        document, paint = (moment / 1000.0 - started for moment in painted)
+        return paint * 1000.0, memory["Rss"] / 1024, memory["Pss"] / 1024, document * 1000.0, names
     finally:
         driver.stop()
         shutil.rmtree(root, ignore_errors=True)
@@ -137,20 +140,21 @@ def main():
     for label, binary in (("keldran-desktop", options.binary), ("bare webview", bare)):
         runs = [measure(binary, ["--automation"]) for _ in range(options.runs)]
         results[label] = runs
-        print(f"{label}: processes {', '.join(runs[0][3])}")
-        for index, (paint, rss, pss, _) in enumerate(runs, 1):
-            print(f"  run {index}: first paint {paint:7.0f} ms   RSS {rss:6.1f} MiB   PSS {pss:6.1f} MiB")
+        print(f"{label}: processes {', '.join(runs[0][4])}")
+        for index, (paint, rss, pss, document, _) in enumerate(runs, 1):
+            print(f"  run {index}: document {document:6.0f} ms   first paint {paint:6.0f} ms"
+                  f"   RSS {rss:6.1f} MiB   PSS {pss:6.1f} MiB")
 
     print(f"\nmedians over {options.runs} runs")
-    print(f"{'':18}{'first paint (ms)':>18}{'RSS (MiB)':>12}{'PSS (MiB)':>12}")
+    print(f"{'':18}{'document (ms)':>15}{'first paint (ms)':>18}{'RSS (MiB)':>12}{'PSS (MiB)':>12}")
     medians = {}
     for label, runs in results.items():
-        medians[label] = [statistics.median(run[i] for run in runs) for i in range(3)]
-        paint, rss, pss = medians[label]
-        print(f"{label:18}{paint:18.0f}{rss:12.1f}{pss:12.1f}")
+        medians[label] = [statistics.median(run[i] for run in runs) for i in range(4)]
+        paint, rss, pss, document = medians[label]
+        print(f"{label:18}{document:15.0f}{paint:18.0f}{rss:12.1f}{pss:12.1f}")
     app, bare_figures = medians["keldran-desktop"], medians["bare webview"]
-    ratios = [a / b for a, b in zip(app, bare_figures)]
-    print(f"{'ratio app/bare':18}{ratios[0]:18.2f}{ratios[1]:12.2f}{ratios[2]:12.2f}")
+    paint, rss, pss, document = [a / b for a, b in zip(app, bare_figures)]
+    print(f"{'ratio app/bare':18}{document:15.2f}{paint:18.2f}{rss:12.2f}{pss:12.2f}")
 
 
 if __name__ == "__main__":
