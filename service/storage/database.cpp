@@ -155,9 +155,27 @@ Transaction Database::begin(bool forWrite) {
   // SQLite allows one writer: writers queue here instead of spinning on SQLITE_BUSY.
   std::unique_lock<std::mutex> writeLock;
   if (forWrite && backend_ == Backend::Sqlite) writeLock = std::unique_lock(writeMutex_);
-  Transaction tx(*this, acquire(), std::move(writeLock));
-  tx.sql() << (forWrite && backend_ == Backend::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
-  return tx;
+  const char* beginStatement = forWrite && backend_ == Backend::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN";
+  const std::size_t slot = acquire();
+  try {
+    startOn(slot, beginStatement);
+  } catch (...) {
+    release(slot, false);
+    throw;
+  }
+  return Transaction(*this, slot, std::move(writeLock));
+}
+
+void Database::startOn(std::size_t slot, const char* beginStatement) {
+  try {
+    *sessions_[slot] << beginStatement;
+  } catch (const std::exception&) {
+    // A PostgreSQL connection that died while idle (a server restart) fails on
+    // its first statement; nothing has happened yet, so one fresh try is safe.
+    if (backend_ != Backend::Postgresql) throw;
+    sessions_[slot] = connect(backend_, connectString_);
+    *sessions_[slot] << beginStatement;
+  }
 }
 
 std::size_t Database::acquire() {

@@ -101,6 +101,7 @@ class Database {
 
   void migrate();
   Transaction begin(bool forWrite);
+  void startOn(std::size_t slot, const char* beginStatement);
   std::size_t acquire();
   void release(std::size_t slot, bool broken);
 

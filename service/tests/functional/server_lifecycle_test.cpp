@@ -99,6 +99,22 @@ TEST_F(ServerLifecycleTest, RestartKeepsAccountsAndSettings) {
   EXPECT_EQ(api().post("/auth/login", {{"email", ann.email}, {"password", ann.password}}).status, 200);
 }
 
+TEST_F(ServerLifecycleTest, RecoversWhenPostgresqlDropsItsConnections) {
+  if (!database().isPostgresql()) GTEST_SKIP() << "a PostgreSQL server restart has no SQLite counterpart";
+  const TestUser ann = registerUser("ann@example.com");
+  {
+    auto session = database().connect();
+    long long dropped = 0;
+    *session << "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity"
+                " WHERE datname = current_database() AND pid <> pg_backend_pid()",
+        soci::into(dropped);
+    ASSERT_GE(dropped, 1);
+  }
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(api().get("/settings", ann.accessToken).status, 200) << i;
+  EXPECT_EQ(api().patch("/settings", {{"monthly_goal_percent", "4"}}, ann.accessToken).status, 200);
+  EXPECT_EQ(api().get("/settings", ann.accessToken).json()["monthly_goal_percent"], "4");
+}
+
 TEST_F(ServerLifecycleTest, SigtermLetsARequestInFlightFinish) {
   // Registration hashes a password (well over 50 ms), so the signal lands while it runs.
   Reply inFlight;
