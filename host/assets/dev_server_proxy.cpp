@@ -87,12 +87,13 @@ shell::AssetResponse forward(const std::string& origin, const shell::AssetReques
   reply.response.status = static_cast<int>(status);
   // The body is handed over whole, so the server's framing headers no longer apply.
   auto headersBack = withoutHopByHop(reply.response.headers);
-  std::erase_if(headersBack, [](const auto& header) { return shell::headerNameEquals(header.first, "content-length"); });
+  std::erase_if(headersBack,
+                [](const auto& header) { return shell::headerNameEquals(header.first, "content-length"); });
   reply.response.headers = std::move(headersBack);
   return std::move(reply.response);
 }
 
-// "scheme://host[:port]" of an http(s) address whose path is empty or "/".
+// The address without trailing slashes when it is an http(s) URL, else empty.
 std::string parseOrigin(std::string_view address) {
   CurlUrlPtr url(curl_url());
   std::string text(address);

@@ -16,7 +16,8 @@ std::string threadName() { return std::this_thread::get_id() == kMainThread ? "m
 
 shell::AssetResponse echo(const shell::AssetRequest& request) {
   if (request.path == "/") {
-    return {200, {{"Content-Type", "text/html; charset=utf-8"}}, "<!doctype html><title>probe</title><div id=root>probe</div>"};
+    return {200, {{"Content-Type", "text/html; charset=utf-8"}},
+            "<!doctype html><title>probe</title><div id=root>probe</div>"};
   }
   auto body = request.method + "|" + request.path + "|" + request.query + "|" +
               shell::findHeader(request.headers, "X-Probe").value_or("") + "|" + request.body;

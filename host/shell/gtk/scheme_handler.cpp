@@ -52,8 +52,8 @@ GBytesPtr bytesOf(std::string text) {
   auto owned = std::make_unique<std::string>(std::move(text));
   auto* data = owned->data();
   auto size = owned->size();
-  return GBytesPtr(g_bytes_new_with_free_func(data, size, [](gpointer text) { std::unique_ptr<std::string>(static_cast<std::string*>(text)); },
-                                              owned.release()));
+  auto release = [](gpointer text) { std::unique_ptr<std::string>(static_cast<std::string*>(text)); };
+  return GBytesPtr(g_bytes_new_with_free_func(data, size, release, owned.release()));
 }
 
 void finish(WebKitURISchemeRequest* request, AssetResponse reply) {

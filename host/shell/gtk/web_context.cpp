@@ -64,7 +64,7 @@ void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gp
 
 }  // namespace
 
-GObjectPtr<WebKitWebContext> createWebContext(const WebContextSettings& settings) {
+GObjectPtr<WebKitWebContext> createWebContext(WebContextSettings& settings) {
   auto dataFolder = userFolder(g_get_user_data_dir(), "webview");
   auto cacheFolder = userFolder(g_get_user_cache_dir(), "webview");
   GObjectPtr<WebKitWebsiteDataManager> dataManager(webkit_website_data_manager_new(
@@ -81,8 +81,7 @@ GObjectPtr<WebKitWebContext> createWebContext(const WebContextSettings& settings
   g_signal_connect(context.get(), "download-started", G_CALLBACK(onDownloadStarted), nullptr);
   if (settings.allowAutomation) {
     webkit_web_context_set_automation_allowed(context.get(), TRUE);
-    g_signal_connect(context.get(), "automation-started", G_CALLBACK(onAutomationStarted),
-                     const_cast<WebContextSettings*>(&settings));
+    g_signal_connect(context.get(), "automation-started", G_CALLBACK(onAutomationStarted), &settings);
   }
   return context;
 }

@@ -18,6 +18,7 @@ struct WebContextSettings {
 // The web context of every window: persistent storage under the user's data folder,
 // the app scheme marked secure, the system's languages, downloads into the user's
 // Downloads folder, and WebDriver control only when allowed.
-GObjectPtr<WebKitWebContext> createWebContext(const WebContextSettings& settings);
+// `settings` must outlive the context.
+GObjectPtr<WebKitWebContext> createWebContext(WebContextSettings& settings);
 
 }  // namespace shell::gtk
