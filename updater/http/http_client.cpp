@@ -75,8 +75,13 @@ std::string statusLineOf(std::string_view line) {
         return {};
     }
     std::string status(line.substr(space + 1));
+    while (!status.empty() && status.back() == ' ') {
+        status.pop_back();
+    }
     if (status.find(' ') == std::string::npos) {
-        status += " " + statusText(std::atol(status.c_str()));
+        if (const auto reason = statusText(std::atol(status.c_str())); !reason.empty()) {
+            status += " " + reason;
+        }
     }
     return status;
 }

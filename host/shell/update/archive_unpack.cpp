@@ -164,7 +164,7 @@ Status checkLinksStayInside(const fs::path& root) {
     const auto canonicalRoot = fs::canonical(root, error);
     for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
          it.increment(error)) {
-        if (!it->is_symlink()) {
+        if (!it->is_symlink(error)) {
             continue;
         }
         const auto resolved = fs::weakly_canonical(it->path(), error);
@@ -172,7 +172,7 @@ Status checkLinksStayInside(const fs::path& root) {
             std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), resolved.begin(), resolved.end());
         if (error || rootEnd != canonicalRoot.end()) {
             return Error("updater: unpack: link points outside the archive: " +
-                         fs::relative(it->path(), root).string());
+                         it->path().lexically_relative(root).string());
         }
     }
     if (error) {
@@ -183,8 +183,12 @@ Status checkLinksStayInside(const fs::path& root) {
 
 Result<fs::path> singleTopLevelEntry(const fs::path& root) {
     std::vector<fs::path> entries;
-    for (const auto& entry : fs::directory_iterator(root)) {
-        entries.push_back(entry.path());
+    std::error_code error;
+    for (auto it = fs::directory_iterator(root, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        entries.push_back(it->path());
+    }
+    if (error) {
+        return Error("updater: unpack: " + error.message());
     }
     if (entries.size() != 1) {
         return Error("updater: unpack: archive holds " + std::to_string(entries.size()) +
