@@ -21,6 +21,8 @@ using RestinioServer = restinio::http_server_t<restinio::default_traits_t>;
 constexpr std::uint64_t kReadableBodyBytes = 16 * kMaxBodyBytes;
 
 constexpr std::chrono::minutes kFileSendLimit{10};
+// Past this the server library drops the connection; a long import must still get its reply.
+constexpr std::chrono::seconds kHandlerTimeLimit{120};
 
 Request toRequest(const restinio::request_t& source) {
   Request request;
@@ -90,9 +92,12 @@ struct HttpServer::Impl {
     }
   }
 
+  // Throws asio::system_error naming the address and port.
   void open(const std::string& address) {
     try {
       listen(address);
+    } catch (const asio::system_error& error) {
+      throw asio::system_error(error.code(), "cannot listen on " + address + " port " + std::to_string(config.port));
     } catch (const std::exception& error) {
       throw std::runtime_error("cannot listen on " + address + " port " + std::to_string(config.port) + ": " +
                                error.what());
@@ -108,6 +113,7 @@ struct HttpServer::Impl {
               .acceptor_post_bind_hook([this](asio::ip::tcp::acceptor& acceptor) {
                 if (config.port == 0) config.port = acceptor.local_endpoint().port();
               })
+              .handle_request_timeout(kHandlerTimeLimit)
               .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}.max_body_size(kReadableBodyBytes));
         });
     server->open_sync();
@@ -147,7 +153,17 @@ HttpServer::~HttpServer() {
 }
 
 void HttpServer::start() {
-  for (const std::string& address : impl_->config.addresses) impl_->open(address);
+  const auto& addresses = impl_->config.addresses;
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    try {
+      impl_->open(addresses[i]);
+    } catch (const asio::system_error& error) {
+      // Later addresses (::1 of localhost) are served where the machine has them;
+      // a port in use is always fatal.
+      if (i == 0 || error.code() == asio::error::address_in_use) throw;
+      impl_->log.line("not serving on " + addresses[i] + ": " + error.what());
+    }
+  }
 }
 
 unsigned short HttpServer::port() const { return impl_->config.port; }
