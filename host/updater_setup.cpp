@@ -2,8 +2,8 @@
 
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,7 +19,6 @@ extern char** environ;
 namespace updater {
 namespace {
 
-using shell::LogLevel;
 using shell::update::Error;
 using shell::update::Status;
 
@@ -69,7 +68,7 @@ Status launchOpener(const std::string& program, const std::string& address) {
     std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(address.c_str()), nullptr};
     pid_t child = 0;
     if (const int code = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ); code != 0) {
-        return Error{program + ": " + std::strerror(code), nullptr};
+        return Error{program + ": " + std::generic_category().message(code), nullptr};
     }
     std::thread([child] { waitpid(child, nullptr, 0); }).detach();
     return {};
