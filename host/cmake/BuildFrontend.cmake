@@ -1,4 +1,5 @@
-# cmake -DUI_DIR=… -DFRONTEND_DIR=… -DSTAMP=… -P BuildFrontend.cmake
+# cmake -DUI_DIR=… -DFRONTEND_DIR=… -P BuildFrontend.cmake
+# Builds the interface; index.html is touched last so it marks a complete build.
 find_program(NPM npm)
 if(NOT NPM)
   message(FATAL_ERROR "npm was not found: the interface in ${UI_DIR} must be built into "
@@ -20,4 +21,3 @@ if(NOT EXISTS ${FRONTEND_DIR}/index.html)
   message(FATAL_ERROR "the interface build left no ${FRONTEND_DIR}/index.html")
 endif()
 file(TOUCH ${FRONTEND_DIR}/index.html)
-file(TOUCH ${STAMP})

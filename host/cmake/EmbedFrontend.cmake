@@ -23,10 +23,11 @@ foreach(_entry IN LISTS _ui_entries)
   endif()
 endforeach()
 
+# frontend/index.html is the one output, so a missing frontend/ is rebuilt as well as a stale one.
 add_custom_command(
-  OUTPUT ${_embed_dir}/frontend.stamp ${KELDRAN_FRONTEND_DIR}/index.html
+  OUTPUT ${KELDRAN_FRONTEND_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -DUI_DIR=${KELDRAN_UI_DIR} -DFRONTEND_DIR=${KELDRAN_FRONTEND_DIR}
-          -DSTAMP=${_embed_dir}/frontend.stamp -P ${CMAKE_CURRENT_LIST_DIR}/BuildFrontend.cmake
+          -P ${CMAKE_CURRENT_LIST_DIR}/BuildFrontend.cmake
   DEPENDS ${_ui_inputs} ${CMAKE_CURRENT_LIST_DIR}/BuildFrontend.cmake
   COMMENT "Building the interface (ui/ → frontend/)"
   VERBATIM)
@@ -35,7 +36,7 @@ add_custom_command(
   OUTPUT ${_embed_dir}/embedded_frontend.cpp
   COMMAND ${CMAKE_COMMAND} -DFRONTEND_DIR=${KELDRAN_FRONTEND_DIR}
           -DOUTPUT=${_embed_dir}/embedded_frontend.cpp -P ${CMAKE_CURRENT_LIST_DIR}/GenerateEmbeddedTree.cmake
-  DEPENDS ${_embed_dir}/frontend.stamp ${KELDRAN_FRONTEND_DIR}/index.html
+  DEPENDS ${KELDRAN_FRONTEND_DIR}/index.html
           ${CMAKE_CURRENT_LIST_DIR}/GenerateEmbeddedTree.cmake
   COMMENT "Embedding frontend/"
   VERBATIM)
