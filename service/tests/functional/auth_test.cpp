@@ -213,6 +213,19 @@ TEST_F(AuthTest, MissingOrUnknownTokensAreNotSignedIn) {
   }
 }
 
+TEST_F(AuthTest, TheLogHoldsNoSecrets) {
+  const TestUser ann = registerUser("ann@example.com", "very secret words");
+  const Reply login = api().post("/auth/login", {{"email", ann.email}, {"password", "very secret words"}});
+  api().post("/auth/login", {{"email", ann.email}, {"password", "wrong secret words"}});
+  const std::string resetToken = api().post("/auth/forgot-password", {{"email", ann.email}}).json()["reset_token"];
+  api().get("/auth/me?token=" + ann.accessToken, ann.accessToken);
+  ASSERT_EQ(stopServer(), 0);
+  const std::string log = server().log();
+  for (const std::string secret : {std::string("very secret words"), std::string("wrong secret words"), ann.accessToken,
+                                   ann.refreshToken, login.json()["tokens"]["access_token"].get<std::string>(), resetToken})
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
+}
+
 TEST_F(AuthTest, AnExpiredAccessTokenIsNotSignedIn) {
   const TestUser ann = registerUser("ann@example.com");
   auto session = database().connect();

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <thread>
+
 #include "support/service_test.h"
 
 namespace keldran::testing {
@@ -80,6 +83,27 @@ TEST_F(CatalogsTest, NameLengthIsCheckedAfterTrimming) {
     }
   }
   EXPECT_EQ(api().get("/tags", ann.accessToken).json().size(), 2u);
+}
+
+TEST_F(CatalogsTest, ConcurrentAddsKeepNamesUniqueAndLoseNothing) {
+  const TestUser ann = registerUser("ann@example.com");
+  constexpr int kThreads = 6;
+  constexpr int kEach = 5;
+  std::vector<int> sameNameStatuses(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      ApiClient client(port());
+      sameNameStatuses[t] = client.post("/tags", {{"name", "Contested"}}, ann.accessToken).status;
+      for (int i = 0; i < kEach; ++i)
+        EXPECT_EQ(client.post("/tags", {{"name", "t" + std::to_string(t) + "-" + std::to_string(i)}}, ann.accessToken).status,
+                  201);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(std::count(sameNameStatuses.begin(), sameNameStatuses.end(), 201), 1);
+  EXPECT_EQ(std::count(sameNameStatuses.begin(), sameNameStatuses.end(), 409), kThreads - 1);
+  EXPECT_EQ(api().get("/tags", ann.accessToken).json().size(), static_cast<std::size_t>(kThreads * kEach + 1));
 }
 
 TEST_F(CatalogsTest, AccountsNeverSeeEachOthersEntries) {
