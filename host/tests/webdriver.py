@@ -57,6 +57,18 @@ class Driver:
         except urllib.error.HTTPError as error:
             raise WebDriverError(f"{method} {path}: {error.code} {error.read()[:500]!r}") from None
 
+    def children(self):
+        """Process ids of the programs the driver started."""
+        found = []
+        for name in os.listdir("/proc"):
+            try:
+                with open(f"/proc/{name}/stat") as stat:
+                    if int(stat.read().rsplit(")", 1)[1].split()[1]) == self.process.pid:
+                        found.append(int(name))
+            except (OSError, ValueError):
+                pass
+        return found
+
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()
@@ -68,11 +80,11 @@ class Driver:
 
 
 class Session:
-    def __init__(self, driver, binary, args):
+    def __init__(self, driver, binary, args, timeout=60):
         self.driver = driver
         capabilities = {"capabilities": {"alwaysMatch": {
             "webkitgtk:browserOptions": {"binary": binary, "args": args}}}}
-        self.id = driver.call("POST", "/session", capabilities)["sessionId"]
+        self.id = driver.call("POST", "/session", capabilities, timeout=timeout)["sessionId"]
 
     def call(self, method, path, body=None):
         return self.driver.call(method, f"/session/{self.id}{path}", body)

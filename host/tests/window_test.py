@@ -5,6 +5,7 @@ Usage: window_test.py BINARY SHELL_PROBE EXPECTED_WINDOW_TITLE
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -94,6 +95,19 @@ class DesktopWindowTest(unittest.TestCase):
         wait_until(lambda: os.path.exists(status_file) and open(status_file).read().strip(), 15, "the app to exit")
         with open(status_file) as status:
             self.assertEqual(status.read().strip(), "0")
+
+    def test_without_the_argument_the_window_cannot_be_driven(self):
+        wrapper = os.path.join(self.root, "run-without-argument.sh")
+        with open(wrapper, "w") as out:
+            out.write(f'#!/bin/sh\nexec "{BINARY}"\n')
+        os.chmod(wrapper, 0o755)
+        self.driver = Driver(self.env)
+        # With automation allowed a session is ready in about a second.
+        with self.assertRaises(OSError):
+            Session(self.driver, wrapper, [], timeout=8)
+        started = self.driver.children()
+        self.assertEqual(len(started), 1)
+        os.kill(started[0], signal.SIGTERM)
 
     def test_deep_path_is_served_index_and_renders(self):
         app = self.start_app()
