@@ -52,8 +52,6 @@ std::vector<DayTotal> dayTotalsOf(const std::vector<ClosedTradeFacts>& trades, c
   return days;
 }
 
-double toNumber(const Decimal& value, int decimals) { return value.rounded(decimals).toDouble(); }
-
 Summary summarize(const SummaryInputs& in) {
   Summary s;
   Decimal total;
@@ -64,7 +62,7 @@ Summary summarize(const SummaryInputs& in) {
   }
   s.allTrades = in.allTrades;
   if (s.totalTrades > 0) {
-    s.winRate = toNumber(Decimal(s.winningTrades) * kHundred / Decimal(s.totalTrades));
+    s.winRate = (Decimal(s.winningTrades) * kHundred / Decimal(s.totalTrades)).toNumber();
     s.totalPnl = total;
   }
   s.weeklyPnl = sumWithin(in.daysFromMonthOrWeekStart, mondayOf(in.today), in.today);
@@ -73,11 +71,11 @@ Summary summarize(const SummaryInputs& in) {
   s.monthlyGoalPercent = in.monthlyGoalPercent;
   s.computedBalance = in.startingCapital.value_or(Decimal()) + total;
   if (in.startingCapital && in.startingCapital->sign() > 0)
-    s.growthPercent = toNumber(total / *in.startingCapital * kHundred);
+    s.growthPercent = (total / *in.startingCapital * kHundred).toNumber();
   if (in.startingCapital && in.monthlyGoalPercent) {
     s.monthGoalTarget = (*in.startingCapital * *in.monthlyGoalPercent / kHundred).rounded();
     if (s.monthGoalTarget->sign() > 0)
-      s.monthGoalProgress = toNumber(s.monthPnl / (*in.startingCapital * *in.monthlyGoalPercent / kHundred) * kHundred);
+      s.monthGoalProgress = (s.monthPnl / (*in.startingCapital * *in.monthlyGoalPercent / kHundred) * kHundred).toNumber();
   }
   return s;
 }

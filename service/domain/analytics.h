@@ -118,7 +118,4 @@ struct RrReport {
 
 RrReport rrReport(std::vector<RrRow> rows);
 
-// A ratio or percentage as a JSON number: the exact value rounded to `decimals` places.
-double toNumber(const Decimal& value, int decimals = Decimal::kMaxDecimals);
-
 }  // namespace keldran

@@ -1,6 +1,8 @@
 #include "domain/decimal.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <vector>
 
 namespace keldran {
 namespace {
@@ -17,10 +19,21 @@ cpp_int magnitudeOf(const cpp_int& value) { return value.sign() < 0 ? cpp_int(-v
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-cpp_int powerOfTen(int exponent) {
+cpp_int computePowerOfTen(int exponent) {
   cpp_int result = 1;
   for (int i = 0; i < exponent; ++i) result *= 10;
   return result;
+}
+
+// Money has few decimals: the common powers are made once.
+cpp_int powerOfTen(int exponent) {
+  static const std::vector<cpp_int> table = [] {
+    std::vector<cpp_int> powers;
+    for (int i = 0; i <= 40; ++i) powers.push_back(computePowerOfTen(i));
+    return powers;
+  }();
+  if (exponent < static_cast<int>(table.size())) return table[static_cast<std::size_t>(exponent)];
+  return computePowerOfTen(exponent);
 }
 
 }  // namespace
@@ -33,7 +46,11 @@ Result<Decimal, DecimalError> Decimal::parse(std::string_view text) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
+  // Digits gather in a machine word first; only long numbers need the big integer.
+  constexpr unsigned long long kWordLimit = 100000000000000000ULL;  // 10^17
   cpp_int digits = 0;
+  unsigned long long word = 0;
+  unsigned long long wordScale = 1;
   int fractionDigits = 0;
   bool seenPoint = false;
   bool seenDigit = false;
@@ -41,7 +58,13 @@ Result<Decimal, DecimalError> Decimal::parse(std::string_view text) {
     if (c == '.' && !seenPoint) {
       seenPoint = true;
     } else if (isDigit(c)) {
-      digits = digits * 10 + (c - '0');
+      word = word * 10 + static_cast<unsigned long long>(c - '0');
+      wordScale *= 10;
+      if (wordScale > kWordLimit) {
+        digits = digits * wordScale + word;
+        word = 0;
+        wordScale = 1;
+      }
       seenDigit = true;
       if (seenPoint) ++fractionDigits;
     } else {
@@ -49,25 +72,26 @@ Result<Decimal, DecimalError> Decimal::parse(std::string_view text) {
     }
   }
   if (!seenDigit) return fail(DecimalError::Malformed);
+  digits = digits * wordScale + word;
   Rational value(digits, powerOfTen(fractionDigits));
   return Decimal(negative ? Rational(-value) : value);
 }
 
-Decimal Decimal::rounded(int decimals) const {
-  const cpp_int scale = powerOfTen(decimals);
-  const Rational scaled = value_ * Rational(scale);
-  const cpp_int& num = boost::multiprecision::numerator(scaled);
-  const cpp_int& den = boost::multiprecision::denominator(scaled);
-  cpp_int whole = num / den;  // truncates toward zero
-  const cpp_int remainder = num % den;
+// The value times 10^decimals, rounded half away from zero to a whole number.
+cpp_int Decimal::scaledWhole(int decimals) const {
+  const cpp_int& num = boost::multiprecision::numerator(value_);
+  const cpp_int& den = boost::multiprecision::denominator(value_);
+  const cpp_int scaledNum = num * powerOfTen(decimals);
+  cpp_int whole = scaledNum / den;  // truncates toward zero
+  const cpp_int remainder = scaledNum % den;
   if (remainder != 0 && 2 * magnitudeOf(remainder) >= den) whole += num.sign();
-  return Decimal(Rational(whole, scale));
+  return whole;
 }
 
+Decimal Decimal::rounded(int decimals) const { return Decimal(Rational(scaledWhole(decimals), powerOfTen(decimals))); }
+
 std::string Decimal::toString(int decimals) const {
-  const Rational value = rounded(decimals).value_;
-  const Rational scaledValue = value * powerOfTen(decimals);
-  const cpp_int scaled = boost::multiprecision::numerator(scaledValue);
+  const cpp_int scaled = scaledWhole(decimals);
   std::string digits = magnitudeOf(scaled).str();
   if (static_cast<int>(digits.size()) <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
   std::string whole = digits.substr(0, digits.size() - decimals);
@@ -78,7 +102,7 @@ std::string Decimal::toString(int decimals) const {
   return text;
 }
 
-double Decimal::toDouble() const { return value_.convert_to<double>(); }
+double Decimal::toNumber(int decimals) const { return std::strtod(toString(decimals).c_str(), nullptr); }
 
 Decimal& Decimal::operator+=(const Decimal& other) {
   value_ += other.value_;

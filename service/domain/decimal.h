@@ -33,7 +33,8 @@ class Decimal {
   // exponent or trailing zeros: 1000.50 gives "1000.5", -0.000000004 gives "0".
   std::string toString(int decimals = kMaxDecimals) const;
   Decimal rounded(int decimals = kMaxDecimals) const;
-  double toDouble() const;
+  // The nearest double to the value rounded to `decimals` places: 1/3 with 4 gives 0.3333.
+  double toNumber(int decimals = kMaxDecimals) const;
 
   int sign() const { return value_.sign(); }
   bool isZero() const { return sign() == 0; }
@@ -56,6 +57,7 @@ class Decimal {
  private:
   using Rational = boost::multiprecision::cpp_rational;
   explicit Decimal(Rational value) : value_(std::move(value)) {}
+  boost::multiprecision::cpp_int scaledWhole(int decimals) const;
 
   Rational value_;
 };

@@ -89,7 +89,7 @@ Response equityCurveReply(AppContext& context, const Request& request) {
     const DayRange range = lastDays(now.today, days);
     nlohmann::json data = nlohmann::json::array();
     for (const auto& point : equityCurve(daysWithin(tx, caller.userId, range), range))
-      data.push_back({{"date", point.date}, {"cumulative_pnl", toNumber(point.cumulativePnl)}});
+      data.push_back({{"date", point.date}, {"cumulative_pnl", point.cumulativePnl.toNumber()}});
     return Response::json(200, {{"data", std::move(data)}});
   });
 }
@@ -109,7 +109,7 @@ Response emotions(AppContext& context, const Request& request) {
     sortEmotionRows(rows);
     nlohmann::json data = nlohmann::json::array();
     for (const auto& row : rows)
-      data.push_back({{"emotion", row.emotion}, {"pnl", toNumber(row.pnl)}, {"color", row.color}, {"trades", row.trades}});
+      data.push_back({{"emotion", row.emotion}, {"pnl", row.pnl.toNumber()}, {"color", row.color}, {"trades", row.trades}});
     return Response::json(200, {{"data", std::move(data)}});
   });
 }
@@ -144,7 +144,7 @@ Response pnlBreakdownReply(AppContext& context, const Request& request) {
     const DayRange range = explicitDays ? *explicitDays : lastDays(now.today, days);
     nlohmann::json data = nlohmann::json::array();
     for (const auto& row : pnlBreakdown(daysWithin(tx, caller.userId, range), range, *group))
-      data.push_back({{"period", row.period}, {"pnl", toNumber(row.pnl)}, {"trades", row.trades}});
+      data.push_back({{"period", row.period}, {"pnl", row.pnl.toNumber()}, {"trades", row.trades}});
     return Response::json(200, {{"data", std::move(data)}});
   });
 }
@@ -156,11 +156,11 @@ Response plannedVsActual(AppContext& context, const Request& request) {
     nlohmann::json data = nlohmann::json::array();
     for (const auto& row : report.rows)
       data.push_back({{"symbol", row.symbol},
-                      {"planned_rr", toNumber(row.plannedRr, kRatioDecimals)},
-                      {"realized_rr", toNumber(row.realizedRr, kRatioDecimals)}});
+                      {"planned_rr", row.plannedRr.toNumber(kRatioDecimals)},
+                      {"realized_rr", row.realizedRr.toNumber(kRatioDecimals)}});
     nlohmann::json reply = {{"data", std::move(data)}};
-    if (report.avgPlanned) reply["avg_planned"] = toNumber(*report.avgPlanned, kRatioDecimals);
-    if (report.avgRealized) reply["avg_realized"] = toNumber(*report.avgRealized, kRatioDecimals);
+    if (report.avgPlanned) reply["avg_planned"] = report.avgPlanned->toNumber(kRatioDecimals);
+    if (report.avgRealized) reply["avg_realized"] = report.avgRealized->toNumber(kRatioDecimals);
     return Response::json(200, reply);
   });
 }

@@ -31,7 +31,7 @@ nlohmann::json legJson(const TradeLeg& leg) {
 
 nlohmann::json futuresJson(const std::optional<FuturesSettings>& futures) {
   if (!futures) return nullptr;
-  return {{"leverage", futures->leverage.toDouble()},
+  return {{"leverage", futures->leverage.toNumber()},
           {"margin_type", futures->marginType},
           {"funding_fees", futures->fundingFees.toString()}};
 }

@@ -152,9 +152,9 @@ TEST(AnalyticsTest, EmotionsLargestAbsolutePnlFirstThenName) {
 TEST(AnalyticsTest, RewardToRiskAveragesRoundToFourDecimals) {
   const RrReport report = rrReport({{"BTC/USDT", dec("3"), dec("2")}, {"ETH/USDT", dec("2"), dec("-0.4")},
                                     {"SOL/USDT", dec("1.33333333"), dec("0.12345678")}});
-  EXPECT_DOUBLE_EQ(toNumber(*report.avgPlanned, 4), 2.1111);  // 6.33333333 ÷ 3
-  EXPECT_DOUBLE_EQ(toNumber(*report.avgRealized, 4), 0.5745);  // 1.72345678 ÷ 3
-  EXPECT_DOUBLE_EQ(toNumber(report.rows[2].plannedRr, 4), 1.3333);
+  EXPECT_DOUBLE_EQ(report.avgPlanned->toNumber(4), 2.1111);  // 6.33333333 ÷ 3
+  EXPECT_DOUBLE_EQ(report.avgRealized->toNumber(4), 0.5745);  // 1.72345678 ÷ 3
+  EXPECT_DOUBLE_EQ(report.rows[2].plannedRr.toNumber(4), 1.3333);
   EXPECT_FALSE(rrReport({}).avgPlanned);
 }
 

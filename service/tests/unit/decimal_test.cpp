@@ -61,7 +61,10 @@ TEST(DecimalTest, ComparesByValue) {
   EXPECT_EQ(dec("-3").abs(), dec("3"));
   EXPECT_EQ(dec("-0.5").sign(), -1);
   EXPECT_TRUE(dec("0.000").isZero());
-  EXPECT_DOUBLE_EQ(dec("-12.25").toDouble(), -12.25);
+  EXPECT_EQ(dec("-12.25").toNumber(), -12.25);
+  EXPECT_EQ((dec("1") / dec("3")).toNumber(4), 0.3333);
+  EXPECT_EQ((dec("-2") / dec("3")).toNumber(), -0.66666667);
+  EXPECT_EQ(dec("0.00005").toNumber(4), 0.0001);
 }
 
 }  // namespace
