@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 
 #include "app_version.h"
@@ -8,6 +9,18 @@
 #include "shell/logger.h"
 #include "startup.h"
 #include "updater_setup.h"
+
+namespace {
+
+// Update tasks run on detached threads and may be mid-check or mid-download when the
+// window closes; nothing waits for them, so the process ends without tearing down the
+// application (and its logger) underneath them.
+[[noreturn]] void endProcess(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   auto frontend = assets::FileTree(assets::embeddedFiles()).subTree("frontend");
@@ -21,7 +34,7 @@ int main(int argc, char** argv) {
   application.createWindow(mainWindowOptions(appVersion, assets::isDevMode()));
   if (auto error = application.run()) {
     shell::logLine(*error);
-    return EXIT_FAILURE;
+    endProcess(EXIT_FAILURE);
   }
-  return EXIT_SUCCESS;
+  endProcess(EXIT_SUCCESS);
 }
