@@ -221,7 +221,7 @@ TEST_F(AuthTest, TheLogHoldsNoSecrets) {
   api().get("/auth/me?token=" + ann.accessToken, ann.accessToken);
   ASSERT_EQ(stopServer(), 0);
   const std::string log = server().log();
-  for (const std::string secret : {std::string("very secret words"), std::string("wrong secret words"), ann.accessToken,
+  for (const std::string& secret : {std::string("very secret words"), std::string("wrong secret words"), ann.accessToken,
                                    ann.refreshToken, login.json()["tokens"]["access_token"].get<std::string>(), resetToken})
     EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
 }

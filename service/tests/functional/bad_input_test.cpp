@@ -82,7 +82,7 @@ TEST_F(BadInputTest, UnknownRoutesAndMethodsAreJsonProblems) {
     EXPECT_EQ(reply.status, c.status) << c.method << " " << c.path;
     EXPECT_EQ(reply.json()["status"], c.status) << reply.body;
     EXPECT_FALSE(reply.json()["detail"].get<std::string>().empty());
-    if (!c.allow.empty()) EXPECT_EQ(reply.header("Allow").value_or(""), c.allow);
+    EXPECT_EQ(reply.header("Allow").value_or(""), c.allow) << c.method << " " << c.path;
   }
 }
 

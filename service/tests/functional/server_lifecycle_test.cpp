@@ -117,9 +117,11 @@ TEST_F(ServerLifecycleTest, RecoversWhenPostgresqlDropsItsConnections) {
 
 TEST_F(ServerLifecycleTest, SigtermLetsARequestInFlightFinish) {
   // Registration hashes a password (well over 50 ms), so the signal lands while it runs.
+  // The connection is opened first, so only sending the request races the signal.
+  ApiClient client(port());
+  ASSERT_EQ(client.get("/health").status, 200);
   Reply inFlight;
   std::thread request([&] {
-    ApiClient client(port());
     inFlight = client.post("/auth/register",
                            {{"email", "late@example.com"}, {"password", "password123"}, {"display_name", "Late"}});
   });
