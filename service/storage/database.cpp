@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::string_view kSqlitePrefix = "sqlite:";
 constexpr int kSqliteBusyTimeoutMs = 10000;
+constexpr std::size_t kMaxPostgresqlConnections = 16;
 
 constexpr const char* kCreateSchemaTable =
     "CREATE TABLE IF NOT EXISTS schema_migrations ("
@@ -108,7 +109,8 @@ std::unique_ptr<Database> Database::open(const std::string& url, std::size_t con
     } else if (startsWith(url, "postgresql://") || startsWith(url, "postgres://")) {
       const auto connectString = postgresqlConnectString(url);
       if (!connectString) throw DatabaseError("cannot read the PostgreSQL URL " + withoutPassword(url));
-      database.reset(new Database(Backend::Postgresql, *connectString, connections));
+      database.reset(
+          new Database(Backend::Postgresql, *connectString, std::min(connections, kMaxPostgresqlConnections)));
     } else {
       throw DatabaseError("unsupported database URL (use sqlite:PATH or postgresql://...): " + withoutPassword(url));
     }

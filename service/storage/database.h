@@ -54,7 +54,8 @@ class Transaction {
 };
 
 // The store: SQLite (WAL, synchronous=FULL, foreign keys, one writer at a time)
-// or PostgreSQL (a small pool), with the schema migrated on open.
+// or PostgreSQL (a small pool), with the schema migrated on open. A thread holds
+// one transaction at a time: opening another inside `work` can exhaust the pool.
 class Database {
  public:
   // `url` is "sqlite:PATH" (the folder is created) or "postgresql://user:pw@host:port/db".
