@@ -93,6 +93,32 @@ Result<Options, std::string> checkSettings(const RawSettings& raw, const std::ma
   return options;
 }
 
+// The setting an option with a value fills; nothing for an unknown option.
+std::optional<std::string>* settingNamed(RawSettings& raw, const std::string& option) {
+  if (option == "--listen") return &raw.listen;
+  if (option == "--database") return &raw.database;
+  if (option == "--releases") return &raw.releases;
+  if (option == "--reset-delivery") return &raw.resetDelivery;
+  if (option == "--threads") return &raw.threads;
+  return nullptr;
+}
+
+// Reads the option at arguments[i] ("--name value" or "--name=value") as name and
+// value, advancing i past its value.
+Result<std::pair<std::string, std::string>, std::string> readOption(const std::vector<std::string>& arguments,
+                                                                    std::size_t& i) {
+  const std::string& argument = arguments[i];
+  const auto eq = argument.find('=');
+  const bool inlineValue = argument.rfind("--", 0) == 0 && eq != std::string::npos;
+  const std::string name = inlineValue ? argument.substr(0, eq) : argument;
+  RawSettings probe;
+  if (name != "--allow-origin" && !settingNamed(probe, name))
+    return fail("unknown option \"" + argument + "\" (see --help)");
+  if (inlineValue) return std::pair(name, argument.substr(eq + 1));
+  if (i + 1 >= arguments.size()) return fail(name + " needs a value (see --help)");
+  return std::pair(name, arguments[++i]);
+}
+
 }  // namespace
 
 Result<Invocation, std::string> parseInvocation(const std::vector<std::string>& arguments,
@@ -105,31 +131,15 @@ Result<Invocation, std::string> parseInvocation(const std::vector<std::string>& 
 
   std::optional<std::vector<std::string>> originOptions;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "-h") return Invocation{Action::ShowHelp, {}};
-    if (argument == "--version") return Invocation{Action::ShowVersion, {}};
-    const std::map<std::string, std::optional<std::string>*> valued = {
-        {"--listen", &raw.listen},         {"--database", &raw.database},
-        {"--releases", &raw.releases},     {"--reset-delivery", &raw.resetDelivery},
-        {"--threads", &raw.threads}};
-    std::string name = argument, value;
-    const auto eq = argument.find('=');
-    const bool inlineValue = argument.rfind("--", 0) == 0 && eq != std::string::npos;
-    if (inlineValue) name = argument.substr(0, eq);
-    const bool isOrigin = name == "--allow-origin";
-    const auto target = valued.find(name);
-    if (target == valued.end() && !isOrigin) return fail("unknown option \"" + argument + "\" (see --help)");
-    if (inlineValue) {
-      value = argument.substr(eq + 1);
-    } else {
-      if (i + 1 >= arguments.size()) return fail(name + " needs a value (see --help)");
-      value = arguments[++i];
-    }
-    if (isOrigin) {
+    if (arguments[i] == "--help" || arguments[i] == "-h") return Invocation{Action::ShowHelp, {}};
+    if (arguments[i] == "--version") return Invocation{Action::ShowVersion, {}};
+    auto option = readOption(arguments, i);
+    if (!option) return fail(option.error());
+    if (option->first == "--allow-origin") {
       if (!originOptions) originOptions.emplace();
-      originOptions->push_back(value);
+      originOptions->push_back(option->second);
     } else {
-      *target->second = value;
+      *settingNamed(raw, option->first) = option->second;
     }
   }
   if (originOptions) raw.origins = originOptions;

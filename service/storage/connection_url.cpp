@@ -22,47 +22,30 @@ void addKeyword(std::string& out, const std::string& key, const std::string& val
   out += key + "=" + quoted(value);
 }
 
-}  // namespace
+// Moves the part after `separator` out of `text` (nothing when absent).
+std::string takeAfter(std::string& text, char separator, bool last = false) {
+  const auto at = last ? text.rfind(separator) : text.find(separator);
+  if (at == std::string::npos) return {};
+  std::string tail = text.substr(at + 1);
+  text.erase(at);
+  return tail;
+}
 
-std::optional<std::string> postgresqlConnectString(const std::string& url) {
-  const auto scheme = url.find("://");
-  if (scheme == std::string::npos) return std::nullopt;
-  std::string rest = url.substr(scheme + 3);
-  std::string query;
-  if (const auto question = rest.find('?'); question != std::string::npos) {
-    query = rest.substr(question + 1);
-    rest.erase(question);
+// Splits "host:port" or "[v6]:port"; false for a broken bracket.
+bool splitHostPort(std::string& host, std::string& port) {
+  if (host.empty() || host.front() != '[') {
+    port = takeAfter(host, ':', true);
+    return true;
   }
-  std::string database;
-  if (const auto slash = rest.find('/'); slash != std::string::npos) {
-    database = rest.substr(slash + 1);
-    rest.erase(slash);
-  }
-  std::string user, password;
-  if (const auto at = rest.rfind('@'); at != std::string::npos) {
-    const std::string credentials = rest.substr(0, at);
-    rest.erase(0, at + 1);
-    const auto colon = credentials.find(':');
-    user = credentials.substr(0, colon);
-    if (colon != std::string::npos) password = credentials.substr(colon + 1);
-  }
-  std::string host = rest, port;
-  if (!host.empty() && host.front() == '[') {
-    const auto close = host.find(']');
-    if (close == std::string::npos) return std::nullopt;
-    if (close + 1 < host.size() && host[close + 1] == ':') port = host.substr(close + 2);
-    host = host.substr(1, close - 1);
-  } else if (const auto colon = host.rfind(':'); colon != std::string::npos) {
-    port = host.substr(colon + 1);
-    host.erase(colon);
-  }
-  std::string out;
-  for (auto [key, value] : std::vector<std::pair<std::string, std::string>>{
-           {"host", host}, {"port", port}, {"dbname", database}, {"user", user}, {"password", password}}) {
-    auto text = percentDecode(value, false);
-    if (!text) return std::nullopt;
-    addKeyword(out, key, *text);
-  }
+  const auto close = host.find(']');
+  if (close == std::string::npos) return false;
+  if (close + 1 < host.size() && host[close + 1] == ':') port = host.substr(close + 2);
+  host = host.substr(1, close - 1);
+  return true;
+}
+
+// Adds every key=value of a URL query; false for a broken one.
+bool addQueryKeywords(std::string& out, const std::string& query) {
   std::size_t start = 0;
   while (start < query.size()) {
     const auto amp = std::min(query.find('&', start), query.size());
@@ -70,10 +53,37 @@ std::optional<std::string> postgresqlConnectString(const std::string& url) {
     const auto eq = pair.find('=');
     auto key = percentDecode(pair.substr(0, eq), false);
     auto value = percentDecode(eq == std::string::npos ? "" : pair.substr(eq + 1), false);
-    if (!key || !value || key->empty()) return std::nullopt;
+    if (!key || !value || key->empty()) return false;
     addKeyword(out, *key, *value);
     start = amp + 1;
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> postgresqlConnectString(const std::string& url) {
+  const auto scheme = url.find("://");
+  if (scheme == std::string::npos) return std::nullopt;
+  std::string rest = url.substr(scheme + 3);
+  const std::string query = takeAfter(rest, '?');
+  const std::string database = takeAfter(rest, '/');
+  std::string user, password;
+  if (const auto at = rest.rfind('@'); at != std::string::npos) {
+    user = rest.substr(0, at);
+    rest.erase(0, at + 1);
+    password = takeAfter(user, ':');
+  }
+  std::string host = rest, port;
+  if (!splitHostPort(host, port)) return std::nullopt;
+  std::string out;
+  for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+           {"host", host}, {"port", port}, {"dbname", database}, {"user", user}, {"password", password}}) {
+    auto text = percentDecode(value, false);
+    if (!text) return std::nullopt;
+    addKeyword(out, key, *text);
+  }
+  if (!addQueryKeywords(out, query)) return std::nullopt;
   return out;
 }
 
