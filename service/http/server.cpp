@@ -20,6 +20,10 @@ using RestinioServer = restinio::http_server_t<restinio::default_traits_t>;
 // 413; anything larger makes the server library drop the connection.
 constexpr std::uint64_t kReadableBodyBytes = 16 * kMaxBodyBytes;
 
+// Requests beyond these are dropped by the server library before any handler runs.
+constexpr std::size_t kMaxUrlBytes = 64 * 1024;
+constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+constexpr std::size_t kMaxHeaderCount = 200;
 constexpr std::chrono::minutes kFileSendLimit{10};
 // Past this the server library drops the connection; a long import must still get its reply.
 constexpr std::chrono::seconds kHandlerTimeLimit{120};
@@ -114,7 +118,12 @@ struct HttpServer::Impl {
                 if (config.port == 0) config.port = acceptor.local_endpoint().port();
               })
               .handle_request_timeout(kHandlerTimeLimit)
-              .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}.max_body_size(kReadableBodyBytes));
+              .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}
+                                            .max_body_size(kReadableBodyBytes)
+                                            .max_url_size(kMaxUrlBytes)
+                                            .max_field_name_size(kMaxHeaderBytes)
+                                            .max_field_value_size(kMaxHeaderBytes)
+                                            .max_field_count(kMaxHeaderCount));
         });
     server->open_sync();
     servers.push_back(std::move(server));
