@@ -1,3 +1,5 @@
+#include <soci/soci.h>
+
 #include "support/service_test.h"
 
 namespace keldran::testing {
@@ -47,6 +49,25 @@ TEST_F(SettingsTest, PatchChangesOnlyTheKeysGivenAndNormalises) {
     expected[c.key] = c.stored;
     EXPECT_EQ(reply.json(), expected) << c.patch.dump();
     EXPECT_EQ(api().get("/settings", ann.accessToken).json(), expected) << "stored as answered";
+  }
+}
+
+TEST_F(SettingsTest, AmountsAreStoredAsExactDecimals) {
+  const TestUser ann = registerUser("ann@example.com");
+  ASSERT_EQ(api().patch("/settings", {{"starting_capital", " 98765432109876543210.12345678 "}, {"monthly_goal_percent", "2.50"}},
+                        ann.accessToken)
+                .status,
+            200);
+  auto session = database().connect();
+  std::string capital, goal, columnType;
+  *session << "SELECT starting_capital, monthly_goal_percent FROM user_settings", soci::into(capital), soci::into(goal);
+  EXPECT_EQ(capital, "98765432109876543210.12345678") << "no digit lost to floating point";
+  EXPECT_EQ(goal, "2.5");
+  if (database().isPostgresql()) {
+    *session << "SELECT data_type FROM information_schema.columns"
+                " WHERE table_name = 'user_settings' AND column_name = 'starting_capital'",
+        soci::into(columnType);
+    EXPECT_EQ(columnType, "numeric");
   }
 }
 
