@@ -4,7 +4,7 @@ import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
 import { loadEnv } from 'vite';
 import { defineConfig } from 'vitest/config';
-import { apiBaseUrlProblem } from './api/baseUrl';
+import { apiBaseUrlProblem } from './api/baseUrl.ts';
 
 const root = fileURLToPath(new URL('.', import.meta.url));
 const appVersion = readFileSync(new URL('../VERSION', import.meta.url), 'utf8').trim();
