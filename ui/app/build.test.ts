@@ -85,19 +85,21 @@ describe('built fonts', () => {
   ]);
 
   it.each([
-    ['Inter', interFiles, 56],
-    ['JetBrains Mono', monoFiles, 18],
-  ])('every %s file is served from /assets/', (_family, files, count) => {
+    ['Inter', 'inter-', interFiles, 56],
+    ['JetBrains Mono', 'jetbrains-mono-', monoFiles, 18],
+  ])('exactly the %s files of the embedded tree are served from /assets/', (_family, prefix, files, count) => {
     expect(files).toHaveLength(count);
-    const served = new Set(assets.map((name) => name.replace(/-[\w-]{8}(\.woff2?)$/, '$1')));
-    expect(files.filter((file) => !served.has(file))).toEqual([]);
+    const served = assets
+      .filter((name) => name.startsWith(prefix) && /\.woff2?$/.test(name))
+      .map((name) => name.replace(/-[\w-]{8}(\.woff2?)$/, '$1'));
+    expect(served.sort()).toEqual([...files].sort());
   });
 
   it('no font is inlined into the style sheet and every font address is under /assets/', () => {
     const css = read(`assets/${assets.find((name) => name.endsWith('.css'))}`);
     expect(css).not.toMatch(/data:(font|application)/);
     const fontUrls = [...css.matchAll(/url\(([^)]+\.woff2?)\)/g)].map((match) => match[1]);
-    expect(fontUrls.length).toBeGreaterThanOrEqual(74);
+    expect(new Set(fontUrls).size).toBe(74);
     expect(fontUrls.filter((url) => !url?.startsWith('/assets/'))).toEqual([]);
   });
 });
