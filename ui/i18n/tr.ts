@@ -117,7 +117,7 @@ export const tr: Dictionary = {
   },
   journal: {
     title: 'Günlük',
-    description: "Trade'lerinin etrafındaki notları ve bağlamı incele.",
+    description: "Trade'lerine ait notları ve bağlamı incele.",
     timeline: 'Zaman çizelgesi',
     placeholder: 'Seçili trade yok',
     placeholderHint: 'Günlüğünü okumak için zaman çizelgesinden bir trade seç.',
@@ -348,7 +348,7 @@ export const tr: Dictionary = {
       forex: 'Forex lotu (100 bin)',
       gold: 'Altın (100)',
     },
-    contractHint: '1 miktar başına birim. Forex: 1 lot = 100 bin birim; kripto için 1 bırak.',
+    contractHint: '1 miktar başına düşen birim sayısı. Forex: 1 lot = 100 bin birim; kripto için 1 bırak.',
     attachments: {
       placeholder: "Henüz link yok — TradingView, Imgur ya da herhangi bir http(s) URL'si yapıştır",
       hint: 'Geçmiş için en fazla 5 grafik/ekran görüntüsü linki (http/https)',
