@@ -3,12 +3,16 @@
 #include <memory>
 #include <string>
 
-#include "assets/curl_handles.h"
 #include "assets/hop_by_hop.h"
+#include "http/curl_handle.h"
 
 namespace assets {
 
 namespace {
+
+using http::CurlPtr;
+using http::CurlSlistPtr;
+using http::CurlUrlPtr;
 
 // Added by the proxy itself for the hop to the development server.
 bool isSetPerHop(std::string_view name) {
@@ -49,6 +53,10 @@ CurlSlistPtr requestHeaders(const shell::AssetRequest& request) {
   }
   // No "Expect: 100-continue" round trip for bodies.
   list.reset(curl_slist_append(list.release(), "Expect:"));
+  // A forwarded body would otherwise gain curl's form Content-Type the page never sent.
+  if (!shell::findHeader(request.headers, "content-type")) {
+    list.reset(curl_slist_append(list.release(), "Content-Type:"));
+  }
   return list;
 }
 

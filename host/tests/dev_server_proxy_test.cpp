@@ -107,6 +107,8 @@ TEST(DevServerProxy, ForwardsEveryMethodWithItsBody) {
     EXPECT_EQ(server.seen().method, method);
     EXPECT_EQ(server.seen().body, body) << method;
     EXPECT_EQ(server.seen().target, "/x") << method;
+    // The page sent no Content-Type, so the development server sees none.
+    EXPECT_FALSE(hasHeader(server.seen().headers, "Content-Type")) << method;
   }
 }
 
