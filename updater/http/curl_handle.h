@@ -7,5 +7,7 @@
 namespace http {
 
 using CurlPtr = shell::UniqueHandle<CURL, curl_easy_cleanup>;
+using CurlSlistPtr = shell::UniqueHandle<curl_slist, curl_slist_free_all>;
+using CurlUrlPtr = shell::UniqueHandle<CURLU, curl_url_cleanup>;
 
 }  // namespace http
