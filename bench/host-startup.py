@@ -22,7 +22,8 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "host", "tests"))
-from webdriver import Driver, Session, isolated_env  # noqa: E402
+from desktop_support import isolated_env  # noqa: E402
+from webdriver import Driver, Session  # noqa: E402
 
 FIRST_PAINT = """
 const paint = performance.getEntriesByName('first-contentful-paint')[0]

@@ -2,17 +2,12 @@
 
 import json
 import os
-import socket
 import subprocess
 import time
 import urllib.error
 import urllib.request
 
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+from desktop_support import free_port, stop_process
 
 
 class WebDriverError(Exception):
@@ -70,13 +65,7 @@ class Driver:
         return found
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
 
 
 class Session:
@@ -118,26 +107,3 @@ class Session:
     def close(self):
         self.driver.call("DELETE", f"/session/{self.id}")
 
-
-def wait_until(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
-
-
-def isolated_env(root):
-    """An environment whose home, data, cache and config folders all lie under `root`."""
-    env = dict(os.environ)
-    for name, folder in (("HOME", "home"), ("XDG_DATA_HOME", "data"),
-                         ("XDG_CACHE_HOME", "cache"), ("XDG_CONFIG_HOME", "config")):
-        path = os.path.join(root, folder)
-        os.makedirs(path, exist_ok=True)
-        env[name] = path
-    env["GSETTINGS_BACKEND"] = "memory"
-    env.pop("SHELL_ENV", None)
-    env.pop("KELDRAN_DESKTOP_DEV", None)
-    return env

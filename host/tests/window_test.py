@@ -13,7 +13,8 @@ import time
 import unittest
 import uuid
 
-from webdriver import Driver, Session, isolated_env, wait_until
+from desktop_support import install_fake_browser, isolated_env, opened_addresses, wait_until
+from webdriver import Driver, Session
 
 BINARY = ""
 PROBE = ""
@@ -24,22 +25,6 @@ ROOT_RENDERED = "const root = document.getElementById('root'); return !!root && 
 def window_titles(env):
     tree = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True, text=True).stdout
     return tree
-
-
-def install_fake_browser(env, log_path):
-    """Makes a script the default handler of http(s) links, recording each address."""
-    applications = os.path.join(env["XDG_DATA_HOME"], "applications")
-    os.makedirs(applications, exist_ok=True)
-    script = os.path.join(env["HOME"], "fake-browser.sh")
-    with open(script, "w") as out:
-        out.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{log_path}"\n')
-    os.chmod(script, 0o755)
-    with open(os.path.join(applications, "fake-browser.desktop"), "w") as out:
-        out.write("[Desktop Entry]\nType=Application\nName=Fake Browser\n"
-                  f"Exec={script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
-    with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as out:
-        out.write("[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\n"
-                  "x-scheme-handler/https=fake-browser.desktop\n")
 
 
 class DesktopWindowTest(unittest.TestCase):
@@ -141,16 +126,10 @@ class DesktopWindowTest(unittest.TestCase):
         for element_id in ("blank", "popup", "file", "mail", "plain"):
             app.click(f"#{element_id}")
         expected = ["https://example.com/blank", "https://example.com/link", "https://example.com/popup"]
-        wait_until(lambda: len(self.opened_addresses()) >= len(expected), 10, "the browser to be asked")
-        self.assertEqual(sorted(self.opened_addresses()), expected)
+        wait_until(lambda: len(opened_addresses(self.browser_log)) >= len(expected), 10, "the browser to be asked")
+        self.assertEqual(sorted(opened_addresses(self.browser_log)), expected)
         self.assertTrue(app.call("GET", "/url").startswith("keldran://localhost/"))
         self.assertEqual(len(app.call("GET", "/window/handles")), 1)
-
-    def opened_addresses(self):
-        if not os.path.exists(self.browser_log):
-            return []
-        with open(self.browser_log) as log:
-            return log.read().split()
 
     def test_page_sees_system_language_and_dark_preference(self):
         settings = os.path.join(self.env["XDG_CONFIG_HOME"], "glib-2.0", "settings")

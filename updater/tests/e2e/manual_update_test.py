@@ -10,8 +10,6 @@ import glob
 import os
 import re
 import shutil
-import signal
-import socket
 import subprocess
 import sys
 import tarfile
@@ -20,61 +18,12 @@ import time
 import unittest
 import urllib.request
 
+from desktop_support import (free_port, install_fake_browser, isolated_env, opened_addresses, stop_process,
+                             wait_until)
+
 DESKTOP, SERVER, PUBLISH = sys.argv[1:4]
 del sys.argv[1:4]
 TITLE = "Keldran Trade Journal v"
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def wait_until(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.2)
-    raise AssertionError(f"timed out waiting for {what}")
-
-
-def isolated_env(root):
-    env = {key: value for key, value in os.environ.items() if not key.startswith(("KELDRAN_", "SHELL_ENV", "XDG_"))}
-    for name in ("home", "data", "config", "cache", "runtime"):
-        os.makedirs(os.path.join(root, name), mode=0o700, exist_ok=True)
-    env.update(HOME=os.path.join(root, "home"), XDG_DATA_HOME=os.path.join(root, "data"),
-               XDG_CONFIG_HOME=os.path.join(root, "config"), XDG_CACHE_HOME=os.path.join(root, "cache"),
-               XDG_RUNTIME_DIR=os.path.join(root, "runtime"), GSETTINGS_BACKEND="memory", TMPDIR=root)
-    return env
-
-
-def install_fake_browser(env, log_path):
-    """Makes a script the default handler of http(s) links, recording each address."""
-    applications = os.path.join(env["XDG_DATA_HOME"], "applications")
-    os.makedirs(applications, exist_ok=True)
-    script = os.path.join(env["HOME"], "fake-browser.sh")
-    with open(script, "w") as out:
-        out.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{log_path}"\n')
-    os.chmod(script, 0o755)
-    with open(os.path.join(applications, "fake-browser.desktop"), "w") as out:
-        out.write("[Desktop Entry]\nType=Application\nName=Fake Browser\n"
-                  f"Exec={script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
-    with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as out:
-        out.write("[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\n"
-                  "x-scheme-handler/https=fake-browser.desktop\n")
-
-
-def stop(process):
-    if process and process.poll() is None:
-        process.send_signal(signal.SIGTERM)
-        try:
-            process.wait(10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 class ManualUpdate(unittest.TestCase):
@@ -88,8 +37,8 @@ class ManualUpdate(unittest.TestCase):
         self.base = f"http://127.0.0.1:{self.port}"
 
     def tearDown(self):
-        stop(self.desktop)
-        stop(self.server)
+        stop_process(self.desktop)
+        stop_process(self.server)
         shutil.rmtree(self.root, ignore_errors=True)
 
     def build_release(self):
@@ -122,12 +71,6 @@ class ManualUpdate(unittest.TestCase):
                 return False
         wait_until(manifest_served, 30, "keldran-server to serve the manifest")
 
-    def opened_addresses(self):
-        if not os.path.exists(self.browser_log):
-            return []
-        with open(self.browser_log) as log:
-            return log.read().split()
-
     def log(self):
         with open(os.path.join(self.root, "desktop.log"), encoding="utf-8", errors="replace") as log:
             return log.read()
@@ -148,7 +91,7 @@ class ManualUpdate(unittest.TestCase):
             self.desktop = subprocess.Popen([DESKTOP], env=self.env, stdout=subprocess.DEVNULL, stderr=log)
         self.choose_check_for_updates()
 
-        opened = wait_until(self.opened_addresses, 60, "the browser to open")
+        opened = wait_until(lambda: opened_addresses(self.browser_log), 60, "the browser to open")
         self.assertEqual(len(opened), 1)
         self.assertTrue(opened[0].startswith("https://") and opened[0].endswith("/download/keldra-desktop.exe"),
                         opened)

@@ -10,13 +10,14 @@ import json
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 import unittest
+
+from desktop_support import isolated_env, stop_process
 
 BINARY = sys.argv.pop(1)
 HINT = "use Keldran → Check for Updates… to install safely"
@@ -29,16 +30,6 @@ def serve(folder):
     server.log_message = lambda *args: None
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
-
-
-def isolated_env(root):
-    env = {key: value for key, value in os.environ.items() if not key.startswith(("KELDRAN_", "SHELL_ENV", "XDG_"))}
-    for name in ("home", "data", "config", "cache", "runtime"):
-        os.makedirs(os.path.join(root, name), mode=0o700, exist_ok=True)
-    env.update(HOME=os.path.join(root, "home"), XDG_DATA_HOME=os.path.join(root, "data"),
-               XDG_CONFIG_HOME=os.path.join(root, "config"), XDG_CACHE_HOME=os.path.join(root, "cache"),
-               XDG_RUNTIME_DIR=os.path.join(root, "runtime"), GSETTINGS_BACKEND="memory", TMPDIR=root)
-    return env
 
 
 def update_lines(text):
@@ -63,13 +54,7 @@ class QuietCheck(unittest.TestCase):
         self.app = None
 
     def tearDown(self):
-        if self.app and self.app.poll() is None:
-            self.app.send_signal(signal.SIGTERM)
-            try:
-                self.app.wait(10)
-            except subprocess.TimeoutExpired:
-                self.app.kill()
-                self.app.wait()
+        stop_process(self.app)
         self.server.shutdown()
         shutil.rmtree(self.root, ignore_errors=True)
 

@@ -1,0 +1,73 @@
+"""What the desktop tests share: ports, waiting, a private home and a stand-in browser."""
+
+import os
+import signal
+import socket
+import subprocess
+import time
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_until(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        result = predicate()
+        if result:
+            return result
+        time.sleep(0.1)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def isolated_env(root):
+    """The caller's environment with home, data, cache, config, runtime and temporary
+    folders under `root`, and none of the app's own settings or the desktop's XDG ones."""
+    env = {key: value for key, value in os.environ.items()
+           if not key.startswith(("KELDRAN_", "SHELL_ENV", "XDG_"))}
+    for name, folder in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
+                         ("XDG_CONFIG_HOME", "config"), ("XDG_RUNTIME_DIR", "runtime")):
+        path = os.path.join(root, folder)
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        env[name] = path
+    env.update(GSETTINGS_BACKEND="memory", TMPDIR=root)
+    return env
+
+
+def install_fake_browser(env, log_path):
+    """Makes a script the default handler of http(s) links, recording each address."""
+    applications = os.path.join(env["XDG_DATA_HOME"], "applications")
+    os.makedirs(applications, exist_ok=True)
+    script = os.path.join(env["HOME"], "fake-browser.sh")
+    with open(script, "w") as out:
+        out.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{log_path}"\n')
+    os.chmod(script, 0o755)
+    with open(os.path.join(applications, "fake-browser.desktop"), "w") as out:
+        out.write("[Desktop Entry]\nType=Application\nName=Fake Browser\n"
+                  f"Exec={script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+    with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as out:
+        out.write("[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\n"
+                  "x-scheme-handler/https=fake-browser.desktop\n")
+
+
+def opened_addresses(log_path):
+    """The addresses the stand-in browser was asked to open, in order."""
+    if not os.path.exists(log_path):
+        return []
+    with open(log_path) as log:
+        return log.read().split()
+
+
+def stop_process(process):
+    """Ends a program the test started: politely first, then for sure."""
+    if process is None or process.poll() is not None:
+        return
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
