@@ -2,8 +2,12 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { createElement } from 'react';
+import { renderToStaticMarkup } from 'react-dom/server';
 import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { Logo } from '../shared/Logo';
+import { probeInChromium } from '../test/chromium';
 
 // Builds the interface the way it is embedded and checks the tree the desktop host serves.
 
@@ -101,5 +105,21 @@ describe('built fonts', () => {
     const fontUrls = [...css.matchAll(/url\(([^)]+\.woff2?)\)/g)].map((match) => match[1]);
     expect(new Set(fontUrls).size).toBe(74);
     expect(fontUrls.filter((url) => !url?.startsWith('/assets/'))).toEqual([]);
+  });
+});
+
+describe('built style sheet in Chromium', () => {
+  const styleSheet = () => join(outDir, 'assets', assets.find((name) => name.endsWith('.css')) ?? '');
+  const wordmarkStyle =
+    "(() => { const word = [...document.querySelectorAll('span')].find((e) => e.childElementCount === 0 && e.textContent === 'Keldran'); " +
+    'const style = getComputedStyle(word); return [style.fontSize, style.fontWeight, style.color]; })()';
+
+  it.each<[string, string | undefined, string[], string[]]>([
+    ['its own size, weight and colour', undefined, [], ['14px', '600', 'rgb(55, 53, 47)']],
+    ['the primary colour of the dark scheme', undefined, ['--force-dark-mode'], ['14px', '600', 'rgba(255, 255, 255, 0.9)']],
+    ['the size and weight its caller gives', 'text-lg font-bold', [], ['18px', '700', 'rgb(55, 53, 47)']],
+  ])('the Logo wordmark shows %s', (_case, wordmarkClassName, flags, expected) => {
+    const logo = renderToStaticMarkup(createElement(Logo, { showWordmark: true, wordmarkClassName }));
+    expect(probeInChromium(styleSheet(), logo, wordmarkStyle, flags)).toEqual(expected);
   });
 });

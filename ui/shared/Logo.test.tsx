@@ -22,7 +22,7 @@ describe('Logo', () => {
     expect(mark?.getAttribute('height')).toBe('40');
     const wordmark = screen.getByText('Keldran');
     expect(wordmark.className).toContain('md:block');
-    expect(wordmark.className).toContain('truncate');
+    expect(wordmark.className).toContain('logo-wordmark');
   });
 });
 

@@ -32,7 +32,7 @@ export function Logo({ size = 24, showWordmark = false, wordmarkClassName, class
     <span className={classNames('inline-flex items-center gap-2.5', className)}>
       <LogoMark size={size} labelled={!showWordmark} />
       {showWordmark && (
-        <span className={classNames('truncate text-sm font-semibold text-text-primary', wordmarkClassName)}>
+        <span className={classNames('logo-wordmark', wordmarkClassName)}>
           {BRAND_NAME}
         </span>
       )}
