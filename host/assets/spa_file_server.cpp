@@ -1,6 +1,7 @@
 #include "assets/spa_file_server.h"
 
 #include <memory>
+#include <optional>
 
 #include "assets/media_types.h"
 
@@ -10,7 +11,35 @@ namespace {
 
 constexpr std::string_view kIndex = "index.html";
 
-std::string fileNameFor(const FileTree& tree, std::string_view path) {
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The shell hands over the path as sent; files are named by the decoded path. Nothing
+// when an escape is malformed.
+std::optional<std::string> percentDecoded(std::string_view path) {
+  std::string decoded;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] != '%') {
+      decoded += path[i];
+      continue;
+    }
+    int high = i + 2 < path.size() ? hexDigit(path[i + 1]) : -1;
+    int low = high >= 0 ? hexDigit(path[i + 2]) : -1;
+    if (low < 0) return std::nullopt;
+    decoded += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return decoded;
+}
+
+std::string fileNameFor(const FileTree& tree, std::string_view encodedPath) {
+  auto decoded = percentDecoded(encodedPath);
+  if (!decoded) return std::string(kIndex);
+  std::string_view path = *decoded;
   if (path.starts_with('/')) path.remove_prefix(1);
   if (path.empty() || path.find("..") != std::string_view::npos) return std::string(kIndex);
   if (tree.kind(path) == EntryKind::Missing) return std::string(kIndex);

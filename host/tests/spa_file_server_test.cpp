@@ -15,6 +15,7 @@ assets::FileTree frontendTree() {
       {"assets/inter-latin-400.woff2", "wOF2"},
       {"assets/data.bin", "\x01\x02"},
       {"notes", "no extension"},
+      {"assets/two words.txt", "spaced"},
   });
 }
 
@@ -60,7 +61,15 @@ INSTANTIATE_TEST_SUITE_P(Paths, SpaFileServerTest, testing::Values(
     ServeCase{"/assets/app-1a2b.css", 200, "body{}", "text/css; charset=utf-8"},
     ServeCase{"/assets/inter-latin-400.woff2", 200, "wOF2", "font/woff2"},
     ServeCase{"/assets/data.bin", 200, "\x01\x02", "application/octet-stream"},
-    ServeCase{"/notes", 200, "no extension", "application/octet-stream"}));
+    ServeCase{"/notes", 200, "no extension", "application/octet-stream"},
+    ServeCase{"/assets/two%20words.txt", 200, "spaced", kPlain},
+    ServeCase{"/fav%69con.SVG", 200, kIndex, kHtml},
+    ServeCase{"/fav%69con.svg", 200, "<svg/>", "image/svg+xml"},
+    ServeCase{"/assets%2F..%2Ffavicon.svg", 200, kIndex, kHtml},
+    ServeCase{"/%2e%2e/favicon.svg", 200, kIndex, kHtml},
+    ServeCase{"/favicon.svg%", 200, kIndex, kHtml},
+    ServeCase{"/favicon.svg%4", 200, kIndex, kHtml},
+    ServeCase{"/favicon%zzsvg", 200, kIndex, kHtml}));
 
 TEST(SpaFileServer, IgnoresQueryAndMethod) {
   auto handler = assets::spaFileServer(frontendTree());
