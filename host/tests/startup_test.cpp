@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "assets/dev_mode.h"
+#include "assets/resolve_asset_handler.h"
 #include "startup.h"
 
 namespace {
@@ -86,6 +87,24 @@ TEST(IsDevMode, ExactValuesOnly) {
   }
   unsetenv("SHELL_ENV");
   unsetenv("KELDRAN_DESKTOP_DEV");
+}
+
+// The choice is made when the handler is asked for, from the environment at that moment.
+TEST(ResolveAssetHandler, ServesTheTreeUnlessInDevelopmentMode) {
+  const std::string index = "<div id=\"root\"></div>";
+  auto tree = [&] { return assets::FileTree(std::vector<assets::EmbeddedFile>{{"index.html", index}}); };
+  unsetenv("SHELL_ENV");
+  unsetenv("KELDRAN_DESKTOP_DEV");
+  auto served = assets::resolveAssetHandler(tree())({.method = "GET", .path = "/settings"});
+  EXPECT_EQ(served.status, 200);
+  EXPECT_EQ(served.body, index);
+
+  setenv("KELDRAN_DESKTOP_DEV", "1", 1);
+  auto handler = assets::resolveAssetHandler(tree());
+  unsetenv("KELDRAN_DESKTOP_DEV");
+  // Proxied to the development server: its reply (502 when none runs), never the tree's file.
+  auto proxied = handler({.method = "GET", .path = "/settings"});
+  EXPECT_NE(proxied.body, index);
 }
 
 }  // namespace
