@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { chooseStartLanguage, systemLanguageTags, type Language } from './language';
+import { chooseStartLanguage, systemLanguageTags, type Language, type LanguageSource } from './language';
 
 describe('chooseStartLanguage', () => {
   it.each<[readonly string[], Language]>([
@@ -21,7 +21,7 @@ describe('chooseStartLanguage', () => {
 });
 
 describe('systemLanguageTags', () => {
-  it.each<[string, Pick<Navigator, 'languages' | 'language'> | undefined, readonly string[]]>([
+  it.each<[string, LanguageSource | undefined, readonly string[]]>([
     ['the ordered list when there is one', { languages: ['de-DE', 'tr-TR'], language: 'de-DE' }, ['de-DE', 'tr-TR']],
     ['the single language when the list is empty', { languages: [], language: 'tr-TR' }, ['tr-TR']],
     ['nothing when the web view reports no language', { languages: [], language: '' }, []],

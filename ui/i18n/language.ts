@@ -15,8 +15,11 @@ export function isLanguage(value: string): value is Language {
   return (LANGUAGES as readonly string[]).includes(value);
 }
 
+/** Where the web view reports the system's preferred languages. */
+export type LanguageSource = Pick<Navigator, 'languages' | 'language'>;
+
 // The web view's own order of preferred languages; older engines report only `language`.
-export function systemLanguageTags(nav: Pick<Navigator, 'languages' | 'language'> | undefined): readonly string[] {
+export function systemLanguageTags(nav: LanguageSource | undefined): readonly string[] {
   if (nav === undefined) return [];
   if (nav.languages !== undefined && nav.languages.length > 0) return nav.languages;
   return nav.language ? [nav.language] : [];

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { en } from './en';
-import type { Language } from './language';
+import type { Language, LanguageSource } from './language';
 import { createI18n, startI18n } from './setup';
 import { tr } from './tr';
 
@@ -9,7 +9,7 @@ afterEach(() => {
 });
 
 describe('startI18n', () => {
-  it.each<[string, Pick<Navigator, 'languages' | 'language'> | undefined, Language]>([
+  it.each<[string, LanguageSource | undefined, Language]>([
     ['a Turkish system', { languages: ['tr-TR', 'en-US'], language: 'tr-TR' }, 'tr'],
     ['an English system', { languages: ['en-US'], language: 'en-US' }, 'en'],
     ['a German system that also knows Turkish', { languages: ['de', 'tr'], language: 'de' }, 'en'],

@@ -1,7 +1,7 @@
 import i18next, { type i18n as I18n, type InitOptions } from 'i18next';
 import { initReactI18next } from 'react-i18next';
 import { en } from './en';
-import { FALLBACK_LANGUAGE, chooseStartLanguage, systemLanguageTags, type Language } from './language';
+import { FALLBACK_LANGUAGE, chooseStartLanguage, systemLanguageTags, type Language, type LanguageSource } from './language';
 import { tr } from './tr';
 
 function options(language: Language): InitOptions {
@@ -33,6 +33,6 @@ export function createI18n(language: Language): I18n {
 }
 
 // The choice is held in memory only: every start reads the system language again.
-export function startI18n(nav: Pick<Navigator, 'languages' | 'language'> | undefined = globalThis.navigator): I18n {
+export function startI18n(nav: LanguageSource | undefined = globalThis.navigator): I18n {
   return createI18n(chooseStartLanguage(systemLanguageTags(nav)));
 }
