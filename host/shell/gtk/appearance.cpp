@@ -24,11 +24,8 @@ void followDesktopColorScheme() {
   // Without the desktop's schema (no GNOME settings installed) GTK's own theme rules.
   GSettingsSchemaSource* source = g_settings_schema_source_get_default();
   if (source == nullptr) return;
-  GSettingsSchema* schema = g_settings_schema_source_lookup(source, kInterfaceSchema, TRUE);
-  if (schema == nullptr) return;
-  bool hasKey = g_settings_schema_has_key(schema, "color-scheme");
-  g_settings_schema_unref(schema);
-  if (!hasKey) return;
+  GSettingsSchemaPtr schema(g_settings_schema_source_lookup(source, kInterfaceSchema, TRUE));
+  if (!schema || !g_settings_schema_has_key(schema.get(), "color-scheme")) return;
   // Lives for the whole process so the change signal keeps arriving.
   static GObjectPtr<GSettings> settings(g_settings_new(kInterfaceSchema));
   applyColorScheme(settings.get(), nullptr, nullptr);

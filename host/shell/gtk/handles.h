@@ -1,7 +1,9 @@
 #pragma once
 
+#include <gio/gio.h>
 #include <glib-object.h>
 #include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
 
 #include "shell/unique_handle.h"
 
@@ -17,6 +19,8 @@ using GUriPtr = UniqueHandle<GUri, g_uri_unref>;
 using GErrorPtr = UniqueHandle<GError, g_error_free>;
 using GCharPtr = UniqueHandle<gchar, g_free>;
 using SoupHeadersPtr = UniqueHandle<SoupMessageHeaders, soup_message_headers_unref>;
+using GSettingsSchemaPtr = UniqueHandle<GSettingsSchema, g_settings_schema_unref>;
+using ApplicationInfoPtr = UniqueHandle<WebKitApplicationInfo, webkit_application_info_unref>;
 
 // A new reference to an object the caller does not own.
 template <typename T>

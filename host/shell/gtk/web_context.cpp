@@ -55,10 +55,9 @@ WebKitWebView* onCreateAutomationView(WebKitAutomationSession*, gpointer setting
 }
 
 void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer settings) {
-  auto* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, static_cast<const WebContextSettings*>(settings)->applicationName);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  ApplicationInfoPtr info(webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), static_cast<const WebContextSettings*>(settings)->applicationName);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateAutomationView), settings);
 }
 
