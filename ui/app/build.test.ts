@@ -110,6 +110,18 @@ describe('built fonts', () => {
 
 describe('built style sheet in Chromium', () => {
   const styleSheet = () => join(outDir, 'assets', assets.find((name) => name.endsWith('.css')) ?? '');
+
+  it.each<[string, string, string[], string[]]>([
+    ['text-base is the 16 px size and leaves the colour alone', 'text-base', [], ['16px', 'rgb(55, 53, 47)', 'rgba(0, 0, 0, 0)']],
+    ['the page background token as a background', 'bg-bg-base', [], ['14px', 'rgb(55, 53, 47)', 'rgb(255, 255, 255)']],
+    ['the page background token in the dark scheme', 'bg-bg-base', ['--force-dark-mode'], ['14px', 'rgba(255, 255, 255, 0.9)', 'rgb(25, 25, 25)']],
+    ['the profit colour as text', 'text-profit', [], ['14px', 'rgb(15, 123, 108)', 'rgba(0, 0, 0, 0)']],
+  ])('%s', (_case, classes, flags, expected) => {
+    const probe =
+      "(() => { const style = getComputedStyle(document.getElementById('probe')); " +
+      'return [style.fontSize, style.color, style.backgroundColor]; })()';
+    expect(probeInChromium(styleSheet(), `<p id="probe" class="${classes}">1234.50</p>`, probe, flags)).toEqual(expected);
+  });
   const wordmarkStyle =
     "(() => { const word = [...document.querySelectorAll('span')].find((e) => e.childElementCount === 0 && e.textContent === 'Keldran'); " +
     'const style = getComputedStyle(word); return [style.fontSize, style.fontWeight, style.color]; })()';
