@@ -1,14 +1,14 @@
 #include "updater_setup.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "app_version.h"
 #include "assets/dev_mode.h"
@@ -35,140 +35,139 @@ constexpr const char* kQuietHint = "use Keldran → Check for Updates… to inst
 constexpr const char* kLogMessage = "update";
 
 class SystemCheckClock final : public CheckClock {
-public:
-    TimePoint now() override { return std::chrono::steady_clock::now(); }
+ public:
+  TimePoint now() override { return std::chrono::steady_clock::now(); }
 
-    bool sleepUntil(TimePoint time, std::stop_token stop) override {
-        std::unique_lock lock(mutex_);
-        wakeUp_.wait_until(lock, stop, time, [] { return false; });
-        return !stop.stop_requested();
-    }
+  bool sleepUntil(TimePoint time, std::stop_token stop) override {
+    std::unique_lock lock(mutex_);
+    wakeUp_.wait_until(lock, stop, time, [] { return false; });
+    return !stop.stop_requested();
+  }
 
-private:
-    std::mutex mutex_;
-    std::condition_variable_any wakeUp_;
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any wakeUp_;
 };
 
 void startDetached(std::function<void()> task) { std::thread(std::move(task)).detach(); }
 
 shell::Menu updaterMenu(const std::shared_ptr<Updater>& updater) {
-    shell::Menu menu;
-    menu.addSubmenu(kMenuTitle)
-        .addItem(kCheckItem,
-                 [updater] { updater->host.startTask([updater] { runManualUpdate(*updater); }); })
-        .addItem(kDownloadItem, [updater] {
-            updater->host.startTask([updater] { updater->host.openBrowser(updater->host.downloadPage); });
-        });
-    return menu;
+  shell::Menu menu;
+  menu.addSubmenu(kMenuTitle)
+      .addItem(kCheckItem, [updater] { updater->host.startTask([updater] { runManualUpdate(*updater); }); })
+      .addItem(kDownloadItem, [updater] {
+        updater->host.startTask([updater] { updater->host.openBrowser(updater->host.downloadPage); });
+      });
+  return menu;
 }
 
 }  // namespace
 
 Status launchOpener(const std::string& program, const std::string& address) {
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(address.c_str()), nullptr};
-    pid_t child = 0;
-    if (const int code = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ); code != 0) {
-        return Error{program + ": " + std::generic_category().message(code), nullptr};
-    }
-    std::thread([child] { waitpid(child, nullptr, 0); }).detach();
-    return {};
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(address.c_str()), nullptr};
+  pid_t child = 0;
+  if (const int code = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ); code != 0) {
+    return Error{program + ": " + std::generic_category().message(code), nullptr};
+  }
+  std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+  return {};
 }
 
 std::string manifestAddressFromEnvironment() {
-    const char* configured = std::getenv("KELDRAN_UPDATE_MANIFEST");
-    return configured != nullptr && configured[0] != '\0' ? configured : manifest::kDefaultManifestURL;
+  const char* configured = std::getenv("KELDRAN_UPDATE_MANIFEST");
+  return configured != nullptr && configured[0] != '\0' ? configured : manifest::kDefaultManifestURL;
 }
 
 std::shared_ptr<CheckClock> systemCheckClock() { return std::make_shared<SystemCheckClock>(); }
 
 CheckClock::TimePoint nextCheckTime(CheckClock::TimePoint due, std::chrono::milliseconds period,
                                     CheckClock::TimePoint now) {
-    const auto missed = now > due ? (now - due) / period : 0;
-    return due + std::max<decltype(missed)>(1, missed) * period;
+  const auto missed = now > due ? (now - due) / period : 0;
+  return due + std::max<decltype(missed)>(1, missed) * period;
 }
 
 std::shared_ptr<Updater> configureUpdater(UpdaterHost host) {
-    if (host.devMode || host.version == "dev") {
-        return nullptr;
-    }
-    auto provider = manifest::New({host.manifestAddress, host.httpClient});
-    if (auto initialised = host.service->initialise({host.version, {provider}, "", "", {}}); !initialised) {
-        host.logLine("updater: init: " + initialised.error().message);
-        return nullptr;
-    }
-    auto updater = std::make_shared<Updater>(Updater{std::move(host)});
-    updater->host.setMenu(updaterMenu(updater));
-    updater->host.startTask([updater] { runSilentUpdateChecks(*updater); });
-    return updater;
+  if (host.devMode || host.version == "dev") {
+    return nullptr;
+  }
+  auto provider = manifest::New({host.manifestAddress, host.httpClient});
+  if (auto initialised = host.service->initialise({host.version, {provider}, "", "", {}}); !initialised) {
+    host.logLine("updater: init: " + initialised.error().message);
+    return nullptr;
+  }
+  auto updater = std::make_shared<Updater>(Updater{std::move(host)});
+  updater->host.setMenu(updaterMenu(updater));
+  updater->host.startTask([updater] { runSilentUpdateChecks(*updater); });
+  return updater;
 }
 
 void runManualUpdate(Updater& updater) {
-    auto& host = updater.host;
-    auto checked = host.service->check({});
-    if (!checked) {
-        host.logger->error(kLogMessage, {{"check", checked.error().message}});
-        host.openBrowser(host.downloadPage);
-        return;
-    }
-    if (!checked.value()) {
-        host.logger->info(kLogMessage, {{"status", "up-to-date"}, {"version", host.version}});
-        return;
-    }
-    host.logger->info(kLogMessage, {{"status", "available"}, {"version", checked.value()->version}});
-    if (auto installed = host.service->downloadAndInstall({}); !installed) {
-        host.logger->error(kLogMessage, {{"download", installed.error().message}});
-    } else if (host.service->stagedPath().empty()) {
-        host.logger->error(kLogMessage, {{"error", "empty staged path"}});
-    }
+  auto& host = updater.host;
+  auto checked = host.service->check({});
+  if (!checked) {
+    host.logger->error(kLogMessage, {{"check", checked.error().message}});
     host.openBrowser(host.downloadPage);
+    return;
+  }
+  if (!checked.value()) {
+    host.logger->info(kLogMessage, {{"status", "up-to-date"}, {"version", host.version}});
+    return;
+  }
+  host.logger->info(kLogMessage, {{"status", "available"}, {"version", checked.value()->version}});
+  if (auto installed = host.service->downloadAndInstall({}); !installed) {
+    host.logger->error(kLogMessage, {{"download", installed.error().message}});
+  } else if (host.service->stagedPath().empty()) {
+    host.logger->error(kLogMessage, {{"error", "empty staged path"}});
+  }
+  host.openBrowser(host.downloadPage);
 }
 
 void runQuietCheck(Updater& updater) {
-    auto& host = updater.host;
-    auto checked = host.service->check({});
-    if (!checked) {
-        host.logger->error(kLogMessage, {{"check", checked.error().message}});
-    } else if (checked.value()) {
-        host.logger->info(kLogMessage,
-                          {{"status", "available"}, {"version", checked.value()->version}, {"hint", kQuietHint}});
-    }
+  auto& host = updater.host;
+  auto checked = host.service->check({});
+  if (!checked) {
+    host.logger->error(kLogMessage, {{"check", checked.error().message}});
+  } else if (checked.value()) {
+    host.logger->info(kLogMessage,
+                      {{"status", "available"}, {"version", checked.value()->version}, {"hint", kQuietHint}});
+  }
 }
 
 void runSilentUpdateChecks(Updater& updater, std::stop_token stop) {
-    auto& clock = *updater.host.clock;
-    const auto& schedule = updater.host.schedule;
-    if (!clock.sleepUntil(clock.now() + schedule.firstDelay, stop)) {
-        return;
-    }
+  auto& clock = *updater.host.clock;
+  const auto& schedule = updater.host.schedule;
+  if (!clock.sleepUntil(clock.now() + schedule.firstDelay, stop)) {
+    return;
+  }
+  runQuietCheck(updater);
+  auto due = clock.now() + schedule.period;
+  while (clock.sleepUntil(due, stop)) {
     runQuietCheck(updater);
-    auto due = clock.now() + schedule.period;
-    while (clock.sleepUntil(due, stop)) {
-        runQuietCheck(updater);
-        due = nextCheckTime(due, schedule.period, clock.now());
-    }
+    due = nextCheckTime(due, schedule.period, clock.now());
+  }
 }
 
 }  // namespace updater
 
 void openBrowser(const std::string& address) {
-    if (auto launched = updater::launchOpener(updater::kOpenerProgram, address); !launched) {
-        shell::logLine("updater: open browser: " + launched.error().message);
-    }
+  if (auto launched = updater::launchOpener(updater::kOpenerProgram, address); !launched) {
+    shell::logLine("updater: open browser: " + launched.error().message);
+  }
 }
 
 void configureUpdater(shell::Application& application) {
-    updater::UpdaterHost host;
-    host.version = std::string(appVersion);
-    host.devMode = assets::isDevMode();
-    host.manifestAddress = updater::manifestAddressFromEnvironment();
-    host.downloadPage = KELDRAN_DOWNLOAD_PAGE_URL;
-    host.logger = &application.logger();
-    host.logLine = [](std::string_view text) { shell::logLine(text); };
-    host.setMenu = [&application](shell::Menu menu) { application.setMenu(std::move(menu)); };
-    host.openBrowser = openBrowser;
-    host.startTask = updater::startDetached;
-    host.service = std::make_shared<shell::update::UpdateService>();
-    host.clock = updater::systemCheckClock();
-    // Lives with the tasks it starts, for the rest of the process.
-    updater::configureUpdater(std::move(host));
+  updater::UpdaterHost host;
+  host.version = std::string(appVersion);
+  host.devMode = assets::isDevMode();
+  host.manifestAddress = updater::manifestAddressFromEnvironment();
+  host.downloadPage = KELDRAN_DOWNLOAD_PAGE_URL;
+  host.logger = &application.logger();
+  host.logLine = [](std::string_view text) { shell::logLine(text); };
+  host.setMenu = [&application](shell::Menu menu) { application.setMenu(std::move(menu)); };
+  host.openBrowser = openBrowser;
+  host.startTask = updater::startDetached;
+  host.service = std::make_shared<shell::update::UpdateService>();
+  host.clock = updater::systemCheckClock();
+  // Lives with the tasks it starts, for the rest of the process.
+  updater::configureUpdater(std::move(host));
 }

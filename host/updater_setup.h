@@ -32,19 +32,19 @@ std::string manifestAddressFromEnvironment();
 
 // Waiting for the background checks; tests substitute a clock of their own.
 class CheckClock {
-public:
-    using TimePoint = std::chrono::steady_clock::time_point;
-    virtual ~CheckClock() = default;
-    virtual TimePoint now() = 0;
-    // False when `stop` was requested before the time came.
-    virtual bool sleepUntil(TimePoint time, std::stop_token stop) = 0;
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  virtual ~CheckClock() = default;
+  virtual TimePoint now() = 0;
+  // False when `stop` was requested before the time came.
+  virtual bool sleepUntil(TimePoint time, std::stop_token stop) = 0;
 };
 
 std::shared_ptr<CheckClock> systemCheckClock();
 
 struct CheckSchedule {
-    std::chrono::milliseconds firstDelay = std::chrono::seconds(12);
-    std::chrono::milliseconds period = std::chrono::hours(6);
+  std::chrono::milliseconds firstDelay = std::chrono::seconds(12);
+  std::chrono::milliseconds period = std::chrono::hours(6);
 };
 
 // When the next periodic check runs after one that was due at `due` ended at `now`:
@@ -55,24 +55,24 @@ CheckClock::TimePoint nextCheckTime(CheckClock::TimePoint due, std::chrono::mill
 
 // What the update wiring uses of the running program.
 struct UpdaterHost {
-    std::string version;
-    bool devMode = false;
-    std::string manifestAddress;
-    std::string downloadPage;
-    shell::Logger* logger = nullptr;  // the structured logger
-    std::function<void(std::string_view)> logLine;  // the plain line logger
-    std::function<void(shell::Menu)> setMenu;
-    std::function<void(const std::string&)> openBrowser;
-    std::function<void(std::function<void()>)> startTask;
-    std::shared_ptr<shell::update::UpdateService> service;
-    std::shared_ptr<const http::Client> httpClient;  // none: the provider's default client
-    CheckSchedule schedule;
-    std::shared_ptr<CheckClock> clock;
+  std::string version;
+  bool devMode = false;
+  std::string manifestAddress;
+  std::string downloadPage;
+  shell::Logger* logger = nullptr;                // the structured logger
+  std::function<void(std::string_view)> logLine;  // the plain line logger
+  std::function<void(shell::Menu)> setMenu;
+  std::function<void(const std::string&)> openBrowser;
+  std::function<void(std::function<void()>)> startTask;
+  std::shared_ptr<shell::update::UpdateService> service;
+  std::shared_ptr<const http::Client> httpClient;  // none: the provider's default client
+  CheckSchedule schedule;
+  std::shared_ptr<CheckClock> clock;
 };
 
 // The configured update client; shared by the tasks it starts.
 struct Updater {
-    UpdaterHost host;
+  UpdaterHost host;
 };
 
 // Configures the update client on `host`; nothing when it stays unconfigured (development
