@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -343,6 +345,22 @@ TEST(LaunchOpener, AMissingProgramIsAnError) {
     const auto launched = launchOpener("keldran-no-such-opener", "https://dist.example/");
     ASSERT_FALSE(launched.ok());
     EXPECT_EQ(launched.error().message, "keldran-no-such-opener: No such file or directory");
+}
+
+// The system opener is looked up on PATH; without it the plain line logger says why.
+TEST(OpenBrowser, LogsWhenTheOpenerCannotBeStarted) {
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    const fs::path empty = fs::temp_directory_path() / ("keldran-no-opener-" + std::to_string(getpid()));
+    fs::create_directories(empty);
+    setenv("PATH", empty.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    openBrowser("https://dist.example/download/keldra-desktop.exe");
+    const auto logged = ::testing::internal::GetCapturedStderr();
+    setenv("PATH", path.c_str(), 1);
+    fs::remove_all(empty);
+    EXPECT_TRUE(std::regex_match(
+        logged, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} updater: open browser: [\w-]+: No such file or directory\n)")))
+        << logged;
 }
 
 }  // namespace
