@@ -11,17 +11,22 @@ namespace keldran {
 
 // Counts attempts per key in fixed windows: a window opens with a key's first
 // attempt and lasts `window`; once `limit` attempts fall into it, the key is
-// refused until the window ends. Safe to share between threads.
+// refused until the window ends. Checking and counting are one step, so
+// concurrent attempts cannot slip past the limit. Safe to share between threads.
 class AttemptWindow {
  public:
   using Clock = std::chrono::steady_clock;
 
   AttemptWindow(std::size_t limit, std::chrono::seconds window) : limit_(limit), window_(window) {}
 
-  // Seconds until `key` may try again (at least 1), or nothing when it may now.
-  std::optional<std::chrono::seconds> retryAfter(const std::string& key, Clock::time_point now);
+  // Counts an attempt of `key` and gives nothing, or, when the key has no
+  // attempts left, counts nothing and gives the seconds until it may try again
+  // (at least 1).
+  std::optional<std::chrono::seconds> tryAttempt(const std::string& key, Clock::time_point now);
 
-  void record(const std::string& key, Clock::time_point now);
+  // Takes back one counted attempt of `key`, for an attempt that turned out not
+  // to count (a login that succeeded).
+  void forgive(const std::string& key);
 
  private:
   struct Entry {

@@ -66,16 +66,28 @@ TokenPair openSession(storage::Transaction& tx, const std::string& userId) {
   return tokens;
 }
 
-void limitByAddress(AppContext& context, const Request& request) {
-  const auto now = AttemptWindow::Clock::now();
-  if (auto wait = context.addressAttempts.retryAfter(request.clientAddress, now)) throw tooManyRequests(*wait);
-  context.addressAttempts.record(request.clientAddress, now);
+// The JSON body of a call limited per client address; the attempt counts
+// whether or not the body is readable.
+nlohmann::json addressLimitedBody(AppContext& context, const Request& request) {
+  if (auto wait = context.addressAttempts.tryAttempt(request.clientAddress, AttemptWindow::Clock::now()))
+    throw tooManyRequests(*wait);
+  return parseJsonObject(request);
 }
 
 std::string requiredText(const nlohmann::json& body, const char* key, FieldErrors& errors) {
   auto value = optionalString(body, key);
   if (!value) errors.push_back({key, "is required"});
   return value.value_or("");
+}
+
+struct Credentials {
+  std::string email;  // normalised
+  std::string password;
+};
+
+Credentials readCredentials(const nlohmann::json& body, FieldErrors& errors) {
+  std::string email = normaliseEmail(requiredText(body, "email", errors));
+  return Credentials{std::move(email), requiredText(body, "password", errors)};
 }
 
 void addProblem(FieldErrors& errors, const char* field, const std::optional<std::string>& problem) {
@@ -91,11 +103,9 @@ bool verifyAgainstDummy(const std::string& password) {
 }
 
 Response registerAccount(AppContext& context, const Request& request) {
-  limitByAddress(context, request);
-  const nlohmann::json body = parseJsonObject(request);
+  const nlohmann::json body = addressLimitedBody(context, request);
   FieldErrors errors;
-  const std::string email = normaliseEmail(requiredText(body, "email", errors));
-  const std::string password = requiredText(body, "password", errors);
+  const auto [email, password] = readCredentials(body, errors);
   const std::string displayName = trimmed(requiredText(body, "display_name", errors));
   if (errors.empty()) {
     addProblem(errors, "email", emailProblem(email));
@@ -115,21 +125,18 @@ Response registerAccount(AppContext& context, const Request& request) {
 }
 
 Response login(AppContext& context, const Request& request) {
-  limitByAddress(context, request);
-  const nlohmann::json body = parseJsonObject(request);
+  const nlohmann::json body = addressLimitedBody(context, request);
   FieldErrors errors;
-  const std::string email = normaliseEmail(requiredText(body, "email", errors));
-  const std::string password = requiredText(body, "password", errors);
+  const auto [email, password] = readCredentials(body, errors);
   if (!errors.empty()) throw validationFailed(std::move(errors));
 
-  const auto now = AttemptWindow::Clock::now();
-  if (auto wait = context.failedLogins.retryAfter(email, now)) throw tooManyRequests(*wait);
+  // Counted as failed until the password proves right, so that concurrent
+  // guesses cannot get past the limit.
+  if (auto wait = context.failedLogins.tryAttempt(email, AttemptWindow::Clock::now())) throw tooManyRequests(*wait);
   const auto user = context.db.read([&](storage::Transaction& tx) { return storage::UsersRepository(tx).findByEmail(email); });
   const bool valid = user ? verifyPassword(password, user->passwordHash) : verifyAgainstDummy(password);
-  if (!valid) {
-    context.failedLogins.record(email, now);
-    throw unauthorized(kInvalidCredentials);
-  }
+  if (!valid) throw unauthorized(kInvalidCredentials);
+  context.failedLogins.forgive(email);
   const TokenPair tokens = context.db.write([&](storage::Transaction& tx) { return openSession(tx, user->id); });
   return Response::json(200, {{"tokens", tokensJson(tokens)}, {"user", userJson(*user)}});
 }
@@ -144,8 +151,7 @@ Response me(AppContext& context, const Request& request) {
 }
 
 Response forgotPassword(AppContext& context, const Request& request) {
-  limitByAddress(context, request);
-  const nlohmann::json body = parseJsonObject(request);
+  const nlohmann::json body = addressLimitedBody(context, request);
   FieldErrors errors;
   const std::string email = normaliseEmail(requiredText(body, "email", errors));
   if (errors.empty()) addProblem(errors, "email", emailProblem(email));

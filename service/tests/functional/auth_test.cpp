@@ -1,5 +1,8 @@
 #include <soci/soci.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "support/service_test.h"
 
 namespace keldran::testing {
@@ -107,6 +110,21 @@ TEST_F(AuthTest, FiveFailedLoginsLockTheEmailForTheWindow) {
   EXPECT_LE(retryAfter, 15 * 60);
   EXPECT_EQ(api().post("/auth/login", {{"email", "bob@example.com"}, {"password", "correct horse"}}).status, 200)
       << "another email is not affected";
+}
+
+TEST_F(AuthTest, ConcurrentWrongPasswordsStillStopAtFive) {
+  registerUser("ann@example.com", "correct horse");
+  constexpr int kAttempts = 12;
+  std::vector<int> statuses(kAttempts);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kAttempts; ++i)
+    threads.emplace_back([&, i] {
+      ApiClient client(port());
+      statuses[i] = client.post("/auth/login", {{"email", "ann@example.com"}, {"password", "wrong horse"}}).status;
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 401), 5);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), kAttempts - 5);
 }
 
 TEST_F(AuthTest, ThirtyAttemptsAMinutePerAddress) {

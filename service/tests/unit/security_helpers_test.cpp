@@ -52,16 +52,27 @@ TEST(AttemptWindowTest, RefusesAfterTheLimitUntilTheWindowEnds) {
   using namespace std::chrono_literals;
   AttemptWindow window(3, 60s);
   const auto start = AttemptWindow::Clock::time_point() + 1h;
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_FALSE(window.retryAfter("ann", start + std::chrono::seconds(i)));
-    window.record("ann", start + std::chrono::seconds(i));
-  }
-  EXPECT_EQ(window.retryAfter("ann", start + 10s), 50s);
-  EXPECT_EQ(window.retryAfter("ann", start + 59500ms), 1s);
-  EXPECT_FALSE(window.retryAfter("bob", start + 10s));
-  EXPECT_FALSE(window.retryAfter("ann", start + 60s)) << "a new window opens";
-  window.record("ann", start + 60s);
-  EXPECT_FALSE(window.retryAfter("ann", start + 61s));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(window.tryAttempt("ann", start + std::chrono::seconds(i)));
+  EXPECT_EQ(window.tryAttempt("ann", start + 10s), 50s);
+  EXPECT_EQ(window.tryAttempt("ann", start + 59500ms), 1s) << "refused attempts do not stretch the window";
+  EXPECT_FALSE(window.tryAttempt("bob", start + 10s));
+  EXPECT_FALSE(window.tryAttempt("ann", start + 60s)) << "a new window opens";
+  EXPECT_FALSE(window.tryAttempt("ann", start + 61s));
+}
+
+TEST(AttemptWindowTest, AForgivenAttemptNoLongerCounts) {
+  using namespace std::chrono_literals;
+  AttemptWindow window(2, 60s);
+  const auto start = AttemptWindow::Clock::time_point() + 1h;
+  EXPECT_FALSE(window.tryAttempt("ann", start));
+  EXPECT_FALSE(window.tryAttempt("ann", start + 1s));
+  window.forgive("ann");
+  EXPECT_FALSE(window.tryAttempt("ann", start + 2s));
+  EXPECT_EQ(window.tryAttempt("ann", start + 3s), 57s);
+  window.forgive("nobody");
+  EXPECT_FALSE(window.tryAttempt("nobody", start + 3s)) << "forgiving an unknown key gives it nothing extra";
+  EXPECT_FALSE(window.tryAttempt("nobody", start + 3s));
+  EXPECT_TRUE(window.tryAttempt("nobody", start + 3s));
 }
 
 }  // namespace
