@@ -8,6 +8,10 @@
 namespace keldran {
 namespace {
 
+// Longer amount texts are refused before reading: reading a number of many
+// thousand digits takes seconds, and no capital or goal needs that many.
+constexpr std::size_t kMaxAmountLength = 40;
+
 // Normalises an optional amount; an empty text clears it. Returns the refusal message.
 std::optional<std::string> normaliseAmount(std::optional<std::string>& amount, const std::optional<Decimal>& maximum,
                                            const char* rangeMessage) {
@@ -17,6 +21,7 @@ std::optional<std::string> normaliseAmount(std::optional<std::string>& amount, c
     amount.reset();
     return std::nullopt;
   }
+  if (text.size() > kMaxAmountLength) return "must be at most 40 characters";
   const auto parsed = Decimal::parse(text);
   if (!parsed || parsed->sign() < 0 || (maximum && *parsed > *maximum)) return rangeMessage;
   if (parsed->rounded() != *parsed) return "must have at most 8 decimals";

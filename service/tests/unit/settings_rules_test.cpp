@@ -32,6 +32,7 @@ TEST(SettingsRulesTest, RefusedAmounts) {
     std::string goal;
   } cases[] = {
       {"-0.01", "1000.00000001"}, {"1e3", "-1"}, {"abc", "5%"}, {"1,5", "5 5"}, {"0.000000001", "0.000000001"},
+      {std::string(41, '1'), std::string(100000, '9')},
   };
   for (const auto& c : cases) {
     SettingsChange change;
@@ -42,6 +43,9 @@ TEST(SettingsRulesTest, RefusedAmounts) {
     EXPECT_EQ(errors[0].field, "starting_capital");
     EXPECT_EQ(errors[1].field, "monthly_goal_percent");
   }
+  SettingsChange longest;
+  longest.startingCapital = std::optional("  " + std::string(31, '9') + ".12345678  ");
+  EXPECT_TRUE(normaliseSettingsChange(longest).empty()) << "blanks around do not count";
   SettingsChange limit;
   limit.monthlyGoalPercent = std::optional<std::string>("1000.0");
   EXPECT_TRUE(normaliseSettingsChange(limit).empty());
@@ -51,7 +55,7 @@ TEST(SettingsRulesTest, RefusedAmounts) {
 TEST(SettingsRulesTest, TimeZonesComeFromTheIanaDatabase) {
   for (const char* zone : {"UTC", "Europe/Istanbul", "America/Argentina/Buenos_Aires", "Asia/Kolkata"})
     EXPECT_TRUE(isKnownTimeZone(zone)) << zone;
-  for (const char* zone : {"", "Europe/Atlantis", "europe/istanbul", "../UTC", "/etc/localtime", "UTC "})
+  for (const char* zone : {"", "Europe/Atlantis", "europe/istanbul", "../UTC", "/etc/localtime", "UTC ", "localtime"})
     EXPECT_FALSE(isKnownTimeZone(zone)) << zone;
   SettingsChange change;
   change.timezone = " Europe/Istanbul ";
