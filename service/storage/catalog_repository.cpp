@@ -15,6 +15,9 @@ constexpr const char* kListVisibleEntries =
 constexpr const char* kSelectVisibleEntry =
     "SELECT id, name, color, CASE WHEN user_id IS NULL THEN 1 ELSE 0 END FROM catalog_entries"
     " WHERE id = :id AND kind = :kind AND (user_id IS NULL OR user_id = :user_id)";
+// PostgreSQL runs concurrent adds side by side: holding the account's row makes
+// them take their positions (and colours) one after another. SQLite has one writer.
+constexpr const char* kLockAccount = "SELECT id FROM users WHERE id = :user_id FOR UPDATE";
 constexpr const char* kCountVisibleWithName =
     "SELECT COUNT(*) FROM catalog_entries"
     " WHERE kind = :kind AND name_key = :name_key AND (user_id IS NULL OR user_id = :user_id)";
@@ -66,6 +69,10 @@ std::optional<CatalogEntry> CatalogRepository::addOwn(const std::string& userId,
                                                       const std::string& name, EpochMillis now) {
   const std::string kindName(catalogKindName(kind));
   const std::string nameKey = caseFoldKey(name);
+  if (tx_.backend() == Backend::Postgresql) {
+    std::string lockedId;
+    tx_.sql() << kLockAccount, soci::use(userId, "user_id"), soci::into(lockedId);
+  }
   long long sameName = 0;
   tx_.sql() << kCountVisibleWithName, soci::use(kindName, "kind"), soci::use(nameKey, "name_key"),
       soci::use(userId, "user_id"), soci::into(sameName);

@@ -103,7 +103,14 @@ TEST_F(CatalogsTest, ConcurrentAddsKeepNamesUniqueAndLoseNothing) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(std::count(sameNameStatuses.begin(), sameNameStatuses.end(), 201), 1);
   EXPECT_EQ(std::count(sameNameStatuses.begin(), sameNameStatuses.end(), 409), kThreads - 1);
-  EXPECT_EQ(api().get("/tags", ann.accessToken).json().size(), static_cast<std::size_t>(kThreads * kEach + 1));
+  const nlohmann::json tags = api().get("/tags", ann.accessToken).json();
+  ASSERT_EQ(tags.size(), static_cast<std::size_t>(kThreads * kEach + 1));
+  // Concurrent adds still take the palette in turn: ten different colours, then the same ten again.
+  std::vector<std::string> firstTen;
+  for (std::size_t i = 0; i < 10; ++i) firstTen.push_back(tags[i]["color"]);
+  std::sort(firstTen.begin(), firstTen.end());
+  EXPECT_EQ(std::unique(firstTen.begin(), firstTen.end()), firstTen.end()) << tags.dump();
+  for (std::size_t i = 10; i < tags.size(); ++i) EXPECT_EQ(tags[i]["color"], tags[i % 10]["color"]) << i;
 }
 
 TEST_F(CatalogsTest, AccountsNeverSeeEachOthersEntries) {
