@@ -50,14 +50,14 @@ shell::AssetResponse notFound() {
   return {404, {{"Content-Type", "text/plain; charset=utf-8"}}, "404 page not found"};
 }
 
-}  // namespace
-
 shell::AssetResponse serveSpaFile(const FileTree& tree, const shell::AssetRequest& request) {
   auto name = fileNameFor(tree, request.path);
   auto bytes = tree.read(name);
   if (!bytes) return notFound();
   return {200, {{"Content-Type", mediaTypeFor(name)}}, std::move(bytes).value()};
 }
+
+}  // namespace
 
 shell::AssetHandler spaFileServer(FileTree tree) {
   auto shared = std::make_shared<const FileTree>(std::move(tree));

@@ -9,7 +9,4 @@ namespace assets {
 // interface route such as /settings) gets index.html, so the page's router decides.
 shell::AssetHandler spaFileServer(FileTree tree);
 
-// One request against a tree, as spaFileServer answers it.
-shell::AssetResponse serveSpaFile(const FileTree& tree, const shell::AssetRequest& request);
-
 }  // namespace assets
