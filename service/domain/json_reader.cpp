@@ -29,20 +29,13 @@ bool isBlank(std::string_view text) {
   return true;
 }
 
-}  // namespace
-
-std::optional<Decimal> decimalOf(const nlohmann::json& value) {
-  if (value.is_string()) {
-    auto parsed = Decimal::parse(value.get_ref<const std::string&>());
-    if (parsed) return *parsed;
-    return std::nullopt;
-  }
-  if (value.is_number()) {
-    auto parsed = Decimal::parse(value.dump());
-    if (parsed) return *parsed;
-  }
-  return std::nullopt;
+// A JSON number is read from its text, by the same rules.
+Result<Decimal, AmountError> amountOf(const nlohmann::json& value) {
+  if (value.is_string()) return parseAmount(value.get_ref<const std::string&>());
+  return parseAmount(value.dump());
 }
+
+}  // namespace
 
 std::string JsonReader::pathOf(std::string_view key) const {
   return path_.empty() ? std::string(key) : path_ + "." + std::string(key);
@@ -92,12 +85,16 @@ std::optional<Decimal> JsonReader::decimal(std::string_view key, DecimalRule rul
     problems_.wrongType(pathOf(key), "must be a number written as text");
     return std::nullopt;
   }
-  const auto parsed = decimalOf(*value);
-  if (!parsed || !meetsRule(*parsed, rule)) {
+  const auto parsed = amountOf(*value);
+  if (!parsed) {
+    problems_.invalid(pathOf(key), amountLimitProblem(parsed.error()).value_or(ruleMessage(rule)));
+    return std::nullopt;
+  }
+  if (!meetsRule(*parsed, rule)) {
     problems_.invalid(pathOf(key), ruleMessage(rule));
     return std::nullopt;
   }
-  return parsed;
+  return *parsed;
 }
 
 std::optional<EpochMillis> JsonReader::instant(std::string_view key) {

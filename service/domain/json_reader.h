@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "domain/decimal.h"
+#include "domain/amount.h"
 #include "domain/input_error.h"
 #include "domain/execution_time.h"
 
@@ -29,7 +29,8 @@ class JsonReader {
 
   std::optional<std::string> text(std::string_view key);
   std::optional<bool> boolean(std::string_view key);
-  // A decimal given as text or as a JSON number; a blank text reads as nothing.
+  // An amount given as text or as a JSON number, exactly as given (see parseAmount);
+  // a blank text reads as nothing.
   std::optional<Decimal> decimal(std::string_view key, DecimalRule rule);
   std::optional<EpochMillis> instant(std::string_view key);
   // The array member, or null when absent (a problem when it is not an array).
@@ -47,8 +48,5 @@ class JsonReader {
   std::string path_;
   Problems& problems_;
 };
-
-// Reads `decimal` text or a JSON number as an exact decimal; nothing for anything else.
-std::optional<Decimal> decimalOf(const nlohmann::json& value);
 
 }  // namespace keldran

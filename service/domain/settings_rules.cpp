@@ -1,16 +1,12 @@
 #include "domain/settings_rules.h"
 
 #include "domain/account_rules.h"
-#include "domain/decimal.h"
+#include "domain/amount.h"
 #include "domain/text.h"
 #include "domain/time_zone.h"
 
 namespace keldran {
 namespace {
-
-// Longer amount texts are refused before reading: reading a number of many
-// thousand digits takes seconds, and no capital or goal needs that many.
-constexpr std::size_t kMaxAmountLength = 40;
 
 // Normalises an optional amount; an empty text clears it. Returns the refusal message.
 std::optional<std::string> normaliseAmount(std::optional<std::string>& amount, const std::optional<Decimal>& maximum,
@@ -21,10 +17,9 @@ std::optional<std::string> normaliseAmount(std::optional<std::string>& amount, c
     amount.reset();
     return std::nullopt;
   }
-  if (text.size() > kMaxAmountLength) return "must be at most 40 characters";
-  const auto parsed = Decimal::parse(text);
-  if (!parsed || parsed->sign() < 0 || (maximum && *parsed > *maximum)) return rangeMessage;
-  if (parsed->rounded() != *parsed) return "must have at most 8 decimals";
+  const auto parsed = parseAmount(text);
+  if (!parsed) return amountLimitProblem(parsed.error()).value_or(rangeMessage);
+  if (parsed->sign() < 0 || (maximum && *parsed > *maximum)) return rangeMessage;
   *amount = parsed->toString();
   return std::nullopt;
 }

@@ -57,9 +57,9 @@ std::optional<TradeLeg> readNewLeg(const nlohmann::json& item, const std::string
   const auto executedAt = in.instant("executed_at");
   if (!type || !price || !quantity || !executedAt) return std::nullopt;
   leg.type = *type == "entry" ? LegType::Entry : LegType::Exit;
-  leg.price = price->rounded();
-  leg.quantity = quantity->rounded();
-  leg.fees = fees.value_or(Decimal()).rounded();
+  leg.price = *price;
+  leg.quantity = *quantity;
+  leg.fees = fees.value_or(Decimal());
   leg.executedAt = *executedAt;
   readPlannedLevels(in, leg, false);
   return leg;
@@ -83,10 +83,10 @@ std::optional<FuturesSettings> readFutures(JsonReader& in) {
   const auto leverage = futures.decimal("leverage", DecimalRule::Any);
   if (leverage && (*leverage < Decimal(1) || *leverage > Decimal(200)))
     in.problems().invalid("futures.leverage", "must be a number from 1 to 200");
-  settings.leverage = leverage.value_or(Decimal(1)).rounded();
+  settings.leverage = leverage.value_or(Decimal(1));
   settings.marginType = readChoice(futures, "margin_type", {"cross", "isolated"}, "must be cross or isolated")
                             .value_or("cross");
-  settings.fundingFees = futures.decimal("funding_fees", DecimalRule::Any).value_or(Decimal()).rounded();
+  settings.fundingFees = futures.decimal("funding_fees", DecimalRule::Any).value_or(Decimal());
   return settings;
 }
 
@@ -124,9 +124,9 @@ void patchLeg(const nlohmann::json& item, const std::string& path, TradeFields& 
   }
   for (const char* key : {"price", "quantity", "executed_at"})
     if (in.isBlankText(key)) in.required(key);
-  if (auto price = in.decimal("price", DecimalRule::AboveZero)) leg->price = price->rounded();
-  if (auto quantity = in.decimal("quantity", DecimalRule::AboveZero)) leg->quantity = quantity->rounded();
-  if (in.has("fees")) leg->fees = in.decimal("fees", DecimalRule::AtLeastZero).value_or(Decimal()).rounded();
+  if (auto price = in.decimal("price", DecimalRule::AboveZero)) leg->price = *price;
+  if (auto quantity = in.decimal("quantity", DecimalRule::AboveZero)) leg->quantity = *quantity;
+  if (in.has("fees")) leg->fees = in.decimal("fees", DecimalRule::AtLeastZero).value_or(Decimal());
   if (in.has("executed_at")) {
     if (auto executedAt = in.instant("executed_at")) leg->executedAt = *executedAt;
   }
@@ -157,7 +157,7 @@ Result<TradeFields, InputError> readNewTrade(const nlohmann::json& body, const V
   fields.symbol = trimmed(in.text("symbol").value_or(""));
   fields.exchange = trimmed(in.text("exchange").value_or(""));
   if (in.has("contract_size"))
-    fields.contractSize = in.decimal("contract_size", DecimalRule::AboveZero).value_or(Decimal(1)).rounded();
+    fields.contractSize = in.decimal("contract_size", DecimalRule::AboveZero).value_or(Decimal(1));
   fields.title = readNote(in, "title");
   fields.journal = readNote(in, "journal");
   fields.followedPlan = in.boolean("followed_plan");
@@ -202,11 +202,11 @@ Result<TradeFields, InputError> applyTradeClose(const TradeFields& current, cons
   const auto emotionId = in.text("emotion_id");
   TradeFields fields = current;
   const Decimal open = openQuantity(current);
-  if (quantity && quantity->rounded() > open)
+  if (quantity && *quantity > open)
     problems.invalid("quantity", "must not exceed the open quantity of " + open.toString());
   if (problems.any() || !price || !quantity || !executedAt) return fail(problems.take());
-  fields.legs.push_back(TradeLeg{"", LegType::Exit, price->rounded(), quantity->rounded(),
-                                 fees.value_or(Decimal()).rounded(), std::nullopt, std::nullopt, *executedAt});
+  fields.legs.push_back(TradeLeg{"", LegType::Exit, *price, *quantity,
+                                 fees.value_or(Decimal()), std::nullopt, std::nullopt, *executedAt});
   const std::string note = trimmed(reflection.value_or(""));
   if (!note.empty()) fields.journal = fields.journal && !fields.journal->empty() ? *fields.journal + "\n\n" + note : note;
   if (followedPlan) fields.followedPlan = followedPlan;

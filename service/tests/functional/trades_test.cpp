@@ -93,6 +93,10 @@ TEST_F(TradesTest, RefusedCreatesAnswerWithTheFieldAndStoreNothing) {
   wrongType["legs"] = "none";
   json foreignEmotion = demoTrade();
   foreignEmotion["emotion_id"] = "0193a000-0000-7000-8000-000000000999";
+  json ninePlaces = demoTrade();  // would round to a price of 0
+  ninePlaces["legs"][0]["price"] = "0.000000001";
+  json hugeFees = demoTrade();
+  hugeFees["legs"][1]["fees"] = std::string(200000, '9');
   const struct {
     json body;
     int status;
@@ -101,6 +105,8 @@ TEST_F(TradesTest, RefusedCreatesAnswerWithTheFieldAndStoreNothing) {
       {exitTooLarge, 422, "legs"},
       {badPrice, 422, "legs[1].price"},
       {foreignEmotion, 422, "emotion_id"},
+      {ninePlaces, 422, "legs[0].price"},
+      {hugeFees, 422, "legs[1].fees"},
       {wrongType, 400, ""},
   };
   for (const auto& c : cases) {

@@ -218,6 +218,50 @@ TradeFields openTrade() {
   return fields;
 }
 
+// Amounts are kept exactly as typed: one with more places than are stored, or too long
+// to read, is refused with its field wherever it comes in, never rounded.
+TEST(TradeRequestTest, RefusesAmountsThatWouldNotBeKeptExactly) {
+  using P = json::json_pointer;
+  const std::string nineplaces = "0.123456789";
+  const std::string huge(200000, '9');
+  const struct {
+    json body;
+    std::string field;
+    std::string message;
+  } creates[] = {
+      {with(validBody(), P("/legs/0/price"), "0.000000001"), "legs[0].price", "must have at most 8 decimal places"},
+      {with(validBody(), P("/legs/1/quantity"), nineplaces), "legs[1].quantity", "must have at most 8 decimal places"},
+      {with(validBody(), P("/legs/0/fees"), nineplaces), "legs[0].fees", "must have at most 8 decimal places"},
+      {with(validBody(), P("/legs/0/planned_sl"), "64000.000000001"), "legs[0].planned_sl",
+       "must have at most 8 decimal places"},
+      {with(validBody(), P("/legs/0/planned_tp"), huge), "legs[0].planned_tp", "must be at most 40 characters"},
+      {with(validBody(), P("/contract_size"), nineplaces), "contract_size", "must have at most 8 decimal places"},
+      {with(validBody(), P("/futures/funding_fees"), "-1.000000005"), "futures.funding_fees",
+       "must have at most 8 decimal places"},
+      {with(validBody(), P("/futures/leverage"), 10.123456789), "futures.leverage", "must have at most 8 decimal places"},
+      {with(validBody(), P("/legs/0/price"), huge), "legs[0].price", "must be at most 40 characters"},
+  };
+  for (const auto& c : creates) {
+    const auto result = readNewTrade(c.body, kCatalog);
+    ASSERT_FALSE(result.ok()) << c.field;
+    EXPECT_EQ(result.error().kind, InputErrorKind::Invalid) << c.field;
+    EXPECT_EQ(result.error().errors[0].field, c.field);
+    EXPECT_EQ(result.error().errors[0].message, c.message) << c.field;
+  }
+
+  const auto patched = applyTradePatch(
+      storedTrade(), json{{"legs", json::array({{{"id", "leg-exit"}, {"price", "66500.000000001"}}})}}, kCatalog);
+  ASSERT_FALSE(patched.ok());
+  EXPECT_EQ(patched.error().errors[0].field, "legs[0].price");
+  EXPECT_EQ(patched.error().errors[0].message, "must have at most 8 decimal places");
+
+  const auto closed = applyTradeClose(
+      openTrade(), json{{"price", "66000"}, {"quantity", "0.000000001"}, {"executed_at", "2026-06-28"}}, kCatalog);
+  ASSERT_FALSE(closed.ok());
+  EXPECT_EQ(closed.error().errors[0].field, "quantity");
+  EXPECT_EQ(closed.error().errors[0].message, "must have at most 8 decimal places");
+}
+
 TEST(TradeRequestTest, CloseAddsAnExitAndAppendsTheReflection) {
   const json body{{"price", "66000"}, {"quantity", "0.1"}, {"fees", "1"}, {"executed_at", "2026-06-28T10:00:00.000Z"},
                   {"journal", "  Took profit at resistance.  "}, {"followed_plan", false}, {"emotion_id", "emo-mine"}};

@@ -1,0 +1,27 @@
+#include "domain/amount.h"
+
+#include "domain/text.h"
+
+namespace keldran {
+
+Result<Decimal, AmountError> parseAmount(std::string_view text) {
+  const std::string trimmedText = trimmed(text);
+  if (trimmedText.size() > kMaxAmountLength) return fail(AmountError::TooLong);
+  auto parsed = Decimal::parse(trimmedText);
+  if (!parsed) return fail(parsed.error() == DecimalError::Empty ? AmountError::Empty : AmountError::Malformed);
+  if (parsed->rounded() != *parsed) return fail(AmountError::TooManyDecimals);
+  return *parsed;
+}
+
+std::optional<std::string> amountLimitProblem(AmountError error) {
+  switch (error) {
+    case AmountError::TooLong: return "must be at most " + std::to_string(kMaxAmountLength) + " characters";
+    case AmountError::TooManyDecimals:
+      return "must have at most " + std::to_string(Decimal::kMaxDecimals) + " decimal places";
+    case AmountError::Empty:
+    case AmountError::Malformed: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace keldran
