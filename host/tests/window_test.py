@@ -3,12 +3,14 @@
 Usage: window_test.py BINARY SHELL_PROBE EXPECTED_WINDOW_TITLE
 """
 
+import http.server
 import os
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import uuid
@@ -165,6 +167,57 @@ class DesktopWindowTest(unittest.TestCase):
 
         wait_until(lambda: read("trades (1).csv") == "second", 10, "the second file's content")
         self.assertEqual(read("trades.csv"), "first")
+
+
+class DevServerPage(http.server.BaseHTTPRequestHandler):
+    """The front-end development server's stand-in: one page for every path."""
+
+    def do_GET(self):
+        body = b"<!doctype html><div id=root><p>served by the development server</p></div>"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class DevelopmentModeTest(unittest.TestCase):
+    def setUp(self):
+        try:
+            self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 5173), DevServerPage)
+        except OSError:
+            self.skipTest("port 5173 is taken by another program")
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.root = tempfile.mkdtemp(prefix="keldran-devmode-")
+        self.env = isolated_env(self.root)
+        self.driver = self.session = None
+
+    def tearDown(self):
+        try:
+            if self.session is not None:
+                self.session.close()
+        finally:
+            if self.driver is not None:
+                self.driver.stop()
+            self.server.shutdown()
+            self.server.server_close()
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    def test_window_opens_on_the_development_server(self):
+        for variable, value in (("SHELL_ENV", "dev"), ("KELDRAN_DESKTOP_DEV", "1")):
+            with self.subTest(variable=variable):
+                env = dict(self.env, **{variable: value})
+                self.driver = Driver(env)
+                self.session = Session(self.driver, BINARY, ["--automation"])
+                self.session.wait_for(ROOT_RENDERED, what="the development server's page")
+                self.assertEqual(self.session.call("GET", "/url"), "http://localhost:5173/")
+                self.session.close()
+                self.session = None
+                self.driver.stop()
+                self.driver = None
 
 
 class ShellTest(unittest.TestCase):
