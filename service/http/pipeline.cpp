@@ -17,6 +17,18 @@ bool startsWith(const std::string& text, std::string_view prefix) { return text.
 
 bool isDistributionPath(const std::string& path) { return startsWith(path, "/update/") || startsWith(path, "/download/"); }
 
+// Raises 414, 431 or 413 for a request over the size limits.
+void checkSizes(const Request& request) {
+  if (request.path.size() + request.query.size() > kMaxUrlBytes)
+    throw ApiError(414, "The request address is longer than 32 KiB");
+  const bool headerTooLong = std::any_of(request.headers.begin(), request.headers.end(), [](const auto& header) {
+    return header.first.size() + header.second.size() > kMaxHeaderBytes;
+  });
+  if (headerTooLong || request.headers.size() > kMaxHeaderCount)
+    throw ApiError(431, "The request headers are larger than allowed (at most 100 headers of 32 KiB each)");
+  if (request.body.size() > kMaxBodyBytes) throw payloadTooLarge();
+}
+
 }  // namespace
 
 bool Pipeline::isAllowedOrigin(const std::optional<std::string>& origin) const {
@@ -38,7 +50,7 @@ Response Pipeline::handle(const Request& request) const {
 
 Response Pipeline::dispatch(const Request& request) const {
   try {
-    if (request.body.size() > kMaxBodyBytes) throw payloadTooLarge();
+    checkSizes(request);
     return router_.dispatch(request);
   } catch (const ApiError& error) {
     return problemResponse(error);

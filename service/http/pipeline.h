@@ -9,9 +9,13 @@
 
 namespace keldran::http {
 
+// Requests beyond these limits are refused with a problem reply.
 inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxUrlBytes = 32 * 1024;     // path and query
+inline constexpr std::size_t kMaxHeaderBytes = 32 * 1024;  // one header, name and value
+inline constexpr std::size_t kMaxHeaderCount = 100;
 
-// What every request goes through around its handler: the body limit, CORS
+// What every request goes through around its handler: the size limits, CORS
 // (pre-flight included) for the allowed origins under /api/, open CORS for the
 // distribution files, and the one turn of raised errors into problem replies.
 class Pipeline {

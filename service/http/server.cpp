@@ -16,14 +16,13 @@ namespace {
 namespace asio = restinio::asio_ns;
 using RestinioServer = restinio::http_server_t<restinio::default_traits_t>;
 
-// Bodies up to this size are read so that the 1 MiB limit can be answered with
-// 413; anything larger makes the server library drop the connection.
+// Requests over the pipeline's limits are still read up to these, so that they
+// get a problem reply (413, 414, 431); beyond them the server library drops the
+// connection before any handler runs. The HTTP parser itself stops at 80 KiB of
+// request line and headers together.
 constexpr std::uint64_t kReadableBodyBytes = 16 * kMaxBodyBytes;
-
-// Requests beyond these are dropped by the server library before any handler runs.
-constexpr std::size_t kMaxUrlBytes = 64 * 1024;
-constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
-constexpr std::size_t kMaxHeaderCount = 200;
+constexpr std::size_t kParserHeaderSectionBytes = 80 * 1024;
+constexpr std::size_t kReadableHeaderCount = 2 * kMaxHeaderCount;
 constexpr std::chrono::minutes kFileSendLimit{10};
 // Past this the server library drops the connection; a long import must still get its reply.
 constexpr std::chrono::seconds kHandlerTimeLimit{120};
@@ -120,10 +119,10 @@ struct HttpServer::Impl {
               .handle_request_timeout(kHandlerTimeLimit)
               .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}
                                             .max_body_size(kReadableBodyBytes)
-                                            .max_url_size(kMaxUrlBytes)
-                                            .max_field_name_size(kMaxHeaderBytes)
-                                            .max_field_value_size(kMaxHeaderBytes)
-                                            .max_field_count(kMaxHeaderCount));
+                                            .max_url_size(kParserHeaderSectionBytes)
+                                            .max_field_name_size(kParserHeaderSectionBytes)
+                                            .max_field_value_size(kParserHeaderSectionBytes)
+                                            .max_field_count(kReadableHeaderCount));
         });
     server->open_sync();
     servers.push_back(std::move(server));

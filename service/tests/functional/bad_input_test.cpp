@@ -86,6 +86,36 @@ TEST_F(BadInputTest, UnknownRoutesAndMethodsAreJsonProblems) {
   }
 }
 
+TEST_F(BadInputTest, OversizedAddressesAndHeadersAreRefused) {
+  const TestUser ann = registerUser("ann@example.com");
+  const std::string bearer = "Bearer " + ann.accessToken;
+  Headers manyHeaders{{"Authorization", bearer}};
+  for (int i = 0; i < 120; ++i) manyHeaders.emplace("X-Filler-" + std::to_string(i), "x");
+  const struct {
+    std::string path;
+    Headers headers;
+    int status;
+  } cases[] = {
+      {"/api/v1/tags?pad=" + std::string(40 * 1024, 'a'), {{"Authorization", bearer}}, 414},
+      {"/api/v1/" + std::string(40 * 1024, 'a'), {{"Authorization", bearer}}, 414},
+      {"/api/v1/tags?pad=" + std::string(70 * 1024, 'a'), {{"Authorization", bearer}}, 414},
+      {"/api/v1/tags", {{"Authorization", bearer}, {"X-Padding", std::string(70 * 1024, 'p')}}, 431},
+      {"/api/v1/tags", {{"Authorization", bearer}, {"X-Padding", std::string(40 * 1024, 'p')}}, 431},
+      {"/api/v1/tags", manyHeaders, 431},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = api().send("POST", c.path, R"({"name":"oversized"})", c.headers);
+    ASSERT_EQ(reply.status, c.status) << c.path.substr(0, 40);
+    EXPECT_EQ(reply.json()["status"], c.status);
+    EXPECT_FALSE(reply.json()["detail"].get<std::string>().empty());
+  }
+  EXPECT_EQ(api().get("/tags", ann.accessToken).json(), nlohmann::json::array());
+  EXPECT_EQ(api().send("POST", "/api/v1/tags?pad=" + std::string(30 * 1024, 'a'), R"({"name":"just fits"})",
+                       {{"Authorization", bearer}, {"X-Padding", std::string(30 * 1024, 'p')}})
+                .status,
+            201);
+}
+
 TEST_F(BadInputTest, BodiesOverOneMebibyteAreRefused) {
   const TestUser ann = registerUser("ann@example.com");
   const std::string padding(1024 * 1024, ' ');
