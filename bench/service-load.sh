@@ -14,25 +14,13 @@ server=${KELDRAN_SERVER:-$root/build/bin/keldran-server}
 [ -x "$server" ] || { echo "keldran-server not built (run scripts/build.sh)" >&2; exit 2; }
 
 tmp=$(mktemp -d /tmp/keldran-bench.XXXXXX)
-"$server" --listen 127.0.0.1:0 --database "sqlite:$tmp/journal.db" 2>"$tmp/server.log" &
-pid=$!
-cleanup() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; rm -rf "$tmp"; }
+. "$root/bench/service-common.sh"
+cleanup() { stop_server; rm -rf "$tmp"; }
 trap cleanup EXIT
 
-port=
-for _ in $(seq 200); do
-  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$tmp/server.log")
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-[ -n "$port" ] || { cat "$tmp/server.log" >&2; exit 1; }
+start_server "sqlite:$tmp/journal.db"
 base=http://127.0.0.1:$port/api/v1
-
-token=$(curl -sf -X POST "$base/auth/register" -H 'Content-Type: application/json' \
-  -d '{"email":"bench@example.com","password":"benchmark password","display_name":"Bench"}' |
-  python3 -c 'import json, sys; print(json.load(sys.stdin)["tokens"]["access_token"])')
-curl -sf -X PATCH "$base/settings" -H "Authorization: Bearer $token" -H 'Content-Type: application/json' \
-  -d '{"starting_capital":"10000","monthly_goal_percent":"5","timezone":"Europe/Istanbul"}' >/dev/null
+token=$(register_bench_account)
 
 cat >"$tmp/bearer.lua" <<LUA
 wrk.headers["Authorization"] = "Bearer $token"

@@ -17,27 +17,9 @@ seed=$build/bin/keldran-trades-seed
 [ -x "$server" ] && [ -x "$seed" ] || { echo "keldran-server or keldran-trades-seed not built" >&2; exit 2; }
 
 tmp=$(mktemp -d /tmp/keldran-trades-bench.XXXXXX)
-pid=
-stop_server() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=; fi
-}
+. "$root/bench/service-common.sh"
 cleanup() { stop_server; rm -rf "$tmp"; }
 trap cleanup EXIT
-
-# Starts keldran-server on $1 and sets $port.
-start_server() {
-  : >"$tmp/server.log"
-  "$server" --listen 127.0.0.1:0 --database "$1" --threads 2 2>"$tmp/server.log" &
-  pid=$!
-  port=
-  for _ in $(seq 200); do
-    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$tmp/server.log")
-    [ -n "$port" ] && return 0
-    sleep 0.05
-  done
-  cat "$tmp/server.log" >&2
-  exit 1
-}
 
 cat >"$tmp/measure.py" <<'PY'
 import http.client, json, statistics, sys, time
@@ -81,18 +63,13 @@ PY
 
 for size in 10000 100000; do
   db="sqlite:$tmp/journal-$size.db"
-  start_server "$db"
-  base=http://127.0.0.1:$port/api/v1
-  token=$(curl -sf -X POST "$base/auth/register" -H 'Content-Type: application/json' \
-    -d '{"email":"bench@example.com","password":"benchmark password","display_name":"Bench"}' |
-    python3 -c 'import json, sys; print(json.load(sys.stdin)["tokens"]["access_token"])')
-  curl -sf -X PATCH "$base/settings" -H "Authorization: Bearer $token" -H 'Content-Type: application/json' \
-    -d '{"starting_capital":"10000","monthly_goal_percent":"5","timezone":"Europe/Istanbul"}' >/dev/null
+  start_server "$db" --threads 2
+  token=$(register_bench_account)
   stop_server
   seed_start=$(date +%s.%N)
   "$seed" "$db" bench@example.com "$size" >/dev/null
   echo "seeded $size trades in $(python3 -c "print(round($(date +%s.%N) - $seed_start, 1))") s" >&2
-  start_server "$db"
+  start_server "$db" --threads 2
   python3 "$tmp/measure.py" "$port" "$token" "$requests" "$size" >>"$tmp/results.jsonl"
   stop_server
 done
