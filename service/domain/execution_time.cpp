@@ -104,6 +104,12 @@ EpochMillis millisOf(std::chrono::sys_time<std::chrono::milliseconds> time) {
   return time.time_since_epoch().count();
 }
 
+// Replies write times with a four-digit year; an offset may push a time just past one.
+bool hasFourDigitYear(std::chrono::sys_time<std::chrono::milliseconds> time) {
+  const date::year year = date::year_month_day{date::floor<date::days>(time)}.year();
+  return year >= date::year{0} && year <= date::year{9999};
+}
+
 }  // namespace
 
 std::optional<EpochMillis> parseExecutionTime(std::string_view text) {
@@ -117,7 +123,9 @@ std::optional<EpochMillis> parseExecutionTime(std::string_view text) {
   if (!clock) return std::nullopt;
   const auto offset = readOffset(in);
   if (!offset || !in.atEnd()) return std::nullopt;
-  return millisOf(midnight + *clock - *offset);
+  const auto utc = midnight + *clock - *offset;
+  if (!hasFourDigitYear(utc)) return std::nullopt;
+  return millisOf(utc);
 }
 
 }  // namespace keldran

@@ -10,7 +10,7 @@ namespace keldran {
 // Reads an execution time: ISO 8601 with or without offset (none means UTC),
 // "YYYY-MM-DD HH:MM[:SS]", or a bare date meaning midnight UTC. Fractions of a
 // second beyond milliseconds are cut off. Gives nothing for any other text or
-// an impossible date such as 2026-02-30.
+// an impossible date such as 2026-02-30, or a time whose UTC year is not 0000 to 9999.
 std::optional<EpochMillis> parseExecutionTime(std::string_view text);
 
 }  // namespace keldran
