@@ -48,6 +48,8 @@ struct TradeFields {
 
 enum class TradeStatus { Open, Closed, Cancelled };
 
+inline constexpr int kRewardToRiskDecimals = 4;
+
 // Stored with the trade and recomputed whenever its legs change.
 struct TradeDerived {
   TradeStatus status = TradeStatus::Open;
@@ -56,7 +58,8 @@ struct TradeDerived {
   EpochMillis openedAt = 0;
   std::optional<EpochMillis> closedAt;
   // Reward-to-risk of the first entry leg's planned levels, and the result in units of
-  // that risk; none without both levels or with a stop at the entry price.
+  // that risk, rounded once to kRewardToRiskDecimals; none without both levels or with
+  // a stop at the entry price.
   std::optional<Decimal> plannedRr;
   std::optional<Decimal> realizedRr;
 };

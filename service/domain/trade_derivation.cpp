@@ -54,11 +54,11 @@ void deriveRewardToRisk(const TradeFields& fields, TradeDerived& derived) {
   const TradeLeg& entry = firstEntry(fields);
   if (!entry.plannedSl || !entry.plannedTp || *entry.plannedSl == entry.price) return;
   const Decimal stopDistance = (entry.price - *entry.plannedSl).abs();
-  derived.plannedRr = ((*entry.plannedTp - entry.price).abs() / stopDistance).rounded();
+  derived.plannedRr = ((*entry.plannedTp - entry.price).abs() / stopDistance).rounded(kRewardToRiskDecimals);
   if (!derived.pnl) return;
   Decimal risk = stopDistance * entryQuantity(fields) * fields.contractSize;
   if (quotesInForeignCurrency(fields.symbol)) risk /= *entry.plannedSl;
-  derived.realizedRr = (*derived.pnl / risk).rounded();
+  derived.realizedRr = (*derived.pnl / risk).rounded(kRewardToRiskDecimals);
 }
 
 }  // namespace

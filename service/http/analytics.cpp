@@ -15,7 +15,6 @@ namespace {
 constexpr int kDefaultDays = 30;
 constexpr int kMaxDays = 3650;
 constexpr int kMaxBreakdownSpanDays = 366;
-constexpr int kRatioDecimals = 4;
 
 nlohmann::json decimalOrNull(const std::optional<Decimal>& value) {
   return value ? nlohmann::json(value->toString()) : nlohmann::json(nullptr);
@@ -156,11 +155,11 @@ Response plannedVsActual(AppContext& context, const Request& request) {
     nlohmann::json data = nlohmann::json::array();
     for (const auto& row : report.rows)
       data.push_back({{"symbol", row.symbol},
-                      {"planned_rr", row.plannedRr.toNumber(kRatioDecimals)},
-                      {"realized_rr", row.realizedRr.toNumber(kRatioDecimals)}});
+                      {"planned_rr", row.plannedRr.toNumber(kRewardToRiskDecimals)},
+                      {"realized_rr", row.realizedRr.toNumber(kRewardToRiskDecimals)}});
     nlohmann::json reply = {{"data", std::move(data)}};
-    if (report.avgPlanned) reply["avg_planned"] = report.avgPlanned->toNumber(kRatioDecimals);
-    if (report.avgRealized) reply["avg_realized"] = report.avgRealized->toNumber(kRatioDecimals);
+    if (report.avgPlanned) reply["avg_planned"] = report.avgPlanned->toNumber(kRewardToRiskDecimals);
+    if (report.avgRealized) reply["avg_realized"] = report.avgRealized->toNumber(kRewardToRiskDecimals);
     return Response::json(200, reply);
   });
 }

@@ -134,7 +134,15 @@ TEST(TradeDerivationTest, RewardToRiskComesFromTheFirstEntryLegsPlannedLevels) {
        "-0.4"},
       // risk 3 × 100 lira at the stop of 27 is 300 ÷ 27 dollars; P&L 300 ÷ 33; ratio 27 ÷ 33.
       {"foreign quote", trade("long", "USDT/TRY", {withPlan(entry("30", "100"), "27", "36"), exitLeg("33", "100")}),
-       "2", "0.81818182"},
+       "2", "0.8182"},
+      // 0.00014999 ÷ 3 is 0.0000499966…: 0 at four places, though it would pass through
+      // 0.00005 if it were rounded to eight places first.
+      {"rounded once", trade("long", "BTC/USDT", {withPlan(entry("100", "1"), "97", "100.00014999"),
+                                                   exitLeg("100.00014999", "1")}),
+       "0", "0"},
+      // 1 ÷ 3 and 2 ÷ 3 of the risk.
+      {"thirds", trade("long", "BTC/USDT", {withPlan(entry("100", "1"), "97", "101"), exitLeg("102", "1")}),
+       "0.3333", "0.6667"},
       {"stop at the entry price has no ratio",
        trade("long", "BTC/USDT", {withPlan(entry("100", "1"), "100", "110"), exitLeg("105", "1")}), std::nullopt,
        std::nullopt},
