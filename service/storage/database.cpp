@@ -157,7 +157,11 @@ Transaction Database::begin(bool forWrite) {
   // SQLite allows one writer: writers queue here instead of spinning on SQLITE_BUSY.
   std::unique_lock<std::mutex> writeLock;
   if (forWrite && backend_ == Backend::Sqlite) writeLock = std::unique_lock(writeMutex_);
-  const char* beginStatement = forWrite && backend_ == Backend::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN";
+  // PostgreSQL's default level takes a fresh snapshot per statement; a read of
+  // several statements needs one snapshot for all of them (SQLite's readers have that).
+  const char* beginStatement = forWrite && backend_ == Backend::Sqlite       ? "BEGIN IMMEDIATE"
+                               : !forWrite && backend_ == Backend::Postgresql ? "BEGIN ISOLATION LEVEL REPEATABLE READ"
+                                                                              : "BEGIN";
   const std::size_t slot = acquire();
   try {
     startOn(slot, beginStatement);
