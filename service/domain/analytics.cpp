@@ -8,10 +8,10 @@ namespace {
 
 const Decimal kHundred(100);
 
-Decimal sumWithin(const std::vector<DayTotal>& days, LocalDay from, LocalDay to) {
+Decimal sumWithin(const std::vector<DayTotal>& days, DayRange range) {
   Decimal total;
   for (const auto& day : days)
-    if (day.day >= from && day.day <= to) total += day.pnl;
+    if (day.day >= range.from && day.day <= range.to) total += day.pnl;
   return total;
 }
 
@@ -65,8 +65,8 @@ Summary summarize(const SummaryInputs& in) {
     s.winRate = (Decimal(s.winningTrades) * kHundred / Decimal(s.totalTrades)).toNumber();
     s.totalPnl = total;
   }
-  s.weeklyPnl = sumWithin(in.daysFromMonthOrWeekStart, mondayOf(in.today), in.today);
-  s.monthPnl = sumWithin(in.daysFromMonthOrWeekStart, firstOfMonth(in.today), in.today);
+  s.weeklyPnl = sumWithin(in.daysOfWeekAndMonth, currentWeek(in.today));
+  s.monthPnl = sumWithin(in.daysOfWeekAndMonth, currentMonth(in.today));
   s.startingCapital = in.startingCapital;
   s.monthlyGoalPercent = in.monthlyGoalPercent;
   s.computedBalance = in.startingCapital.value_or(Decimal()) + total;
@@ -81,6 +81,13 @@ Summary summarize(const SummaryInputs& in) {
 }
 
 DayRange lastDays(LocalDay today, int days) { return {today - date::days{days - 1}, today}; }
+
+DayRange currentWeek(LocalDay today) { return {mondayOf(today), mondayOf(today) + date::days{6}}; }
+
+DayRange currentMonth(LocalDay today) {
+  const date::year_month_day first{firstOfMonth(today)};
+  return {firstOfMonth(today), LocalDay{first.year() / first.month() / date::last}};
+}
 
 std::vector<EquityPoint> equityCurve(const std::vector<DayTotal>& days, DayRange range) {
   std::vector<EquityPoint> points;

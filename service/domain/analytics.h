@@ -39,9 +39,15 @@ std::optional<ClosedTradeFacts> closedFactsOf(const Trade& trade);
 // Day totals of closed trades, each counted on the local day of its closing.
 std::vector<DayTotal> dayTotalsOf(const std::vector<ClosedTradeFacts>& trades, const LocalCalendar& calendar);
 
+// Local days from `from` to `to`, both included.
+struct DayRange {
+  LocalDay from;
+  LocalDay to;
+};
+
 struct SummaryInputs {
   std::vector<EmotionTotal> totals;  // every closed trade is in exactly one
-  std::vector<DayTotal> daysFromMonthOrWeekStart;  // at least the current month and ISO week
+  std::vector<DayTotal> daysOfWeekAndMonth;  // at least currentWeek and currentMonth of today
   long long allTrades = 0;
   std::optional<Decimal> startingCapital;
   std::optional<Decimal> monthlyGoalPercent;
@@ -67,11 +73,11 @@ struct Summary {
 Summary summarize(const SummaryInputs& inputs);
 
 // Local days from `days` − 1 days before today up to today.
-struct DayRange {
-  LocalDay from;
-  LocalDay to;
-};
 DayRange lastDays(LocalDay today, int days);
+// The whole ISO week (Monday to Sunday) and the whole month of `today`, days after
+// today included: a trade closed later this week counts in this week.
+DayRange currentWeek(LocalDay today);
+DayRange currentMonth(LocalDay today);
 
 struct EquityPoint {
   std::string date;

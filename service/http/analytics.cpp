@@ -70,8 +70,10 @@ Response summary(AppContext& context, const Request& request) {
     const AccountDay now = accountDay(settings);
     SummaryInputs in;
     in.totals = storage::TradeTotalsRepository(tx).emotionTotals(caller.userId);
-    in.daysFromMonthOrWeekStart =
-        daysWithin(tx, caller.userId, {std::min(mondayOf(now.today), firstOfMonth(now.today)), now.today});
+    const DayRange week = currentWeek(now.today);
+    const DayRange month = currentMonth(now.today);
+    in.daysOfWeekAndMonth =
+        daysWithin(tx, caller.userId, {std::min(week.from, month.from), std::max(week.to, month.to)});
     in.allTrades = storage::TradeTotalsRepository(tx).liveTrades(caller.userId);
     in.startingCapital = storedAmount(settings.startingCapital);
     in.monthlyGoalPercent = storedAmount(settings.monthlyGoalPercent);

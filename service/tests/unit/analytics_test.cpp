@@ -57,13 +57,16 @@ std::vector<DayTotal> monthOfDays() {
   return {{day("2026-03-02"), dec("100"), 2, 1},   // Monday of the current week
           {day("2026-03-01"), dec("-40"), 1, 0},   // Sunday before it: this month, last week
           {day("2026-02-27"), dec("15.5"), 1, 1},  // last month
-          {day("2026-03-04"), dec("0.25"), 1, 1}};
+          {day("2026-03-04"), dec("0.25"), 1, 1},
+          {day("2026-03-06"), dec("7"), 1, 1},     // later this week
+          {day("2026-03-09"), dec("1"), 1, 1},     // next week, still this month
+          {day("2026-04-01"), dec("1000"), 1, 1}}; // next month
 }
 
 TEST(AnalyticsTest, SummaryWithCapitalAndGoal) {
   SummaryInputs in;
   in.totals = {{"", dec("60"), 3, 2}, {"emo-calm", dec("15.75"), 2, 1}};
-  in.daysFromMonthOrWeekStart = monthOfDays();
+  in.daysOfWeekAndMonth = monthOfDays();
   in.allTrades = 7;
   in.startingCapital = dec("1000");
   in.monthlyGoalPercent = dec("10");
@@ -74,12 +77,17 @@ TEST(AnalyticsTest, SummaryWithCapitalAndGoal) {
   EXPECT_EQ(s.winningTrades, 3);
   EXPECT_DOUBLE_EQ(s.winRate, 60);
   EXPECT_EQ(s.totalPnl->toString(), "75.75");
-  EXPECT_EQ(s.weeklyPnl.toString(), "100.25");  // Monday 2 March to today
-  EXPECT_EQ(s.monthPnl.toString(), "60.25");    // 1 March to today
+  EXPECT_EQ(s.weeklyPnl.toString(), "107.25");  // Monday 2 March to Sunday 8 March
+  EXPECT_EQ(s.monthPnl.toString(), "68.25");    // 1 March to 31 March
   EXPECT_EQ(s.computedBalance.toString(), "1075.75");
   EXPECT_DOUBLE_EQ(*s.growthPercent, 7.575);
   EXPECT_EQ(s.monthGoalTarget->toString(), "100");
-  EXPECT_DOUBLE_EQ(*s.monthGoalProgress, 60.25);
+  EXPECT_DOUBLE_EQ(*s.monthGoalProgress, 68.25);
+
+  in.today = day("2026-03-31");  // a week that ends in April
+  const Summary monthEnd = summarize(in);
+  EXPECT_EQ(monthEnd.weeklyPnl.toString(), "1000");  // Monday 30 March to Sunday 5 April
+  EXPECT_EQ(monthEnd.monthPnl.toString(), "68.25");
 }
 
 TEST(AnalyticsTest, SummaryWithoutCapitalGoalOrTrades) {
