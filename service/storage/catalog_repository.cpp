@@ -28,41 +28,45 @@ constexpr const char* kInsertOwnEntry =
     " VALUES (:id, :user_id, :kind, :name, :name_key, :color, :position, :created_at)"
     " ON CONFLICT DO NOTHING";
 
-}  // namespace
-
-std::vector<CatalogEntry> CatalogRepository::list(const std::string& userId, CatalogKind kind) {
-  const std::string kindName(catalogKindName(kind));
+// The columns of an entry as read, before they become a CatalogEntry.
+struct EntryRow {
   CatalogEntry entry;
   std::string color;
   soci::indicator colorIndicator = soci::i_null;
   int isSystem = 0;
+
+  CatalogEntry toEntry() const {
+    CatalogEntry result = entry;
+    result.color = colorIndicator == soci::i_ok ? std::optional(color) : std::nullopt;
+    result.isSystem = isSystem != 0;
+    return result;
+  }
+};
+
+}  // namespace
+
+std::vector<CatalogEntry> CatalogRepository::list(const std::string& userId, CatalogKind kind) {
+  const std::string kindName(catalogKindName(kind));
+  EntryRow row;
   soci::statement statement =
       (tx_.sql().prepare << kListVisibleEntries, soci::use(kindName, "kind"), soci::use(userId, "user_id"),
-       soci::into(entry.id), soci::into(entry.name), soci::into(color, colorIndicator), soci::into(isSystem));
+       soci::into(row.entry.id), soci::into(row.entry.name), soci::into(row.color, row.colorIndicator),
+       soci::into(row.isSystem));
   statement.execute();
   std::vector<CatalogEntry> entries;
-  while (statement.fetch()) {
-    entry.color = colorIndicator == soci::i_ok ? std::optional(color) : std::nullopt;
-    entry.isSystem = isSystem != 0;
-    entries.push_back(entry);
-  }
+  while (statement.fetch()) entries.push_back(row.toEntry());
   return entries;
 }
 
 std::optional<CatalogEntry> CatalogRepository::findVisible(const std::string& userId, CatalogKind kind,
                                                            const std::string& entryId) {
   const std::string kindName(catalogKindName(kind));
-  CatalogEntry entry;
-  std::string color;
-  soci::indicator colorIndicator = soci::i_null;
-  int isSystem = 0;
+  EntryRow row;
   tx_.sql() << kSelectVisibleEntry, soci::use(entryId, "id"), soci::use(kindName, "kind"),
-      soci::use(userId, "user_id"), soci::into(entry.id), soci::into(entry.name), soci::into(color, colorIndicator),
-      soci::into(isSystem);
+      soci::use(userId, "user_id"), soci::into(row.entry.id), soci::into(row.entry.name),
+      soci::into(row.color, row.colorIndicator), soci::into(row.isSystem);
   if (!tx_.sql().got_data()) return std::nullopt;
-  entry.color = colorIndicator == soci::i_ok ? std::optional(color) : std::nullopt;
-  entry.isSystem = isSystem != 0;
-  return entry;
+  return row.toEntry();
 }
 
 std::optional<CatalogEntry> CatalogRepository::addOwn(const std::string& userId, CatalogKind kind,
