@@ -5,29 +5,28 @@
 namespace keldran::storage {
 namespace {
 
+// The totals tables share one shape: (user_id, KEY) -> pnl, trades, wins.
+#define KELDRAN_INSERT_TOTALS(table, key) \
+  "INSERT INTO " table " (user_id, " key ", pnl, trades, wins) VALUES (:user_id, :key, :pnl, :trades, :wins)" \
+  " ON CONFLICT (user_id, " key ") DO UPDATE SET "
 // PostgreSQL adds in NUMERIC inside the statement, so concurrent writers of one
 // account cannot lose an update. SQLite has one writer at a time and no exact
 // decimal type, so the sum is made here with the exact decimal and written back.
-constexpr const char* kAddDayPostgresql =
-    "INSERT INTO trade_day_totals (user_id, day, pnl, trades, wins) VALUES (:user_id, :key, :pnl, :trades, :wins)"
-    " ON CONFLICT (user_id, day) DO UPDATE SET pnl = trade_day_totals.pnl + EXCLUDED.pnl,"
-    " trades = trade_day_totals.trades + EXCLUDED.trades, wins = trade_day_totals.wins + EXCLUDED.wins";
-constexpr const char* kAddEmotionPostgresql =
-    "INSERT INTO trade_emotion_totals (user_id, emotion_key, pnl, trades, wins)"
-    " VALUES (:user_id, :key, :pnl, :trades, :wins)"
-    " ON CONFLICT (user_id, emotion_key) DO UPDATE SET pnl = trade_emotion_totals.pnl + EXCLUDED.pnl,"
-    " trades = trade_emotion_totals.trades + EXCLUDED.trades, wins = trade_emotion_totals.wins + EXCLUDED.wins";
-constexpr const char* kSelectDaySqlite =
-    "SELECT pnl, trades, wins FROM trade_day_totals WHERE user_id = :user_id AND day = :key";
-constexpr const char* kSelectEmotionSqlite =
-    "SELECT pnl, trades, wins FROM trade_emotion_totals WHERE user_id = :user_id AND emotion_key = :key";
-constexpr const char* kPutDaySqlite =
-    "INSERT INTO trade_day_totals (user_id, day, pnl, trades, wins) VALUES (:user_id, :key, :pnl, :trades, :wins)"
-    " ON CONFLICT (user_id, day) DO UPDATE SET pnl = excluded.pnl, trades = excluded.trades, wins = excluded.wins";
-constexpr const char* kPutEmotionSqlite =
-    "INSERT INTO trade_emotion_totals (user_id, emotion_key, pnl, trades, wins)"
-    " VALUES (:user_id, :key, :pnl, :trades, :wins) ON CONFLICT (user_id, emotion_key)"
-    " DO UPDATE SET pnl = excluded.pnl, trades = excluded.trades, wins = excluded.wins";
+#define KELDRAN_ADD_TOTALS(table, key)                                                   \
+  KELDRAN_INSERT_TOTALS(table, key)                                                      \
+  "pnl = " table ".pnl + EXCLUDED.pnl, trades = " table ".trades + EXCLUDED.trades," \
+  " wins = " table ".wins + EXCLUDED.wins"
+#define KELDRAN_PUT_TOTALS(table, key) \
+  KELDRAN_INSERT_TOTALS(table, key) "pnl = excluded.pnl, trades = excluded.trades, wins = excluded.wins"
+#define KELDRAN_SELECT_TOTALS(table, key) \
+  "SELECT pnl, trades, wins FROM " table " WHERE user_id = :user_id AND " key " = :key"
+
+constexpr const char* kAddDayPostgresql = KELDRAN_ADD_TOTALS("trade_day_totals", "day");
+constexpr const char* kAddEmotionPostgresql = KELDRAN_ADD_TOTALS("trade_emotion_totals", "emotion_key");
+constexpr const char* kSelectDaySqlite = KELDRAN_SELECT_TOTALS("trade_day_totals", "day");
+constexpr const char* kSelectEmotionSqlite = KELDRAN_SELECT_TOTALS("trade_emotion_totals", "emotion_key");
+constexpr const char* kPutDaySqlite = KELDRAN_PUT_TOTALS("trade_day_totals", "day");
+constexpr const char* kPutEmotionSqlite = KELDRAN_PUT_TOTALS("trade_emotion_totals", "emotion_key");
 constexpr const char* kSelectEmotionTotals =
     "SELECT emotion_key, pnl, trades, wins FROM trade_emotion_totals WHERE user_id = :user_id AND trades > 0";
 constexpr const char* kSelectDays =

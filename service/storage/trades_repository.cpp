@@ -34,11 +34,10 @@ constexpr const char* kUpdateTrade =
     " pnl = :pnl, avg_entry_price = :avg_entry_price, opened_at = :opened_at, closed_at = :closed_at,"
     " planned_rr = :planned_rr, realized_rr = :realized_rr, created_at = :created_at,"
     " updated_at = :updated_at, deleted_at = :deleted_at WHERE id = :id AND user_id = :user_id";
-constexpr const char* kSelectTrade =
-    "SELECT " KELDRAN_TRADE_COLUMNS " FROM trades t WHERE t.id = :id AND t.user_id = :user_id";
+#define KELDRAN_SELECT_TRADE "SELECT " KELDRAN_TRADE_COLUMNS " FROM trades t WHERE t.id = :id AND t.user_id = :user_id"
+constexpr const char* kSelectTrade = KELDRAN_SELECT_TRADE;
 // Row locks keep two changes of one trade apart; SQLite has a single writer anyway.
-constexpr const char* kSelectTradeForUpdatePostgresql =
-    "SELECT " KELDRAN_TRADE_COLUMNS " FROM trades t WHERE t.id = :id AND t.user_id = :user_id FOR UPDATE";
+constexpr const char* kSelectTradeForUpdatePostgresql = KELDRAN_SELECT_TRADE " FOR UPDATE";
 constexpr const char* kSelectLegs =
     "SELECT id, leg_type, price, quantity, fees, planned_sl, planned_tp, executed_at FROM trade_legs"
     " WHERE trade_id = :trade_id ORDER BY position";
@@ -52,21 +51,21 @@ constexpr const char* kInsertTag =
 constexpr const char* kDeleteLegs = "DELETE FROM trade_legs WHERE trade_id = :trade_id";
 constexpr const char* kDeleteTags = "DELETE FROM trade_tags WHERE trade_id = :trade_id";
 
+// The tags of the trades that a list filter selects.
+#define KELDRAN_TAGS_OF(filter) \
+  "SELECT trade_id, tag_id FROM trade_tags WHERE trade_id IN (SELECT t.id" filter ") ORDER BY trade_id, position"
+
 #define KELDRAN_LIVE_PAGE_FILTER                                                                  \
   " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NULL"                          \
   " AND (t.opened_at, t.id) < (:opened_at, :id) ORDER BY t.opened_at DESC, t.id DESC LIMIT :limit"
 constexpr const char* kSelectLivePage = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_LIVE_PAGE_FILTER;
-constexpr const char* kSelectLivePageTags =
-    "SELECT trade_id, tag_id FROM trade_tags WHERE trade_id IN (SELECT t.id" KELDRAN_LIVE_PAGE_FILTER
-    ") ORDER BY trade_id, position";
+constexpr const char* kSelectLivePageTags = KELDRAN_TAGS_OF(KELDRAN_LIVE_PAGE_FILTER);
 
 #define KELDRAN_TRASH_FILTER                                                                        \
   " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NOT NULL AND t.deleted_at >= :since" \
   " ORDER BY t.deleted_at DESC, t.id DESC LIMIT :limit"
 constexpr const char* kSelectTrash = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_TRASH_FILTER;
-constexpr const char* kSelectTrashTags =
-    "SELECT trade_id, tag_id FROM trade_tags WHERE trade_id IN (SELECT t.id" KELDRAN_TRASH_FILTER
-    ") ORDER BY trade_id, position";
+constexpr const char* kSelectTrashTags = KELDRAN_TAGS_OF(KELDRAN_TRASH_FILTER);
 
 constexpr const char* kSetDeletedAt =
     "UPDATE trades SET deleted_at = :deleted_at, updated_at = :updated_at WHERE id = :id AND user_id = :user_id";
@@ -233,6 +232,22 @@ void attachTags(soci::details::prepare_temp_type& prepared, std::string& tradeId
   }
 }
 
+// Runs a list query and the query of its trades' tags, both with the same parameters.
+template <class BindParameters>
+std::vector<Trade> listWithTags(soci::session& sql, const char* tradesQuery, const char* tagsQuery,
+                                BindParameters bindParameters) {
+  TradeRow row;
+  soci::details::prepare_temp_type prepared = (sql.prepare << tradesQuery);
+  row.bindInto(prepared);
+  bindParameters(prepared);
+  std::vector<Trade> trades = fetchAll(prepared, row);
+  std::string tradeId, tagId;
+  soci::details::prepare_temp_type tags = (sql.prepare << tagsQuery, soci::into(tradeId), soci::into(tagId));
+  bindParameters(tags);
+  attachTags(tags, tradeId, tagId, trades);
+  return trades;
+}
+
 }  // namespace
 
 void TradesRepository::insert(const Trade& trade) {
@@ -313,34 +328,20 @@ std::vector<Trade> TradesRepository::livePage(const std::string& userId, const s
   // Without a cursor the page starts above every real key.
   const long long openedAt = cursor ? cursor->openedAt : std::numeric_limits<long long>::max();
   const std::string id = cursor ? cursor->id : "";
-  TradeRow row;
-  soci::details::prepare_temp_type prepared = (tx_.sql().prepare << kSelectLivePage);
-  row.bindInto(prepared);
-  prepared, soci::use(userId, "user_id"), soci::use(openedAt, "opened_at"), soci::use(id, "id"),
-      soci::use(limit, "limit");
-  std::vector<Trade> trades = fetchAll(prepared, row);
-  std::string tradeId, tagId;
-  soci::details::prepare_temp_type tags = (tx_.sql().prepare << kSelectLivePageTags, soci::into(tradeId),
-                                           soci::into(tagId), soci::use(userId, "user_id"),
-                                           soci::use(openedAt, "opened_at"), soci::use(id, "id"),
-                                           soci::use(limit, "limit"));
-  attachTags(tags, tradeId, tagId, trades);
-  return trades;
+  const auto bind = [&](soci::details::prepare_temp_type& statement) {
+    statement, soci::use(userId, "user_id"), soci::use(openedAt, "opened_at"), soci::use(id, "id"),
+        soci::use(limit, "limit");
+  };
+  return listWithTags(tx_.sql(), kSelectLivePage, kSelectLivePageTags, bind);
 }
 
 std::vector<Trade> TradesRepository::trash(const std::string& userId, EpochMillis since, int limit) {
-  TradeRow row;
-  soci::details::prepare_temp_type prepared = (tx_.sql().prepare << kSelectTrash);
-  row.bindInto(prepared);
-  prepared, soci::use(userId, "user_id"), soci::use(since, "since"), soci::use(limit, "limit");
-  std::vector<Trade> trades = fetchAll(prepared, row);
-  std::string tradeId, tagId;
-  soci::details::prepare_temp_type tags =
-      (tx_.sql().prepare << kSelectTrashTags, soci::into(tradeId), soci::into(tagId), soci::use(userId, "user_id"),
-       soci::use(since, "since"), soci::use(limit, "limit"));
-  attachTags(tags, tradeId, tagId, trades);
-  return trades;
+  const auto bind = [&](soci::details::prepare_temp_type& statement) {
+    statement, soci::use(userId, "user_id"), soci::use(since, "since"), soci::use(limit, "limit");
+  };
+  return listWithTags(tx_.sql(), kSelectTrash, kSelectTrashTags, bind);
 }
+
 
 void TradesRepository::setDeletedAt(const std::string& userId, const std::string& id,
                                     std::optional<EpochMillis> deletedAt, EpochMillis updatedAt) {

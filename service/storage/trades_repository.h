@@ -40,10 +40,6 @@ class TradesRepository {
   std::vector<RrRow> rewardToRiskRows(const std::string& userId);
 
  private:
-  std::vector<Trade> selectList(const char* query, const std::string& userId, const std::string& keyText,
-                                long long keyNumber, int limit);
-  void loadTags(const char* query, const std::string& userId, const std::string& keyText, long long keyNumber,
-                int limit, std::vector<Trade>& trades);
   void insertLegsAndTags(const Trade& trade);
 
   Transaction& tx_;
