@@ -1,6 +1,7 @@
 #include <set>
 #include <thread>
 
+#include "support/demo_trade.h"
 #include "support/trade_test.h"
 
 namespace keldran::testing {
@@ -9,31 +10,8 @@ namespace {
 using TradesTest = TradeTest;
 using nlohmann::json;
 
-json demoTrade() {
-  return {{"title", "BTC/USDT · long (demo)"},
-          {"journal", "Pre-trade: Breakout setup on 4H. Waited for retest."},
-          {"market_type", "futures"},
-          {"side", "long"},
-          {"symbol", "BTC/USDT"},
-          {"exchange", "Binance"},
-          {"followed_plan", true},
-          {"legs", json::array({{{"leg_type", "entry"},
-                                 {"price", "65000"},
-                                 {"quantity", "0.1"},
-                                 {"fees", "5"},
-                                 {"planned_sl", "64000"},
-                                 {"planned_tp", "67000"},
-                                 {"executed_at", "2026-06-26T10:00:00.000Z"}},
-                                {{"leg_type", "exit"},
-                                 {"price", "66500"},
-                                 {"quantity", "0.1"},
-                                 {"fees", "5"},
-                                 {"executed_at", "2026-06-27T10:00:00.000Z"}}})},
-          {"futures", {{"leverage", 10}, {"margin_type", "cross"}, {"funding_fees", "0"}}}};
-}
-
 json openTrade() {
-  json body = demoTrade();
+  json body = demoTradeBody();
   body["legs"].erase(1);
   body["legs"][0]["quantity"] = "0.3";
   return body;
@@ -41,7 +19,7 @@ json openTrade() {
 
 TEST_F(TradesTest, CreatedTradeComesBackWithItsDerivedFields) {
   const TestUser ann = signUp("ann@example.com");
-  const Reply created = client().post("/trades", demoTrade(), ann.accessToken);
+  const Reply created = client().post("/trades", demoTradeBody(), ann.accessToken);
   ASSERT_EQ(created.status, 201) << created.body;
   const json trade = client().get("/trades/" + created.json()["id"].get<std::string>(), ann.accessToken).json();
   EXPECT_EQ(trade, created.json());
@@ -85,17 +63,17 @@ TEST_F(TradesTest, AcceptsTheCsvImportsSidesMarketsAndTimes) {
 
 TEST_F(TradesTest, RefusedCreatesAnswerWithTheFieldAndStoreNothing) {
   const TestUser ann = signUp("ann@example.com");
-  json exitTooLarge = demoTrade();
+  json exitTooLarge = demoTradeBody();
   exitTooLarge["legs"][1]["quantity"] = "0.2";
-  json badPrice = demoTrade();
+  json badPrice = demoTradeBody();
   badPrice["legs"][1]["price"] = "-1";
-  json wrongType = demoTrade();
+  json wrongType = demoTradeBody();
   wrongType["legs"] = "none";
-  json foreignEmotion = demoTrade();
+  json foreignEmotion = demoTradeBody();
   foreignEmotion["emotion_id"] = "0193a000-0000-7000-8000-000000000999";
-  json ninePlaces = demoTrade();  // would round to a price of 0
+  json ninePlaces = demoTradeBody();  // would round to a price of 0
   ninePlaces["legs"][0]["price"] = "0.000000001";
-  json hugeFees = demoTrade();
+  json hugeFees = demoTradeBody();
   hugeFees["legs"][1]["fees"] = std::string(200000, '9');
   const struct {
     json body;
@@ -126,7 +104,7 @@ TEST_F(TradesTest, RefusedCreatesAnswerWithTheFieldAndStoreNothing) {
 TEST_F(TradesTest, PatchChangesOnlyGivenKeysAndRecomputesFromCorrectedLegs) {
   const TestUser ann = signUp("ann@example.com");
   const json emotions = client().get("/emotions", ann.accessToken).json();
-  json body = demoTrade();
+  json body = demoTradeBody();
   body["emotion_id"] = emotions[0]["id"];
   const json created = client().post("/trades", body, ann.accessToken).json();
   const std::string id = created["id"];

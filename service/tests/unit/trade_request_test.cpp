@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/trade_derivation.h"
+#include "support/demo_trade.h"
 
 namespace keldran {
 namespace {
@@ -11,24 +12,11 @@ using nlohmann::json;
 
 const VisibleCatalog kCatalog{{"emo-calm", "emo-mine"}, {"strat-breakout"}, {"tag-a", "tag-b"}};
 
+// The demo trade, with blanks around its symbol.
 json validBody() {
-  return json{{"market_type", "futures"},
-              {"side", "long"},
-              {"symbol", " BTC/USDT "},
-              {"exchange", "Binance"},
-              {"legs", json::array({{{"leg_type", "entry"},
-                                     {"price", "65000"},
-                                     {"quantity", "0.1"},
-                                     {"fees", "5"},
-                                     {"planned_sl", "64000"},
-                                     {"planned_tp", "67000"},
-                                     {"executed_at", "2026-06-26T10:00:00.000Z"}},
-                                    {{"leg_type", "exit"},
-                                     {"price", "66500"},
-                                     {"quantity", "0.1"},
-                                     {"fees", "5"},
-                                     {"executed_at", "2026-06-27T10:00:00.000Z"}}})},
-              {"futures", {{"leverage", 10}, {"margin_type", "cross"}, {"funding_fees", "0"}}}};
+  json body = testing::demoTradeBody();
+  body["symbol"] = " BTC/USDT ";
+  return body;
 }
 
 json with(json body, const json::json_pointer& pointer, json value) {
