@@ -18,6 +18,9 @@ std::size_t characterCount(std::string_view utf8);
 // lower-cased by the Unicode tables ("Öfke" and "öFKE" give the same key).
 std::string caseFoldKey(std::string_view utf8);
 
+// True when the bytes are well-formed UTF-8 (no stray, overlong or surrogate sequences).
+bool isValidUtf8(std::string_view text);
+
 // True when the text holds a control character (U+0000–U+001F or U+007F).
 bool hasControlCharacter(std::string_view text);
 

@@ -35,8 +35,9 @@ bool Router::matches(const Route& route, const std::vector<std::string>& segment
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const std::string& expected = route.segments[i];
     if (isParameter(expected)) {
+      // Identifiers are text: a value that is not, or holds control bytes, names nothing.
       auto value = percentDecode(segments[i], false);
-      if (!value || value->empty()) return false;
+      if (!value || value->empty() || !isValidUtf8(*value) || hasControlCharacter(*value)) return false;
       params[expected.substr(1, expected.size() - 2)] = std::move(*value);
     } else if (expected != segments[i]) {
       return false;

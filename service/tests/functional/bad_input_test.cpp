@@ -76,6 +76,9 @@ TEST_F(BadInputTest, UnknownRoutesAndMethodsAreJsonProblems) {
       {"PUT", "/api/v1/emotions", 405, "GET, POST"},
       {"GET", "/api/v1/auth/login", 405, "POST"},
       {"POST", "/api/v1/health", 405, "GET"},
+      {"GET", "/api/v1/trades/%E2%82", 404, ""},
+      {"POST", "/api/v1/trades/%FF/close", 404, ""},
+      {"DELETE", "/api/v1/trades/x%00y", 404, ""},
   };
   for (const auto& c : cases) {
     const Reply reply = api().send(c.method, c.path, "", {{"Authorization", "Bearer " + ann.accessToken}});

@@ -89,6 +89,8 @@ TEST(RouterTest, LiteralSegmentsWinAndParametersAreDecoded) {
   EXPECT_THROW(get("/items"), http::ApiError);
   EXPECT_THROW(get("/items/x/y"), http::ApiError);
   EXPECT_THROW(get("/items/%zz"), http::ApiError) << "a broken escape matches nothing";
+  EXPECT_THROW(get("/items/%E2%82"), http::ApiError) << "nor does a value that is not UTF-8";
+  EXPECT_THROW(get("/items/x%00y"), http::ApiError) << "nor one with control bytes";
 }
 
 TEST(RequestTest, QueryValuesArePercentDecoded) {
