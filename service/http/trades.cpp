@@ -11,8 +11,8 @@
 #include "http/service_clock.h"
 #include "http/trade_json.h"
 #include "storage/catalog_repository.h"
-#include "storage/settings_repository.h"
 #include "storage/trade_ledger.h"
+#include "storage/trade_totals_repository.h"
 #include "storage/trades_repository.h"
 
 #include <condition_variable>
@@ -60,7 +60,7 @@ VisibleCatalog catalogFor(storage::Transaction& tx, const std::string& userId, c
 }
 
 LocalCalendar accountCalendar(storage::Transaction& tx, const std::string& userId) {
-  const std::string zone = storage::SettingsRepository(tx).find(userId).timezone;
+  const std::string zone = storage::TradeTotalsRepository(tx).zoneForWrite(userId);
   if (auto calendar = LocalCalendar::forZone(zone)) return *calendar;
   return *LocalCalendar::forZone("UTC");
 }

@@ -42,6 +42,10 @@ constexpr const char* kAddLiveTrades =
     " ON CONFLICT (user_id) DO UPDATE SET live_trades = trade_account_totals.live_trades + EXCLUDED.live_trades";
 constexpr const char* kSelectLiveTrades = "SELECT live_trades FROM trade_account_totals WHERE user_id = :user_id";
 
+#define KELDRAN_SELECT_ZONE "SELECT timezone FROM user_settings WHERE user_id = :user_id"
+constexpr const char* kSelectZoneSqlite = KELDRAN_SELECT_ZONE;
+constexpr const char* kSelectZoneForSharePostgresql = KELDRAN_SELECT_ZONE " FOR SHARE";
+
 Decimal decimalFrom(const std::string& text) { return Decimal::parse(text).value(); }
 
 }  // namespace
@@ -114,6 +118,14 @@ std::vector<DayTotal> TradeTotalsRepository::days(const std::string& userId, con
     if (auto parsed = parseDayLabel(day)) days.push_back({*parsed, decimalFrom(pnl), trades, wins});
   }
   return days;
+}
+
+std::string TradeTotalsRepository::zoneForWrite(const std::string& userId) {
+  std::string zone = "UTC";
+  const bool postgresql = tx_.backend() == Backend::Postgresql;
+  tx_.sql() << (postgresql ? kSelectZoneForSharePostgresql : kSelectZoneSqlite), soci::use(userId, "user_id"),
+      soci::into(zone);
+  return zone;
 }
 
 void TradeTotalsRepository::replaceDays(const std::string& userId, const std::vector<DayTotal>& days) {

@@ -30,6 +30,11 @@ class TradeTotalsRepository {
   std::vector<EmotionTotal> emotionTotals(const std::string& userId);
   // Days from `from` to `to` (inclusive "YYYY-MM-DD") with at least one closed trade.
   std::vector<DayTotal> days(const std::string& userId, const std::string& from, const std::string& to);
+  // The time zone the account's day totals are cut in, read for a change of them. On
+  // PostgreSQL the settings row stays locked against a zone change until commit, so a
+  // zone change and the recount it makes come wholly before or after this write
+  // (SQLite has one writer at a time anyway).
+  std::string zoneForWrite(const std::string& userId);
   // Replaces every day total of the account, after its time zone changed.
   void replaceDays(const std::string& userId, const std::vector<DayTotal>& days);
 

@@ -275,5 +275,36 @@ TEST_F(TradesTest, ConcurrentChangesKeepOneCloseAndExactTotals) {
   EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trade_legs WHERE leg_type = 'exit'"), 21);
 }
 
+
+// Noon UTC on 1 March is 2 March in Kiritimati (UTC+14): trades recorded while the
+// account's zone flips between the two must each end up on the day of the zone that
+// holds once everything is done, without a further zone change to recount them.
+TEST_F(TradesTest, TradesRecordedDuringZoneChangesCountOnTheFinalZonesDay) {
+  const TestUser ann = signUp("ann@example.com");
+  const json trade = tradeBody({"long", "BTC/USDT", "100", "1", "2026-03-01T11:00:00Z", "101", "2026-03-01T12:00:00Z"});
+  constexpr int kWriters = 3;
+  constexpr int kTradesEach = 15;
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWriters; ++w) {
+    workers.emplace_back([&] {
+      ApiClient own(port());
+      for (int i = 0; i < kTradesEach; ++i) EXPECT_EQ(own.post("/trades", trade, ann.accessToken).status, 201);
+    });
+  }
+  std::string zone;
+  {
+    ApiClient own(port());
+    for (int i = 0; i < 30; ++i) {
+      zone = i % 2 ? "UTC" : "Pacific/Kiritimati";
+      EXPECT_EQ(own.patch("/settings", {{"timezone", zone}}, ann.accessToken).status, 200);
+    }
+  }
+  for (auto& worker : workers) worker.join();
+  const json days =
+      client().get("/analytics/pnl-breakdown?group=day&from=2026-03-01&to=2026-03-02", ann.accessToken).json();
+  const json expected = {{{"period", zone == "UTC" ? "2026-03-01" : "2026-03-02"}, {"pnl", 45.0}, {"trades", 45}}};
+  EXPECT_EQ(days["data"], expected);
+}
+
 }  // namespace
 }  // namespace keldran::testing
