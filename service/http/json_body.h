@@ -10,7 +10,7 @@
 namespace keldran::http {
 
 // The request body as a JSON object; raises 400 for malformed JSON (invalid
-// UTF-8 too) or a body that is not an object.
+// UTF-8 too), a body that is not an object, or text holding U+0000.
 nlohmann::json parseJsonObject(const Request& request);
 
 // The text under `key`: nothing when absent; raises 400 when it has another JSON type.

@@ -47,6 +47,12 @@ TEST_F(BadInputTest, MalformedBodiesAreRefusedAndChangeNothing) {
       {"POST", "/api/v1/tags", R"({"name": 7})", 400, "name must be a string"},
       {"POST", "/api/v1/tags", R"({"label": "x"})", 422, "name is required"},
       {"POST", "/api/v1/emotions", "null", 400, "The request body must be a JSON object"},
+      {"POST", "/api/v1/tags", R"({"name":"cut\u0000here"})", 400,
+       "Text in the request body must not contain the character U+0000"},
+      {"PATCH", "/api/v1/settings", R"({"display_name":"Ann","extra":{"deep":["\u0000"]}})", 400,
+       "Text in the request body must not contain the character U+0000"},
+      {"POST", "/api/v1/trades", R"({"title":"before\u0000after","market_type":"spot"})", 400,
+       "Text in the request body must not contain the character U+0000"},
   };
   for (const auto& c : cases) {
     const Reply reply = api().send(c.method, c.path, c.body, {{"Authorization", bearer}});
