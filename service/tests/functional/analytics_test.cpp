@@ -217,5 +217,43 @@ TEST_F(AnalyticsTest, PlannedAgainstRealisedRewardToRisk) {
                   {"avg_realized", 0.5444}}));
 }
 
+
+// The running day totals follow every kind of change of a trade, and equal what a
+// recount from the trades (forced by a zone change there and back) gives.
+TEST_F(AnalyticsTest, DayTotalsFollowEveryChangeAndMatchARecount) {
+  const TestUser ann = signUp("ann@example.com");
+  const json a = client().post("/trades", tradeBody(closedTrade("long", "100", "110", "1", "2026-03-02T10:00:00Z")),
+                               ann.accessToken).json();
+  TradeSpec twoUnits = closedTrade("long", "100", "", "2", "");
+  const std::string b = createTrade(ann.accessToken, tradeBody(twoUnits));
+  const auto close = [&](const std::string& price, const std::string& at) {
+    const json body = {{"price", price}, {"quantity", "1"}, {"fees", "0"}, {"executed_at", at}};
+    return client().post("/trades/" + b + "/close", body, ann.accessToken).status;
+  };
+  ASSERT_EQ(close("120", "2026-03-03T10:00:00Z"), 200);  // still open: counts nowhere yet
+  ASSERT_EQ(close("90", "2026-03-04T10:00:00Z"), 200);   // closed on 4 March: +20 − 10
+  const json lowerExit = {{"legs", json::array({{{"id", a["legs"][1]["id"]}, {"price", "105"}}})}};
+  ASSERT_EQ(client().patch("/trades/" + a["id"].get<std::string>(), lowerExit, ann.accessToken).status, 200);
+  const std::string c = createTrade(ann.accessToken, tradeBody(closedTrade("short", "100", "90", "1",
+                                                                          "2026-03-04T11:00:00Z")));
+  ASSERT_EQ(client().del("/trades/" + c, ann.accessToken).status, 204);
+  ASSERT_EQ(client().send("POST", "/api/v1/trades/" + c + "/restore", "", {{"Authorization", "Bearer " + ann.accessToken}})
+                .status,
+            204);
+  ASSERT_EQ(client().del("/trades/" + c, ann.accessToken).status, 204);
+
+  const json expected = {{{"period", "2026-03-02"}, {"pnl", 5.0}, {"trades", 1}},
+                         {{"period", "2026-03-04"}, {"pnl", 10.0}, {"trades", 1}}};
+  const std::string days = "/analytics/pnl-breakdown?group=day&from=2026-03-01&to=2026-03-05";
+  EXPECT_EQ(client().get(days, ann.accessToken).json()["data"], expected);
+  for (const char* zone : {"Pacific/Kiritimati", "UTC"})
+    ASSERT_EQ(client().patch("/settings", {{"timezone", zone}}, ann.accessToken).status, 200);
+  EXPECT_EQ(client().get(days, ann.accessToken).json()["data"], expected);
+  const json summary = client().get("/analytics/summary", ann.accessToken).json();
+  EXPECT_EQ(summary["total_pnl"], "15");
+  EXPECT_EQ(summary["total_trades"], 2);
+  EXPECT_EQ(summary["all_trades"], 2);
+}
+
 }  // namespace
 }  // namespace keldran::testing
