@@ -1,4 +1,11 @@
 import { resolveApiBaseUrl } from './baseUrl';
+import { chooseApiBaseUrl, readRuntimeConfig } from './runtimeConfig';
 
-/** The journal service's API root, fixed when the interface is built (VITE_API_BASE_URL). */
-export const API_BASE_URL = resolveApiBaseUrl(import.meta.env.VITE_API_BASE_URL);
+/**
+ * The journal service's API root: the host's setting (KELDRAN_API_URL) when it
+ * handed a usable one to the page, otherwise the build's (VITE_API_BASE_URL).
+ */
+export const API_BASE_URL = chooseApiBaseUrl(
+  readRuntimeConfig().apiBaseUrl,
+  resolveApiBaseUrl(import.meta.env.VITE_API_BASE_URL),
+);
