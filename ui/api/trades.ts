@@ -1,0 +1,267 @@
+import { useEffect, useState } from 'react';
+import { apiRequest } from './client';
+
+/** A decimal as the service writes it: a JSON string, read leniently (a JSON number is taken too). */
+export type DecimalValue = string | number;
+
+export type LegType = 'entry' | 'exit';
+export type MarketType = 'spot' | 'futures';
+export type MarginType = 'cross' | 'isolated';
+
+/** One execution of a trade as the service returns it. */
+export type TradeLeg = {
+  id: string;
+  leg_type: LegType | string;
+  price: DecimalValue;
+  quantity: DecimalValue;
+  fees: DecimalValue;
+  planned_sl?: DecimalValue | null;
+  planned_tp?: DecimalValue | null;
+  executed_at: string;
+};
+
+/**
+ * A trade as the service returns it. List items carry the list fields only;
+ * `getTrade` adds the rest, `legs` among them. Status, P&L, average entry and
+ * the open and close times are the service's, derived from the legs.
+ */
+export type Trade = {
+  id: string;
+  symbol: string;
+  side: string;
+  market_type: MarketType | string;
+  exchange: string;
+  status: string;
+  pnl?: DecimalValue | null;
+  opened_at: string;
+  closed_at?: string | null;
+  title?: string | null;
+  journal?: string | null;
+  emotion_id?: string | null;
+  strategy_id?: string | null;
+  tag_ids?: string[] | null;
+  followed_plan?: boolean | null;
+  chart_links?: string[] | null;
+  contract_size?: DecimalValue | null;
+  avg_entry_price?: DecimalValue | null;
+  legs?: TradeLeg[] | null;
+};
+
+export type TradeListReply = {
+  data?: Trade[] | null;
+  pagination?: { has_more?: boolean; next_cursor?: string | null } | null;
+};
+
+export type LegCreateRequest = {
+  leg_type: LegType;
+  price: string;
+  quantity: string;
+  fees: string;
+  executed_at: string;
+  planned_sl?: string;
+  planned_tp?: string;
+};
+
+export type FuturesSettings = {
+  leverage: number;
+  margin_type: MarginType;
+  funding_fees: string;
+};
+
+/** Body of POST /trades; absent keys are left out of the JSON. */
+export type TradeCreateRequest = {
+  title?: string;
+  journal?: string;
+  market_type: MarketType;
+  side: string;
+  symbol: string;
+  exchange: string;
+  contract_size?: string;
+  followed_plan?: boolean;
+  chart_links?: string[];
+  emotion_id?: string;
+  strategy_id?: string;
+  tag_ids?: string[];
+  legs: LegCreateRequest[];
+  futures?: FuturesSettings;
+};
+
+/** Body of POST /trades/{id}/close: the exit leg and the post-close reflection. */
+export type TradeCloseRequest = {
+  price: string;
+  quantity: string;
+  fees: string;
+  executed_at: string;
+  journal?: string;
+  followed_plan?: boolean;
+  emotion_id?: string;
+};
+
+/** A corrected leg: all four values as text; an empty planned level removes it. */
+export type LegPatch = {
+  id: string;
+  price: string;
+  quantity: string;
+  planned_sl: string;
+  planned_tp: string;
+};
+
+/** Body of PATCH /trades/{id}; only the keys given change. */
+export type TradePatchRequest = {
+  title?: string;
+  journal?: string;
+  emotion_id?: string;
+  clear_emotion_id?: true;
+  strategy_id?: string;
+  clear_strategy_id?: true;
+  followed_plan?: boolean;
+  tag_ids?: string[];
+  chart_links?: string[];
+  legs?: LegPatch[];
+};
+
+export const TRADE_PAGE_SIZE = 50;
+export const ALL_TRADES_MAX = 200;
+
+function tradePath(id: string, suffix = ''): string {
+  return `/trades/${encodeURIComponent(id)}${suffix}`;
+}
+
+function jsonBody(method: string, body: unknown): RequestInit {
+  return { method, body: JSON.stringify(body) };
+}
+
+export function listTrades(limit: number = TRADE_PAGE_SIZE, cursor?: string): Promise<TradeListReply> {
+  const query = new URLSearchParams({ limit: String(limit) });
+  if (cursor !== undefined) query.set('cursor', cursor);
+  return apiRequest<TradeListReply>(`/trades?${query.toString()}`);
+}
+
+/**
+ * Up to `max` trades, read page after page. Every page must say whether more
+ * follow: a reply without `pagination` fails the whole call, as does any failed page.
+ */
+export async function listAllTrades(max: number = ALL_TRADES_MAX): Promise<Trade[]> {
+  const result: Trade[] = [];
+  let cursor: string | undefined;
+  while (result.length < max) {
+    const reply = await listTrades(Math.min(TRADE_PAGE_SIZE, max - result.length), cursor);
+    if (reply.pagination == null) throw new Error('The trade list reply has no pagination');
+    result.push(...(reply.data ?? []));
+    const next = reply.pagination.next_cursor;
+    if (!reply.pagination.has_more || next == null || next === '') break;
+    cursor = next;
+  }
+  // A service that ignores the limit must not push the result past `max`.
+  return result.slice(0, max);
+}
+
+export function getTrade(id: string): Promise<Trade> {
+  return apiRequest<Trade>(tradePath(id));
+}
+
+export async function createTrade(request: TradeCreateRequest): Promise<void> {
+  await apiRequest('/trades', jsonBody('POST', request));
+}
+
+export async function updateTrade(id: string, patch: TradePatchRequest): Promise<void> {
+  await apiRequest(tradePath(id), jsonBody('PATCH', patch));
+}
+
+export async function deleteTrade(id: string): Promise<void> {
+  await apiRequest(tradePath(id), { method: 'DELETE' });
+}
+
+export async function closeTrade(id: string, request: TradeCloseRequest): Promise<void> {
+  await apiRequest(tradePath(id, '/close'), jsonBody('POST', request));
+}
+
+export async function listTrash(limit: number = TRADE_PAGE_SIZE): Promise<Trade[]> {
+  const query = new URLSearchParams({ limit: String(limit) });
+  const reply = await apiRequest<TradeListReply>(`/trades/trash?${query.toString()}`);
+  return reply.data ?? [];
+}
+
+export async function restoreTrade(id: string): Promise<void> {
+  await apiRequest(tradePath(id, '/restore'), { method: 'POST' });
+}
+
+const kDayMs = 86_400_000;
+
+/** The demo trade: a closed BTC/USDT futures long, entered two days and closed one day before `now`. */
+export function buildSampleTrade(now: Date | number, emotionId?: string): TradeCreateRequest {
+  const nowMs = typeof now === 'number' ? now : now.getTime();
+  const request: TradeCreateRequest = {
+    title: 'BTC/USDT · long (demo)',
+    journal:
+      'Pre-trade: Breakout setup on 4H. Waited for retest.\n\nPost-close: Took profit at resistance. Followed plan.',
+    market_type: 'futures',
+    side: 'long',
+    symbol: 'BTC/USDT',
+    exchange: 'Binance',
+    followed_plan: true,
+    legs: [
+      {
+        leg_type: 'entry',
+        price: '65000',
+        quantity: '0.1',
+        fees: '5',
+        planned_sl: '64000',
+        planned_tp: '67000',
+        executed_at: new Date(nowMs - 2 * kDayMs).toISOString(),
+      },
+      {
+        leg_type: 'exit',
+        price: '66500',
+        quantity: '0.1',
+        fees: '5',
+        executed_at: new Date(nowMs - kDayMs).toISOString(),
+      },
+    ],
+    futures: { leverage: 10, margin_type: 'cross', funding_fees: '0' },
+  };
+  if (emotionId !== undefined) request.emotion_id = emotionId;
+  return request;
+}
+
+type NamedRecord = { id: string; name: string };
+
+/** Records the demo trade, tagged "Calm" when the emotion catalog has it. */
+export async function loadDemoTrade(): Promise<void> {
+  const emotions = await apiRequest<NamedRecord[]>('/emotions');
+  const calm = emotions.find((emotion) => emotion.name === 'Calm');
+  await createTrade(buildSampleTrade(Date.now(), calm?.id));
+}
+
+/** The first page of trades as one screen shows it. */
+export type RecentTrades = {
+  trades: Trade[];
+  loading: boolean;
+};
+
+/**
+ * The recent trades loader: loads the first `limit` trades when the screen
+ * opens and again whenever `version` (the frame's `tradeVersion`) or `limit`
+ * changes. The list stays on screen during a reload; a failed load keeps it
+ * and says nothing; a reply for a closed screen or an older load is dropped.
+ */
+export function useRecentTradesLoader(version: number, limit: number = TRADE_PAGE_SIZE): RecentTrades {
+  const [trades, setTrades] = useState<Trade[]>([]);
+  const [loading, setLoading] = useState(true);
+  useEffect(() => {
+    let current = true;
+    setLoading(true);
+    listTrades(limit)
+      .then((reply) => {
+        if (current) setTrades(reply.data ?? []);
+      })
+      .catch(() => undefined)
+      .finally(() => {
+        if (current) setLoading(false);
+      });
+    return () => {
+      current = false;
+    };
+  }, [version, limit]);
+  return { trades, loading };
+}

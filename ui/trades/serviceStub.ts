@@ -1,0 +1,84 @@
+import { vi } from 'vitest';
+import { API_BASE_URL } from '../api/config';
+import type { Trade, TradeLeg } from '../api/trades';
+
+/** One request as the stubbed platform request function received it. */
+export type SentRequest = {
+  method: string;
+  /** Path and query after the service's API root. */
+  path: string;
+  headers: Headers;
+  body: unknown;
+  rawBody: string | undefined;
+};
+
+export type Reply = { status: number; body?: unknown };
+export type Route = (request: SentRequest) => Reply | Promise<Reply> | undefined;
+
+/**
+ * Replaces `fetch` with a journal service that answers through `route` (404
+ * when it gives nothing) and records every request in the returned list.
+ */
+export function stubService(route: Route): SentRequest[] {
+  const sent: SentRequest[] = [];
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(async (url: string, init: RequestInit = {}) => {
+      const rawBody = typeof init.body === 'string' ? init.body : undefined;
+      const request: SentRequest = {
+        method: init.method ?? 'GET',
+        path: url.startsWith(API_BASE_URL) ? url.slice(API_BASE_URL.length) : url,
+        headers: new Headers(init.headers),
+        body: rawBody === undefined ? undefined : (JSON.parse(rawBody) as unknown),
+        rawBody,
+      };
+      sent.push(request);
+      const reply = (await route(request)) ?? { status: 404, body: { title: 'Not Found', status: 404, detail: 'Not found' } };
+      const text = reply.body === undefined ? null : JSON.stringify(reply.body);
+      return new Response(reply.status === 204 ? null : text, { status: reply.status });
+    }),
+  );
+  return sent;
+}
+
+export function ok(body: unknown): Reply {
+  return { status: 200, body };
+}
+
+export function problem(status: number, detail: string, errors?: { field: string; message: string }[]): Reply {
+  return { status, body: { title: 'Problem', status, detail, ...(errors ? { errors } : {}) } };
+}
+
+export function leg(overrides: Partial<TradeLeg> = {}): TradeLeg {
+  return {
+    id: 'leg-1',
+    leg_type: 'entry',
+    price: '100',
+    quantity: '1',
+    fees: '0',
+    planned_sl: null,
+    planned_tp: null,
+    executed_at: '2026-06-28T10:00:00.000Z',
+    ...overrides,
+  };
+}
+
+export function trade(overrides: Partial<Trade> = {}): Trade {
+  return {
+    id: 'trade-1',
+    symbol: 'BTC/USDT',
+    side: 'long',
+    market_type: 'futures',
+    exchange: 'Binance',
+    status: 'open',
+    pnl: null,
+    opened_at: '2026-06-28T10:00:00.000Z',
+    closed_at: null,
+    ...overrides,
+  };
+}
+
+export const EMOTIONS = [
+  { id: 'emo-calm', name: 'Calm', color: '#0f7b6c', is_system: true },
+  { id: 'emo-fear', name: 'Fear', color: '#e03e3e', is_system: true },
+];
