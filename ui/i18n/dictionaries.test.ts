@@ -36,6 +36,7 @@ const SAME_IN_BOTH = [
   'trades.pnl',
   'analytics.rrPlanned',
   'import.csvTemplate',
+  'import.progressCount',
   'settings.plan',
   'wizard.marketType.spot',
   'wizard.marketType.futures',
@@ -43,7 +44,7 @@ const SAME_IN_BOTH = [
   'wizard.fields.plannedTp',
 ];
 
-const PLACEHOLDER_NAMES = ['count', 'date', 'percent', 'pnl', 'symbol', 'version', 'current', 'total', 'max'];
+const PLACEHOLDER_NAMES = ['count', 'date', 'percent', 'pnl', 'symbol', 'version', 'current', 'total', 'max', 'row', 'message'];
 
 describe('dictionaries', () => {
   it('hold exactly the same keys in English and Turkish', () => {
