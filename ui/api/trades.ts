@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { listCatalog } from './catalogs';
 import { apiRequest } from './client';
 
 /** A decimal as the service writes it: a JSON string, read leniently (a JSON number is taken too). */
@@ -224,11 +225,9 @@ export function buildSampleTrade(now: Date | number, emotionId?: string): TradeC
   return request;
 }
 
-type NamedRecord = { id: string; name: string };
-
 /** Records the demo trade, tagged "Calm" when the emotion catalog has it. */
 export async function loadDemoTrade(): Promise<void> {
-  const emotions = await apiRequest<NamedRecord[]>('/emotions');
+  const emotions = await listCatalog('emotions');
   const calm = emotions.find((emotion) => emotion.name === 'Calm');
   await createTrade(buildSampleTrade(Date.now(), calm?.id));
 }
