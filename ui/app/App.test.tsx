@@ -1,21 +1,94 @@
-import { render, screen } from '@testing-library/react';
-import { I18nextProvider } from 'react-i18next';
-import { describe, expect, it } from 'vitest';
-import { en } from '../i18n/en';
-import { createI18n } from '../i18n/setup';
-import { App } from './App';
+import { act, screen, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { ACCESS_TOKEN_KEY, REFRESH_TOKEN_KEY, clearTokens, storeTokens } from '../api/tokens';
+import { fakeService } from '../test/fakeService';
+import { renderApp } from '../test/renderApp';
 
-describe('start screen', () => {
-  it('shows the brand mark with its wordmark, the product title and subtitle', () => {
-    render(
-      <I18nextProvider i18n={createI18n('en')}>
-        <App />
-      </I18nextProvider>,
-    );
-    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe(en.app.title);
-    expect(screen.getByText(en.app.subtitle)).toBeTruthy();
-    // The wordmark names the product, so the mark beside it is decoration.
-    expect(screen.queryByRole('img')).toBeNull();
-    expect(screen.getByRole('main').querySelector('svg[aria-hidden="true"]')).not.toBeNull();
+const trader = { email: 'ayse@example.com', display_name: 'Ayşe', plan: 'free' };
+
+function signedIn() {
+  storeTokens({ access_token: 'access-1', refresh_token: 'refresh-1' });
+  return fakeService({ 'GET /auth/me': { status: 200, body: trader }, 'GET /health': { status: 200, body: { status: 'ok' } } });
+}
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  clearTokens();
+});
+
+describe('routes for a signed-out visitor', () => {
+  it.each(['/', '/nowhere', '/trades', '/settings', '/journal?date=2026-01-05'])('%s leads to the sign-in screen', async (path) => {
+    fakeService({});
+    const app = renderApp([path]);
+    expect(await screen.findByRole('button', { name: 'Sign In' })).toBeTruthy();
+    expect(app.location().pathname).toBe('/login');
+  });
+
+  it('keeps no history entry for the redirected address', async () => {
+    fakeService({});
+    const app = renderApp(['/reset-password', '/nowhere']);
+    await screen.findByRole('button', { name: 'Sign In' });
+    act(() => app.go(-1));
+    expect(await screen.findByRole('heading', { name: 'Set new password' })).toBeTruthy();
+  });
+});
+
+describe('routes for a signed-in trader', () => {
+  it.each([
+    ['/', 'Dashboard'],
+    ['/nowhere', 'Dashboard'],
+    ['/login', 'Dashboard'],
+    ['/reset-password?token=abc', 'Dashboard'],
+    ['/trades', 'Trades'],
+    ['/review', 'Weekly Review'],
+  ])('%s shows the %s screen in the frame', async (path, title) => {
+    signedIn();
+    renderApp([path]);
+    expect(await screen.findByRole('heading', { level: 1, name: title })).toBeTruthy();
+    expect(screen.getByRole('navigation')).toBeTruthy();
+    expect(screen.getByText(trader.email)).toBeTruthy();
+  });
+
+  it('shows only the loading text while the stored session is being checked', async () => {
+    storeTokens({ access_token: 'access-1', refresh_token: 'refresh-1' });
+    let answer: (reply: { status: number; body: unknown }) => void = () => undefined;
+    fakeService({ 'GET /auth/me': () => new Promise((resolve) => (answer = resolve)), 'GET /health': { status: 200, body: {} } });
+    renderApp(['/analytics']);
+    expect(screen.getByText('Loading...')).toBeTruthy();
+    expect(screen.queryByRole('navigation')).toBeNull();
+    expect(screen.queryByRole('heading')).toBeNull();
+    answer({ status: 200, body: trader });
+    expect(await screen.findByRole('heading', { level: 1, name: 'Analytics' })).toBeTruthy();
+    expect(screen.queryByText('Loading...')).toBeNull();
+  });
+
+  it.each<[string, 'network-error' | { status: number; body: unknown }]>([
+    ['a refused token', { status: 401, body: { detail: 'Invalid or expired token' } }],
+    ['an unreachable service', 'network-error'],
+  ])('after %s at start the tokens are gone and the sign-in screen follows', async (_case, reply) => {
+    storeTokens({ access_token: 'stale', refresh_token: 'stale-refresh' });
+    fakeService({ 'GET /auth/me': reply });
+    const app = renderApp(['/dashboard']);
+    expect(await screen.findByRole('button', { name: 'Sign In' })).toBeTruthy();
+    expect(app.location().pathname).toBe('/login');
+    expect([localStorage.getItem(ACCESS_TOKEN_KEY), localStorage.getItem(REFRESH_TOKEN_KEY)]).toEqual([null, null]);
+  });
+
+  it('the start-up check carries the stored token', async () => {
+    const seen = signedIn();
+    renderApp(['/dashboard']);
+    await screen.findByRole('heading', { level: 1, name: 'Dashboard' });
+    const me = seen.find((request) => request.path === '/auth/me');
+    expect(me?.headers.get('Authorization')).toBe('Bearer access-1');
+  });
+
+  it('signing out from a frame screen leads to the sign-in screen and forgets the tokens', async () => {
+    signedIn();
+    const app = renderApp(['/settings']);
+    (await screen.findByRole('button', { name: 'Sign out' })).click();
+    expect(await screen.findByRole('button', { name: 'Sign In' })).toBeTruthy();
+    expect(app.location().pathname).toBe('/login');
+    expect(localStorage.getItem(ACCESS_TOKEN_KEY)).toBeNull();
+    await waitFor(() => expect(screen.queryByRole('navigation')).toBeNull());
   });
 });

@@ -55,8 +55,11 @@ describe('built page document', () => {
     expect([...page.body.children].map((element) => element.outerHTML)).toEqual(['<div id="root"></div>']);
   });
 
-  it('has one script bundle and one style sheet, both content-hashed', () => {
-    expect(assets.filter((name) => name.endsWith('.js'))).toEqual([expect.stringMatching(/^index-[\w-]{8}\.js$/)]);
+  it('has one entry script, chunks loaded on demand and one style sheet, all content-hashed', () => {
+    const scripts = assets.filter((name) => name.endsWith('.js'));
+    expect(scripts.filter((name) => name.startsWith('index-'))).toEqual([expect.stringMatching(/^index-[\w-]{8}\.js$/)]);
+    expect(scripts.length).toBeGreaterThan(1);
+    expect(scripts.filter((name) => !/-[\w-]{8}\.js$/.test(name))).toEqual([]);
     expect(assets.filter((name) => name.endsWith('.css'))).toEqual([expect.stringMatching(/^index-[\w-]{8}\.css$/)]);
   });
 });
@@ -108,6 +111,9 @@ describe('built fonts', () => {
   });
 });
 
+// A cold Chromium start takes several seconds on a busy machine.
+const kChromiumTimeoutMs = 60_000;
+
 describe('built style sheet in Chromium', () => {
   const styleSheet = () => join(outDir, 'assets', assets.find((name) => name.endsWith('.css')) ?? '');
 
@@ -121,7 +127,7 @@ describe('built style sheet in Chromium', () => {
       "(() => { const style = getComputedStyle(document.getElementById('probe')); " +
       'return [style.fontSize, style.color, style.backgroundColor]; })()';
     expect(probeInChromium(styleSheet(), `<p id="probe" class="${classes}">1234.50</p>`, probe, flags)).toEqual(expected);
-  });
+  }, kChromiumTimeoutMs);
   const wordmarkStyle =
     "(() => { const word = [...document.querySelectorAll('span')].find((e) => e.childElementCount === 0 && e.textContent === 'Keldran'); " +
     'const style = getComputedStyle(word); return [style.fontSize, style.fontWeight, style.color]; })()';
@@ -133,5 +139,5 @@ describe('built style sheet in Chromium', () => {
   ])('the Logo wordmark shows %s', (_case, wordmarkClassName, flags, expected) => {
     const logo = renderToStaticMarkup(createElement(Logo, { showWordmark: true, wordmarkClassName }));
     expect(probeInChromium(styleSheet(), logo, wordmarkStyle, flags)).toEqual(expected);
-  });
+  }, kChromiumTimeoutMs);
 });

@@ -1,0 +1,152 @@
+import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { useTranslation } from 'react-i18next';
+import { Navigate, useNavigate } from 'react-router';
+import { authForgotPassword } from '../api/auth';
+import { Logo } from '../shared/Logo';
+import { AuthColumn } from './AuthColumn';
+import { useAuth } from './AuthContext';
+import { MIN_PASSWORD_LENGTH, REQUEST_FAILED_TEXT, failureText, normalizeEmail, resetPasswordAddress } from './credentials';
+import { FormField } from './FormField';
+import { FormMessages } from './FormMessages';
+
+type Mode = 'login' | 'register' | 'forgot';
+
+const kTextButton = 'rounded-sm font-medium text-accent hover:text-accent-hover';
+
+const kSubmitLabel: Record<Mode, string> = {
+  login: 'login.submit',
+  register: 'login.register',
+  forgot: 'login.forgotSubmit',
+};
+
+/** The sign-in screen: sign in, sign up, or ask for a password reset. */
+export function LoginPage() {
+  const { t } = useTranslation();
+  const { user, login, register } = useAuth();
+  const navigate = useNavigate();
+  const [mode, setMode] = useState<Mode>('login');
+  const [email, setEmail] = useState('');
+  const [password, setPassword] = useState('');
+  const [displayName, setDisplayName] = useState('');
+  const [error, setError] = useState('');
+  const [info, setInfo] = useState('');
+  const [submitting, setSubmitting] = useState(false);
+  const firstField = useRef<HTMLInputElement>(null);
+
+  // The first field of each mode takes the keyboard, so a trader can type at once.
+  useEffect(() => {
+    firstField.current?.focus();
+  }, [mode]);
+
+  if (user) return <Navigate to="/dashboard" replace />;
+
+  const switchTo = (next: Mode) => {
+    setError('');
+    setInfo('');
+    setMode(next);
+  };
+
+  const submit = async (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    setError('');
+    setInfo('');
+    setSubmitting(true);
+    const address = normalizeEmail(email);
+    try {
+      if (mode === 'forgot') {
+        const reply = await authForgotPassword(address);
+        if (typeof reply.reset_token === 'string' && reply.reset_token !== '') {
+          navigate(resetPasswordAddress(reply.reset_token));
+          return;
+        }
+        setInfo(t('login.forgotSent'));
+      } else {
+        if (mode === 'login') await login(address, password);
+        else await register(address, password, displayName.trim());
+        navigate('/dashboard');
+      }
+    } catch (failure) {
+      setError(failureText(failure, REQUEST_FAILED_TEXT));
+    } finally {
+      setSubmitting(false);
+    }
+  };
+
+  return (
+    <AuthColumn>
+      <div className="mb-8 flex flex-col items-center text-center">
+        <Logo size={36} showWordmark wordmarkClassName="text-lg font-bold" />
+        <h1 className="mt-4 text-2xl font-bold text-text-primary">{t('app.title')}</h1>
+        <p className="text-sm text-text-secondary">{t('app.subtitle')}</p>
+      </div>
+      {mode === 'forgot' && <p className="mb-4 text-sm text-text-secondary">{t('login.forgotDescription')}</p>}
+      <form className="flex flex-col gap-4" onSubmit={(event) => void submit(event)}>
+        {mode === 'register' && (
+          <FormField
+            label={t('login.displayName')}
+            type="text"
+            autoComplete="name"
+            required
+            value={displayName}
+            onChange={(event) => setDisplayName(event.target.value)}
+            inputRef={firstField}
+          />
+        )}
+        <FormField
+          label={t('login.email')}
+          type="email"
+          autoComplete="email"
+          required
+          value={email}
+          onChange={(event) => setEmail(event.target.value)}
+          inputRef={mode === 'register' ? undefined : firstField}
+        />
+        {mode !== 'forgot' && (
+          <FormField
+            label={t('login.password')}
+            type="password"
+            autoComplete={mode === 'login' ? 'current-password' : 'new-password'}
+            required
+            minLength={MIN_PASSWORD_LENGTH}
+            value={password}
+            onChange={(event) => setPassword(event.target.value)}
+          />
+        )}
+        <FormMessages error={error} info={info} />
+        <button type="submit" className="btn-primary w-full" disabled={submitting}>
+          {t(kSubmitLabel[mode])}
+        </button>
+      </form>
+      {mode === 'login' && (
+        <div className="mt-3 text-center">
+          <button type="button" className={`${kTextButton} text-sm`} onClick={() => switchTo('forgot')}>
+            {t('login.forgotPassword')}
+          </button>
+        </div>
+      )}
+      <p className="mt-6 text-center text-sm text-text-secondary">
+        {mode === 'forgot' && (
+          <button type="button" className={kTextButton} onClick={() => switchTo('login')}>
+            {t('login.backToLogin')}
+          </button>
+        )}
+        {mode === 'login' && (
+          <>
+            {t('login.noAccount')}{' '}
+            <button type="button" className={kTextButton} onClick={() => switchTo('register')}>
+              {t('login.register')}
+            </button>
+          </>
+        )}
+        {mode === 'register' && (
+          <>
+            {t('login.hasAccount')}{' '}
+            <button type="button" className={kTextButton} onClick={() => switchTo('login')}>
+              {t('login.submit')}
+            </button>
+          </>
+        )}
+      </p>
+    </AuthColumn>
+  );
+}

@@ -1,0 +1,70 @@
+import { Suspense, lazy, useCallback, useMemo, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { Outlet } from 'react-router';
+import { ConnectionBanner } from './ConnectionBanner';
+import { ConnectionProvider, useConnection } from './ConnectionContext';
+import { PageFrameContext, type PageFrame } from './PageFrameContext';
+import { Sidebar } from './Sidebar';
+import { ToastHost } from './ToastHost';
+
+// The wizard's code loads when a trader first asks for it, not with the frame.
+const TradeWizard = lazy(async () => ({ default: (await import('../trades/TradeWizard')).TradeWizard }));
+
+type AppLayoutProps = {
+  /** Time between health checks of the service. */
+  healthPeriodMs?: number;
+};
+
+/** The signed-in frame: health monitor, banner, sidebar, the routed screen, wizard and toasts. */
+export function AppLayout({ healthPeriodMs }: AppLayoutProps) {
+  const { t } = useTranslation();
+  return (
+    <ConnectionProvider lostMessage={t('connection.lost')} restoredMessage={t('connection.restored')} periodMs={healthPeriodMs}>
+      <Frame />
+    </ConnectionProvider>
+  );
+}
+
+function Frame() {
+  const { isOnline } = useConnection();
+  const [tradeVersion, setTradeVersion] = useState(0);
+  const [wizardOpen, setWizardOpen] = useState(false);
+  const [wizardLoaded, setWizardLoaded] = useState(false);
+
+  const bumpTrades = useCallback(() => setTradeVersion((version) => version + 1), []);
+  const openNewTrade = useCallback(() => {
+    if (!isOnline) return;
+    setWizardLoaded(true);
+    setWizardOpen(true);
+  }, [isOnline]);
+  const closeWizard = useCallback(() => setWizardOpen(false), []);
+
+  const frame = useMemo<PageFrame>(
+    () => ({ openNewTrade, tradeVersion, bumpTrades, isOnline }),
+    [openNewTrade, tradeVersion, bumpTrades, isOnline],
+  );
+
+  return (
+    <PageFrameContext.Provider value={frame}>
+      <div className="flex h-full flex-col bg-bg-base">
+        {!isOnline && <ConnectionBanner />}
+        <div className="flex min-h-0 flex-1">
+          <Sidebar isOnline={isOnline} onNewTrade={openNewTrade} />
+          <main className="min-w-0 flex-1 overflow-y-auto">
+            <div className="page-enter mx-auto max-w-[900px] p-10">
+              <Suspense fallback={null}>
+                <Outlet />
+              </Suspense>
+            </div>
+          </main>
+        </div>
+      </div>
+      {wizardLoaded && (
+        <Suspense fallback={null}>
+          <TradeWizard open={wizardOpen} onClose={closeWizard} onCreated={bumpTrades} />
+        </Suspense>
+      )}
+      <ToastHost />
+    </PageFrameContext.Provider>
+  );
+}
