@@ -127,6 +127,8 @@ export const en = {
     legType: 'Type',
     legPrice: 'Price',
     legQty: 'Qty',
+    legSl: 'SL',
+    legTp: 'TP',
     filteredByDate: 'Trades on {{date}}',
     clearDateFilter: 'Clear filter',
     noTradesOnDate: 'No trades on this day',
@@ -324,6 +326,8 @@ export const en = {
     next: 'Next',
     save: 'Save trade',
     cancel: 'Cancel',
+    close: 'Close',
+    rewardRisk: 'R:R',
     success: 'Trade saved',
     error: 'Failed to save trade',
     fields: {
@@ -343,6 +347,10 @@ export const en = {
       followedPlan: 'Followed plan',
       chartLinks: 'Chart / screenshot links',
       contractSize: 'Contract size',
+      legType: 'Leg type',
+      executedAt: 'Executed at',
+      tags: 'Tags',
+      chartLink: 'Link {{count}}',
     },
     addChartLink: 'Add link',
     contractPresets: {

@@ -130,6 +130,8 @@ export const tr: Dictionary = {
     legType: 'Tür',
     legPrice: 'Fiyat',
     legQty: 'Miktar',
+    legSl: 'Stop',
+    legTp: 'Hedef',
     filteredByDate: '{{date}} tarihindeki işlemler',
     clearDateFilter: 'Filtreyi temizle',
     noTradesOnDate: 'Bu günde trade yok',
@@ -330,6 +332,8 @@ export const tr: Dictionary = {
     next: 'İleri',
     save: "Trade'i kaydet",
     cancel: 'İptal',
+    close: 'Kapat',
+    rewardRisk: 'Ödül:Risk',
     success: 'Trade kaydedildi',
     error: 'Trade kaydedilemedi',
     fields: {
@@ -349,6 +353,10 @@ export const tr: Dictionary = {
       followedPlan: 'Plana uydum',
       chartLinks: 'Grafik / ekran görüntüsü linkleri',
       contractSize: 'Kontrat büyüklüğü',
+      legType: 'Leg türü',
+      executedAt: 'Gerçekleşme zamanı',
+      tags: 'Etiketler',
+      chartLink: 'Bağlantı {{count}}',
     },
     addChartLink: 'Link ekle',
     contractPresets: {
