@@ -1,0 +1,73 @@
+import { render, renderHook, screen, waitFor } from '@testing-library/react';
+import { act } from 'react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { ACCESS_TOKEN_KEY, clearTokens, storeTokens } from '../api/tokens';
+import { fakeService, type FakeReply } from '../test/fakeService';
+import { AuthProvider, useAuth, type AuthState } from './AuthContext';
+
+const trader = { email: 'ayse@example.com', display_name: 'Ayşe' };
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  clearTokens();
+});
+
+function renderAuth(): { state: () => AuthState } {
+  const seen: { state?: AuthState } = {};
+  function Probe() {
+    seen.state = useAuth();
+    return <p>{seen.state.loading ? 'checking' : (seen.state.user?.email ?? 'signed out')}</p>;
+  }
+  render(
+    <AuthProvider>
+      <Probe />
+    </AuthProvider>,
+  );
+  return {
+    state: () => {
+      if (!seen.state) throw new Error('not drawn');
+      return seen.state;
+    },
+  };
+}
+
+describe('AuthProvider', () => {
+  it('fails with a clear error when used outside the provider', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    expect(() => renderHook(() => useAuth())).toThrow('useAuth must be used within AuthProvider');
+  });
+
+  it('with no stored token asks nothing and is signed out at once', () => {
+    const seen = fakeService({});
+    renderAuth();
+    expect(screen.getByText('signed out')).toBeTruthy();
+    expect(seen).toEqual([]);
+  });
+
+  it('keeps a session started on the sign-in screen while a stale token is still being checked', async () => {
+    storeTokens({ access_token: 'stale', refresh_token: 'stale-r' });
+    let refuse: (reply: FakeReply) => void = () => undefined;
+    fakeService({
+      'GET /auth/me': () => new Promise<FakeReply>((resolve) => (refuse = resolve)),
+      'POST /auth/login': { status: 200, body: { tokens: { access_token: 'fresh', refresh_token: 'fresh-r' }, user: trader } },
+    });
+    const auth = renderAuth();
+    await act(() => auth.state().login('ayse@example.com', 'password1'));
+    refuse({ status: 401, body: { detail: 'Not signed in' } });
+    await waitFor(() => expect(auth.state().loading).toBe(false));
+    expect(localStorage.getItem(ACCESS_TOKEN_KEY)).toBe('fresh');
+    expect(auth.state().user).toEqual(trader);
+  });
+
+  it('a refused sign-in reaches the caller and leaves the state as it was', async () => {
+    fakeService({ 'POST /auth/login': { status: 401, body: { detail: 'Invalid email or password' } } });
+    const auth = renderAuth();
+    await expect(auth.state().login('ayse@example.com', 'wrong pass')).rejects.toMatchObject({
+      name: 'ApiError',
+      status: 401,
+      message: 'Invalid email or password',
+    });
+    expect(auth.state().user).toBeNull();
+    expect(localStorage.getItem(ACCESS_TOKEN_KEY)).toBeNull();
+  });
+});

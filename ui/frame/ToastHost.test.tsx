@@ -1,0 +1,61 @@
+import { act, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { showToast } from './toast';
+import { ToastHost } from './ToastHost';
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+function shownToasts(): string[] {
+  return [...screen.getByRole('status').children].map((toast) => toast.textContent ?? '');
+}
+
+describe('ToastHost', () => {
+  it('stacks toasts in arrival order, newest at the bottom, each leaving 4000 ms after its own arrival', () => {
+    render(<ToastHost />);
+    act(() => showToast('first', 'success'));
+    act(() => vi.advanceTimersByTime(300));
+    act(() => showToast('second', 'error'));
+    act(() => vi.advanceTimersByTime(300));
+    act(() => showToast('third'));
+    expect(shownToasts()).toEqual(['first', 'second', 'third']);
+
+    act(() => vi.advanceTimersByTime(3399));
+    expect(shownToasts()).toEqual(['first', 'second', 'third']);
+    act(() => vi.advanceTimersByTime(1));
+    expect(shownToasts()).toEqual(['second', 'third']);
+    act(() => vi.advanceTimersByTime(300));
+    expect(shownToasts()).toEqual(['third']);
+    act(() => vi.advanceTimersByTime(300));
+    expect(shownToasts()).toEqual([]);
+  });
+
+  it.each([
+    ['success', 'text-profit'],
+    ['error', 'text-loss'],
+  ] as const)('colours a %s toast with %s', (variant, colour) => {
+    render(<ToastHost />);
+    act(() => showToast('Saved', variant));
+    expect(screen.getByText('Saved').classList.contains(colour)).toBe(true);
+  });
+
+  it('shows an info toast in the default colour and is announced politely', () => {
+    render(<ToastHost />);
+    act(() => showToast('Note'));
+    expect(screen.getByText('Note').className).not.toMatch(/text-(profit|loss)/);
+    expect(screen.getByRole('status').getAttribute('aria-live')).toBe('polite');
+  });
+
+  it('drops a toast raised while no host is shown', () => {
+    const host = render(<ToastHost />);
+    host.unmount();
+    act(() => showToast('lost in the void', 'error'));
+    render(<ToastHost />);
+    expect(shownToasts()).toEqual([]);
+  });
+});
