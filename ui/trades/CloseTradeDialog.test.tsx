@@ -1,0 +1,159 @@
+import { screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { Trade } from '../api/trades';
+import { CloseTradeDialog } from './CloseTradeDialog';
+import { renderWithFrame } from './renderWithFrame';
+import { EMOTIONS, leg, ok, problem, stubService, trade, type Reply, type SentRequest } from './serviceStub';
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+const kLoaded = trade({
+  id: 't1',
+  symbol: 'ETH/USDT',
+  avg_entry_price: '100',
+  contract_size: '1',
+  legs: [
+    leg({ id: 'a', price: '100', quantity: '0.1', planned_sl: '90', planned_tp: '130' }),
+    leg({ id: 'b', price: '100', quantity: '0.2' }),
+    leg({ id: 'c', leg_type: 'exit', price: '105', quantity: '0.1' }),
+  ],
+});
+
+function service(loaded: Reply, close: Reply = { status: 200, body: kLoaded }): SentRequest[] {
+  return stubService((request) => {
+    if (request.path === '/emotions') return ok(EMOTIONS);
+    if (request.method === 'GET' && request.path === `/trades/${kLoaded.id}`) return loaded;
+    if (request.method === 'POST' && request.path === `/trades/${kLoaded.id}/close`) return close;
+    return undefined;
+  });
+}
+
+function openDialog(listed: Trade = trade({ id: 't1', symbol: 'ETH/USDT' })) {
+  const onDismiss = vi.fn();
+  const onSuccess = vi.fn();
+  const view = renderWithFrame(<CloseTradeDialog trade={listed} onDismiss={onDismiss} onSuccess={onSuccess} />);
+  return { ...view, onDismiss, onSuccess };
+}
+
+const closeRequests = (sent: SentRequest[]) => sent.filter((request) => request.method === 'POST');
+
+describe('CloseTradeDialog', () => {
+  it('proposes the open quantity, takes the planned target on "Hit TP" and closes with the exit and reflection', async () => {
+    const user = userEvent.setup();
+    const sent = service(ok(kLoaded));
+    const { onDismiss, onSuccess } = openDialog();
+    expect(screen.getByRole('dialog', { name: 'Close ETH/USDT' })).toBeTruthy();
+
+    const quantity = await screen.findByLabelText('Quantity');
+    expect((quantity as HTMLInputElement).value).toBe('0.2');
+    await user.click(screen.getByRole('button', { name: 'Hit TP' }));
+    expect(screen.getByRole('button', { name: 'Hit TP' }).getAttribute('aria-pressed')).toBe('true');
+    expect((screen.getByLabelText('Exit price') as HTMLInputElement).value).toBe('130');
+    expect(screen.getByText('Profit')).toBeTruthy();
+
+    const when = screen.getByLabelText('Executed at');
+    await user.clear(when);
+    await user.type(when, '2026-06-28T10:05');
+    await user.type(screen.getByLabelText('Post-close reflection'), '  Target hit.  ');
+    await user.selectOptions(screen.getByLabelText('Emotion'), 'Calm');
+    await user.click(screen.getByRole('button', { name: 'Close trade' }));
+
+    await waitFor(() => expect(onDismiss).toHaveBeenCalled());
+    expect(onSuccess).toHaveBeenCalledBefore(onDismiss);
+    const [request] = closeRequests(sent);
+    expect(request?.body).toEqual({
+      price: '130',
+      quantity: '0.2',
+      fees: '0',
+      executed_at: new Date(2026, 5, 28, 10, 5).toISOString(),
+      journal: 'Target hit.',
+      followed_plan: true,
+      emotion_id: 'emo-calm',
+    });
+  });
+
+  it('shows the estimate turn from profit to loss as fees grow', async () => {
+    const user = userEvent.setup();
+    service(ok(kLoaded));
+    openDialog();
+    const price = await screen.findByLabelText('Exit price');
+    await user.type(price, '110');
+    expect(screen.getByText('Profit')).toBeTruthy();
+    const fees = screen.getByLabelText('Fees');
+    await user.clear(fees);
+    await user.type(fees, '20');
+    expect(screen.getByText('Loss')).toBeTruthy();
+    await user.clear(fees);
+    await user.clear(price);
+    await user.type(price, '100');
+    expect(screen.getByText('Breakeven')).toBeTruthy();
+  });
+
+  it('keeps the exit price and explains when the trade has no planned target', async () => {
+    const user = userEvent.setup();
+    service(ok({ ...kLoaded, legs: [leg({ id: 'a', price: '100', quantity: '1', planned_sl: '90' })] }));
+    openDialog();
+    const price = await screen.findByLabelText('Exit price');
+    await user.type(price, '101');
+    await user.click(screen.getByRole('button', { name: 'Hit TP' }));
+    expect((price as HTMLInputElement).value).toBe('101');
+    expect(screen.getByText('No planned TP on this trade — enter the exit price manually.')).toBeTruthy();
+    await user.click(screen.getByRole('button', { name: 'Stopped out' }));
+    expect((price as HTMLInputElement).value).toBe('90');
+    await user.click(screen.getByRole('button', { name: 'Manual' }));
+    expect(screen.queryByText(/enter the exit price manually/)).toBeNull();
+  });
+
+  it('shows the service refusal in the dialog and keeps the fields for another try', async () => {
+    const user = userEvent.setup();
+    const sent = service(ok(kLoaded), problem(422, 'Exit quantity 5 exceeds the open quantity 0.2'));
+    const { onDismiss, onSuccess } = openDialog();
+    await user.type(await screen.findByLabelText('Exit price'), '120');
+    const quantity = screen.getByLabelText('Quantity');
+    await user.clear(quantity);
+    await user.type(quantity, '5');
+    await user.click(screen.getByRole('button', { name: 'Close trade' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('Exit quantity 5 exceeds the open quantity 0.2');
+    expect(onSuccess).not.toHaveBeenCalled();
+    expect(onDismiss).not.toHaveBeenCalled();
+    expect((screen.getByLabelText('Quantity') as HTMLInputElement).value).toBe('5');
+    await user.click(screen.getByRole('button', { name: 'Close trade' }));
+    await waitFor(() => expect(closeRequests(sent)).toHaveLength(2));
+  });
+
+  it('stays usable when the trade cannot be loaded and sends nothing without a quantity', async () => {
+    const user = userEvent.setup();
+    const sent = service(problem(500, 'Internal error'));
+    openDialog(trade({ id: 't1', symbol: 'ETH/USDT', followed_plan: false }));
+    expect((await screen.findByRole('alert')).textContent).toBe('Could not load trade details');
+    expect((screen.getByLabelText('Quantity') as HTMLInputElement).value).toBe('');
+    expect((screen.getByLabelText('Followed plan') as HTMLInputElement).checked).toBe(false);
+    await user.type(screen.getByLabelText('Exit price'), '120');
+    await user.click(screen.getByRole('button', { name: 'Close trade' }));
+    expect(closeRequests(sent)).toEqual([]);
+  });
+
+  it('moves focus in, keeps Tab inside, and closes on Escape with focus back where it was', async () => {
+    const user = userEvent.setup();
+    service(ok(kLoaded));
+    const opener = document.createElement('button');
+    document.body.append(opener);
+    opener.focus();
+    const { onDismiss, unmount } = openDialog();
+    const price = await screen.findByLabelText('Exit price');
+    await waitFor(() => expect(document.activeElement).toBe(price));
+    const dialog = screen.getByRole('dialog');
+    for (let press = 0; press < 16; press += 1) {
+      await user.tab();
+      expect(dialog.contains(document.activeElement)).toBe(true);
+    }
+    await user.keyboard('{Escape}');
+    expect(onDismiss).toHaveBeenCalledTimes(1);
+    unmount();
+    expect(document.activeElement).toBe(opener);
+    opener.remove();
+  });
+});

@@ -1,0 +1,295 @@
+import { useEffect, useId, useRef, useState, type FormEvent, type ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import { listCatalog, type Emotion } from '../api/catalogs';
+import { closeTrade, getTrade, type Trade } from '../api/trades';
+import { classNames } from '../shared/classNames';
+import { buildTradeCloseRequest, estimateClosePnl, formatQuantity, type CloseOutcome } from './closeTrade';
+import { readDecimal } from './decimal';
+import { fromLocalInputValue, toLocalInputValue } from './localTime';
+import { useModalFocus } from './useModalFocus';
+
+type CloseTradeDialogProps = {
+  /** The trade to close; nothing is drawn without one. */
+  trade: Trade | null | undefined;
+  onDismiss: () => void;
+  /** Called after the service closed the trade, before onDismiss. */
+  onSuccess: () => void;
+};
+
+/** The dialog with which an open trade gets its exit leg and post-close reflection. */
+export function CloseTradeDialog({ trade, onDismiss, onSuccess }: CloseTradeDialogProps) {
+  if (!trade) return null;
+  // A new trade starts a fresh form: nothing of an earlier opening survives.
+  return <CloseTradeForm key={trade.id} trade={trade} onDismiss={onDismiss} onSuccess={onSuccess} />;
+}
+
+type Planned = { entryPrice: string; plannedSl: string; plannedTp: string; contractSize: string };
+
+function text(value: string | number | null | undefined): string {
+  return value == null ? '' : String(value);
+}
+
+function plannedOf(loaded: Trade): Planned {
+  const firstEntry = (loaded.legs ?? []).find((leg) => leg.leg_type === 'entry');
+  return {
+    entryPrice: text(loaded.avg_entry_price) || text(firstEntry?.price),
+    plannedSl: text(firstEntry?.planned_sl),
+    plannedTp: text(firstEntry?.planned_tp),
+    contractSize: text(loaded.contract_size) || '1',
+  };
+}
+
+type Estimate = 'win' | 'loss' | 'breakeven';
+
+function estimateOf(trade: Trade, planned: Planned, exitPrice: string, quantity: string, fees: string): Estimate | undefined {
+  const entry = readDecimal(planned.entryPrice);
+  const exit = readDecimal(exitPrice);
+  const size = readDecimal(quantity);
+  if (entry === undefined || exit === undefined || size === undefined || size <= 0) return undefined;
+  const pnl = estimateClosePnl({
+    side: trade.side,
+    entry,
+    exit,
+    quantity: size,
+    contractSize: readDecimal(planned.contractSize),
+    fees: readDecimal(fees),
+    symbol: trade.symbol,
+  });
+  if (pnl > 0) return 'win';
+  if (pnl < 0) return 'loss';
+  return 'breakeven';
+}
+
+const kEstimateClass: Record<Estimate, string> = {
+  win: 'text-profit',
+  loss: 'text-loss',
+  breakeven: 'text-text-secondary',
+};
+
+const kOutcomes: CloseOutcome[] = ['tp', 'sl', 'manual'];
+
+function errorMessage(error: unknown): string {
+  return error instanceof Error ? error.message : '';
+}
+
+function CloseTradeForm({ trade, onDismiss, onSuccess }: { trade: Trade; onDismiss: () => void; onSuccess: () => void }) {
+  const { t } = useTranslation();
+  const [outcome, setOutcome] = useState<CloseOutcome>('manual');
+  const [exitPrice, setExitPrice] = useState('');
+  const [quantity, setQuantity] = useState('');
+  const [fees, setFees] = useState('0');
+  const [executedAt, setExecutedAt] = useState(() => toLocalInputValue());
+  const [reflection, setReflection] = useState('');
+  const [followedPlan, setFollowedPlan] = useState(trade.followed_plan ?? true);
+  const [emotionId, setEmotionId] = useState(trade.emotion_id ?? '');
+  const [emotions, setEmotions] = useState<Emotion[]>([]);
+  const [planned, setPlanned] = useState<Planned>({ entryPrice: '', plannedSl: '', plannedTp: '', contractSize: '1' });
+  const [loading, setLoading] = useState(true);
+  const [submitting, setSubmitting] = useState(false);
+  const [error, setError] = useState('');
+  const dialog = useRef<HTMLFormElement>(null);
+  const priceField = useRef<HTMLInputElement>(null);
+  const titleId = useId();
+  const hintId = useId();
+  const priceId = useId();
+
+  useModalFocus(true, dialog, onDismiss);
+
+  useEffect(() => {
+    let current = true;
+    listCatalog('emotions').then(
+      (items) => current && setEmotions(items),
+      () => undefined,
+    );
+    getTrade(trade.id)
+      .then(
+        (loaded) => {
+          if (!current) return;
+          setQuantity(formatQuantity(loaded));
+          setPlanned(plannedOf(loaded));
+        },
+        () => current && setError(t('trades.closeLoadFailed')),
+      )
+      .finally(() => current && setLoading(false));
+    return () => {
+      current = false;
+    };
+    // The form belongs to one trade (it is keyed by its id): a language switch reloads nothing.
+  }, [trade.id]);
+
+  useEffect(() => {
+    if (!loading) priceField.current?.focus();
+  }, [loading]);
+
+  const choose = (next: CloseOutcome) => {
+    setOutcome(next);
+    if (next === 'tp' && planned.plannedTp) setExitPrice(planned.plannedTp);
+    if (next === 'sl' && planned.plannedSl) setExitPrice(planned.plannedSl);
+  };
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (!exitPrice || !quantity) return;
+    setSubmitting(true);
+    setError('');
+    try {
+      await closeTrade(
+        trade.id,
+        buildTradeCloseRequest(
+          { price: exitPrice, quantity, fees, executed_at: fromLocalInputValue(executedAt) },
+          { reflection, followedPlan, emotionId },
+        ),
+      );
+      onSuccess();
+      onDismiss();
+    } catch (failure) {
+      setError(errorMessage(failure) || t('trades.closeFailed'));
+    } finally {
+      setSubmitting(false);
+    }
+  };
+
+  const estimate = estimateOf(trade, planned, exitPrice, quantity, fees);
+  const outcomeHint =
+    outcome === 'tp' && !planned.plannedTp
+      ? t('trades.outcomeNoTp')
+      : outcome === 'sl' && !planned.plannedSl
+        ? t('trades.outcomeNoSl')
+        : '';
+
+  return (
+    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4">
+      <form
+        ref={dialog}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        aria-describedby={hintId}
+        onSubmit={(event) => void submit(event)}
+        className="flex max-h-[90vh] w-full max-w-md flex-col rounded-[var(--radius-panel)] border border-glass-border bg-bg-base shadow-xl"
+      >
+        <header className="border-b border-glass-border px-5 py-4">
+          <h2 id={titleId} className="text-base font-semibold text-text-primary">
+            {t('trades.closeTitle', { symbol: trade.symbol })}
+          </h2>
+          <p id={hintId} className="mt-0.5 text-xs text-text-secondary">
+            {t('trades.closeHint')}
+          </p>
+        </header>
+        <div className="flex-1 space-y-4 overflow-y-auto px-5 py-4">
+          {loading ? (
+            <p className="text-sm text-text-secondary">{t('common.loading')}</p>
+          ) : (
+            <>
+              <fieldset>
+                <legend className="mb-1.5 text-xs font-medium text-text-secondary">{t('trades.closeOutcome')}</legend>
+                <div className="grid grid-cols-3 gap-2">
+                  {kOutcomes.map((item) => (
+                    <button
+                      key={item}
+                      type="button"
+                      aria-pressed={outcome === item}
+                      className={classNames('chip justify-center', outcome === item && 'chip-active')}
+                      onClick={() => choose(item)}
+                    >
+                      {t(`trades.outcome.${item}`)}
+                    </button>
+                  ))}
+                </div>
+                {outcomeHint && <p className="mt-1.5 text-xs text-text-secondary">{outcomeHint}</p>}
+              </fieldset>
+              <div>
+                <div className="mb-1 flex items-center justify-between text-xs font-medium">
+                  <label htmlFor={priceId} className="text-text-secondary">
+                    {t('trades.closePrice')}
+                  </label>
+                  {estimate && <span className={kEstimateClass[estimate]}>{t(`trades.result.${estimate}`)}</span>}
+                </div>
+                <input
+                  id={priceId}
+                  ref={priceField}
+                  className="input-field font-data"
+                  inputMode="decimal"
+                  required
+                  value={exitPrice}
+                  onChange={(event) => setExitPrice(event.target.value)}
+                />
+              </div>
+              <Field label={t('trades.closeQuantity')}>
+                <input
+                  className="input-field font-data"
+                  inputMode="decimal"
+                  required
+                  value={quantity}
+                  onChange={(event) => setQuantity(event.target.value)}
+                />
+              </Field>
+              <Field label={t('trades.closeFees')}>
+                <input
+                  className="input-field font-data"
+                  inputMode="decimal"
+                  value={fees}
+                  onChange={(event) => setFees(event.target.value)}
+                />
+              </Field>
+              <Field label={t('trades.closeTime')}>
+                <input
+                  type="datetime-local"
+                  className="input-field font-data"
+                  required
+                  value={executedAt}
+                  onChange={(event) => setExecutedAt(event.target.value)}
+                />
+              </Field>
+              <Field label={t('trades.closeReflection')}>
+                <textarea
+                  className="input-field"
+                  rows={3}
+                  placeholder={t('trades.closeReflectionPlaceholder')}
+                  value={reflection}
+                  onChange={(event) => setReflection(event.target.value)}
+                />
+              </Field>
+              <Field label={t('wizard.fields.emotion')}>
+                <select className="input-field" value={emotionId} onChange={(event) => setEmotionId(event.target.value)}>
+                  <option value="">{t('wizard.fields.emotion')}</option>
+                  {emotions.map((emotion) => (
+                    <option key={emotion.id} value={emotion.id}>
+                      {emotion.name}
+                    </option>
+                  ))}
+                </select>
+              </Field>
+              <label className="flex items-center gap-2 text-sm text-text-primary">
+                <input type="checkbox" checked={followedPlan} onChange={(event) => setFollowedPlan(event.target.checked)} />
+                {t('trades.followedPlan')}
+              </label>
+            </>
+          )}
+          {error && (
+            <p role="alert" className="text-sm text-loss">
+              {error}
+            </p>
+          )}
+        </div>
+        <footer className="flex justify-end gap-2 border-t border-glass-border px-5 py-3">
+          <button type="button" className="btn-secondary" onClick={onDismiss}>
+            {t('wizard.cancel')}
+          </button>
+          <button type="submit" className="btn-primary" disabled={submitting || loading}>
+            {submitting ? t('common.loading') : t('trades.closeSubmit')}
+          </button>
+        </footer>
+      </form>
+    </div>
+  );
+}
+
+function Field({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <label className="block">
+      <span className="mb-1 block text-xs font-medium text-text-secondary">{label}</span>
+      {children}
+    </label>
+  );
+}

@@ -1,0 +1,68 @@
+import type { KeyboardEvent, ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import type { Trade } from '../api/trades';
+import { classNames } from '../shared/classNames';
+import { formatSignedMoney } from '../shared/money';
+import { LabelChip } from './LabelChip';
+import { statusName } from './tradeStatus';
+
+type TradeRowProps = {
+  trade: Trade;
+  selected?: boolean;
+  /** Makes the row a button that picks this trade. */
+  onSelect?: () => void;
+  /** Buttons at the row's right end; their presses never reach the row. */
+  actions?: ReactNode;
+  emotionName?: string;
+  emotionColor?: string;
+};
+
+const kToneClass = { profit: 'text-profit', loss: 'text-loss', neutral: 'text-text-secondary' } as const;
+
+/** The line with which every trade list shows one trade. */
+export function TradeRow({ trade, selected, onSelect, actions, emotionName, emotionColor }: TradeRowProps) {
+  const { t } = useTranslation();
+  const status = statusName(t, trade.status);
+  const pnl = formatSignedMoney(trade.pnl);
+  const selectable = onSelect !== undefined;
+
+  const onKeyDown = (event: KeyboardEvent<HTMLLIElement>) => {
+    if (event.key === 'Enter' && event.target === event.currentTarget) onSelect?.();
+  };
+
+  return (
+    <li
+      className={classNames(
+        'notion-row flex items-center justify-between gap-3 p-2 text-sm',
+        selected && 'notion-row-selected',
+        selectable && 'cursor-pointer',
+      )}
+      {...(selectable
+        ? { role: 'button', tabIndex: 0, 'aria-pressed': selected ?? false, onClick: onSelect, onKeyDown }
+        : {})}
+    >
+      <div className="flex min-w-0 flex-1 items-center gap-2">
+        <span
+          title={status}
+          className={classNames('status-dot', trade.status === 'open' ? 'status-dot-open' : 'status-dot-closed')}
+        />
+        <div className="min-w-0">
+          <p className="truncate font-medium text-text-primary">{trade.symbol}</p>
+          <p className="truncate text-xs text-text-secondary">
+            {trade.exchange} · {status}
+          </p>
+        </div>
+      </div>
+      <div className="flex shrink-0 items-center gap-2">
+        {emotionName && <LabelChip label={emotionName} color={emotionColor} className="hidden sm:inline-flex" />}
+        <span className={classNames('font-data text-xs', kToneClass[pnl.tone])}>{pnl.text}</span>
+        {actions && (
+          // Presses on the actions belong to them, not to the row.
+          <div className="flex items-center gap-2" onClick={(event) => event.stopPropagation()} onKeyDown={(event) => event.stopPropagation()}>
+            {actions}
+          </div>
+        )}
+      </div>
+    </li>
+  );
+}
