@@ -330,6 +330,7 @@ export const en = {
     rewardRisk: 'R:R',
     success: 'Trade saved',
     error: 'Failed to save trade',
+    errorUnknown: 'Error',
     fields: {
       symbol: 'Symbol',
       side: 'Side',

@@ -336,6 +336,7 @@ export const tr: Dictionary = {
     rewardRisk: 'Ödül:Risk',
     success: 'Trade kaydedildi',
     error: 'Trade kaydedilemedi',
+    errorUnknown: 'Hata',
     fields: {
       symbol: 'Sembol',
       side: 'Yön',
