@@ -1,8 +1,145 @@
+import { useEffect, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
+import {
+  getAnalyticsSummary,
+  getPlannedVsActualRr,
+  getPnlBreakdown,
+  periodDays,
+  PERIOD_CHOICES,
+  type BreakdownGroup,
+  type PeriodChoice,
+  type PlannedVsActualReport,
+  type PnlBreakdownRow,
+} from '../api/analytics';
+import { usePageFrame } from '../frame/PageFrameContext';
+import { Card } from '../shared/Card';
+import { classNames } from '../shared/classNames';
+import { DEFAULT_CURRENCY } from '../shared/currency';
+import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
+import { BreakdownBars } from './BreakdownBars';
+import { PnlCalendar } from './PnlCalendar';
+import { RrBars } from './RrBars';
 
-/** Stand-in until the screen itself is built: its header with its title. */
+const GROUPS: readonly BreakdownGroup[] = ['day', 'week', 'month'];
+
+function useReportingCurrency(tradeVersion: number): string {
+  const [currency, setCurrency] = useState(DEFAULT_CURRENCY);
+  useEffect(() => {
+    let current = true;
+    getAnalyticsSummary()
+      .then((summary) => {
+        if (current) setCurrency(summary.reporting_currency ?? DEFAULT_CURRENCY);
+      })
+      .catch(() => undefined);
+    return () => {
+      current = false;
+    };
+  }, [tradeVersion]);
+  return currency;
+}
+
+function useBreakdown(tradeVersion: number, period: PeriodChoice, group: BreakdownGroup) {
+  const [rows, setRows] = useState<PnlBreakdownRow[]>([]);
+  const [loading, setLoading] = useState(true);
+  useEffect(() => {
+    let current = true;
+    setLoading(true);
+    getPnlBreakdown(periodDays(period), group)
+      .then((reply) => reply.data ?? [])
+      .catch(() => [])
+      .then((next) => {
+        if (!current) return;
+        setRows(next);
+        setLoading(false);
+      });
+    return () => {
+      current = false;
+    };
+  }, [tradeVersion, period, group]);
+  return { rows, loading };
+}
+
+function useRrReport(tradeVersion: number) {
+  const [report, setReport] = useState<PlannedVsActualReport | null>(null);
+  const [loading, setLoading] = useState(true);
+  useEffect(() => {
+    let current = true;
+    setLoading(true);
+    getPlannedVsActualRr()
+      .then((reply): PlannedVsActualReport | null => reply)
+      .catch(() => null)
+      .then((next) => {
+        if (!current) return;
+        setReport(next);
+        setLoading(false);
+      });
+    return () => {
+      current = false;
+    };
+  }, [tradeVersion]);
+  return { report, loading };
+}
+
+function Chip({ active, onClick, children }: { active: boolean; onClick: () => void; children: ReactNode }) {
+  return (
+    <button type="button" className={classNames('chip', active && 'chip-active')} aria-pressed={active} onClick={onClick}>
+      {children}
+    </button>
+  );
+}
+
 export function AnalyticsPage() {
   const { t } = useTranslation();
-  return <PageHeader title={t('nav.analytics')} />;
+  const { tradeVersion } = usePageFrame();
+  const [period, setPeriod] = useState<PeriodChoice>('30');
+  const [group, setGroup] = useState<BreakdownGroup>('day');
+  const currency = useReportingCurrency(tradeVersion);
+  const breakdown = useBreakdown(tradeVersion, period, group);
+  const rr = useRrReport(tradeVersion);
+  const rrRows = rr.report?.data ?? [];
+
+  return (
+    <div className="flex flex-col gap-6">
+      <PageHeader title={t('pages.analytics')} description={t('analytics.description')} />
+      <Card className="p-5">
+        <h2 className="mb-4 text-sm font-medium">{t('calendar.title')}</h2>
+        <PnlCalendar variant="full" tradeVersion={tradeVersion} currency={currency} />
+      </Card>
+      <Card className="p-5">
+        <h2 className="mb-4 text-sm font-medium">{t('analytics.plannedVsActual')}</h2>
+        {rr.loading ? (
+          <p className="text-sm text-text-secondary">{t('common.loading')}</p>
+        ) : rrRows.length > 0 ? (
+          <RrBars rows={rrRows} avgPlanned={rr.report?.avg_planned ?? 0} avgRealized={rr.report?.avg_realized ?? 0} />
+        ) : (
+          <EmptyState title={t('analytics.rrEmptyTitle')} description={t('analytics.rrEmptyHint')} />
+        )}
+      </Card>
+      <Card className="p-5">
+        <div className="mb-4 flex flex-wrap items-center justify-between gap-3">
+          <h2 className="text-sm font-medium">{t('analytics.pnlBreakdown')}</h2>
+          <div className="flex flex-wrap gap-2">
+            {PERIOD_CHOICES.map((choice) => (
+              <Chip key={choice} active={period === choice} onClick={() => setPeriod(choice)}>
+                {t(`dashboard.period.${choice}`)}
+              </Chip>
+            ))}
+            {GROUPS.map((choice) => (
+              <Chip key={choice} active={group === choice} onClick={() => setGroup(choice)}>
+                {t(`analytics.group.${choice}`)}
+              </Chip>
+            ))}
+          </div>
+        </div>
+        {breakdown.loading ? (
+          <p className="text-sm text-text-secondary">{t('common.loading')}</p>
+        ) : breakdown.rows.length > 0 ? (
+          <BreakdownBars rows={breakdown.rows} />
+        ) : (
+          <EmptyState title={t('dashboard.noTradesTitle')} description={t('analytics.breakdownEmpty')} />
+        )}
+      </Card>
+    </div>
+  );
 }
