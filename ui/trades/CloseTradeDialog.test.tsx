@@ -1,4 +1,4 @@
-import { screen, waitFor } from '@testing-library/react';
+import { fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Trade } from '../api/trades';
@@ -55,8 +55,7 @@ describe('CloseTradeDialog', () => {
     expect(screen.getByText('Profit')).toBeTruthy();
 
     const when = screen.getByLabelText('Executed at');
-    await user.clear(when);
-    await user.type(when, '2026-06-28T10:05');
+    fireEvent.change(when, { target: { value: '2026-06-28T10:05' } });
     await user.type(screen.getByLabelText('Post-close reflection'), '  Target hit.  ');
     await user.selectOptions(screen.getByLabelText('Emotion'), 'Calm');
     await user.click(screen.getByRole('button', { name: 'Close trade' }));

@@ -1,10 +1,178 @@
+import { useEffect, useId, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { listCatalog } from '../api/catalogs';
+import { createTrade } from '../api/trades';
+import { useConnection } from '../frame/ConnectionContext';
+import { showToast } from '../frame/toast';
+import { classNames } from '../shared/classNames';
+import {
+  buildTradeCreateRequest,
+  defaultTradeDraft,
+  validateBasics,
+  validateLegs,
+  validateLinks,
+  type TradeDraft,
+  type ValidationCode,
+} from './draft';
+import { useModalFocus } from './useModalFocus';
+import { WizardBasicsStep } from './WizardBasicsStep';
+import { WizardJournalStep, type WizardCatalogs } from './WizardJournalStep';
+import { WizardLegsStep } from './WizardLegsStep';
+
 export type TradeWizardProps = {
   open: boolean;
   onClose: () => void;
-  onCreated: () => void;
+  /** Called after a trade was saved; the frame passes `bumpTrades`. */
+  onCreated?: () => void;
 };
 
-/** Stand-in until the entry wizard is built: the frame already hands it its open state. */
-export function TradeWizard(_props: TradeWizardProps) {
-  return null;
+type Step = 1 | 2 | 3;
+const kSteps: Step[] = [1, 2, 3];
+
+const kNoCatalogs: WizardCatalogs = { emotions: [], strategies: [], tags: [] };
+
+/**
+ * The drawer in which a trader records a new trade in three steps. The
+ * catalogs are asked for at every opening; replies that arrive after it closed
+ * still fill the lists.
+ */
+export function TradeWizard({ open, onClose, onCreated }: TradeWizardProps) {
+  const [catalogs, setCatalogs] = useState<WizardCatalogs>(kNoCatalogs);
+
+  useEffect(() => {
+    if (!open) return;
+    Promise.all([listCatalog('emotions'), listCatalog('strategies'), listCatalog('tags')]).then(
+      ([emotions, strategies, tags]) => setCatalogs({ emotions, strategies, tags }),
+      () => undefined,
+    );
+  }, [open]);
+
+  // Closed, the drawer is gone with its state: every opening starts from a fresh draft on step 1.
+  if (!open) return null;
+  return <WizardDrawer catalogs={catalogs} onClose={onClose} onCreated={onCreated} />;
+}
+
+type DrawerProps = {
+  catalogs: WizardCatalogs;
+  onClose: () => void;
+  onCreated?: () => void;
+};
+
+function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
+  const { t } = useTranslation();
+  const { isOnline } = useConnection();
+  const [step, setStep] = useState<Step>(1);
+  const [draft, setDraft] = useState<TradeDraft>(() => defaultTradeDraft());
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState('');
+  const drawer = useRef<HTMLDivElement>(null);
+  const titleId = useId();
+
+  useModalFocus(true, drawer, onClose);
+
+  const change = (changes: Partial<TradeDraft>) => setDraft((current) => ({ ...current, ...changes }));
+  const messageOf = (code: ValidationCode) => t(`wizard.errors.${code}`, { defaultValue: code });
+
+  const next = () => {
+    const code = step === 1 ? validateBasics(draft) : validateLegs(draft);
+    if (code) {
+      setError(messageOf(code));
+      return;
+    }
+    setError('');
+    setStep((current) => (current < 3 ? ((current + 1) as Step) : current));
+  };
+
+  const back = () => {
+    setError('');
+    setStep((current) => (current > 1 ? ((current - 1) as Step) : current));
+  };
+
+  const save = async () => {
+    if (!isOnline) return;
+    const code = validateLinks(draft) ?? validateLegs(draft) ?? validateBasics(draft);
+    if (code) {
+      setError(messageOf(code));
+      return;
+    }
+    setSaving(true);
+    setError('');
+    try {
+      await createTrade(buildTradeCreateRequest(draft));
+      showToast(t('wizard.success'), 'success');
+      onCreated?.();
+      onClose();
+    } catch (failure) {
+      setError((failure instanceof Error && failure.message) || t('wizard.errorUnknown'));
+      showToast(t('wizard.error'), 'error');
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    // A click on the backdrop does nothing: a half-typed trade is never lost by a stray click.
+    <div className="fixed inset-0 z-40 bg-black/25">
+      <div
+        ref={drawer}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        className="notion-sidebar fixed inset-y-0 right-0 flex w-[420px] max-w-full flex-col border-l border-glass-border shadow-2xl"
+      >
+        <header className="flex items-start justify-between gap-3 px-5 pt-4 pb-3">
+          <div>
+            <h2 id={titleId} className="text-base font-semibold text-text-primary">
+              {t('wizard.title')}
+            </h2>
+            <p className="text-xs text-text-secondary">
+              {t('wizard.step', { current: step, total: kSteps.length })} — {t(`wizard.steps.${step}`)}
+            </p>
+          </div>
+          <button
+            type="button"
+            aria-label={t('wizard.close')}
+            className="rounded-[var(--radius-control)] px-2 py-1 text-text-secondary hover:bg-surface-hover hover:text-text-primary"
+            onClick={onClose}
+          >
+            ✕
+          </button>
+        </header>
+        <div className="flex gap-1 px-5" aria-hidden="true">
+          {kSteps.map((segment) => (
+            <span
+              key={segment}
+              className={classNames('h-0.5 flex-1', segment <= step ? 'bg-text-primary' : 'bg-glass-border')}
+            />
+          ))}
+        </div>
+        <div className="flex-1 overflow-y-auto px-5 py-4">
+          {step === 1 && <WizardBasicsStep draft={draft} onChange={change} />}
+          {step === 2 && <WizardLegsStep draft={draft} onChange={change} />}
+          {step === 3 && <WizardJournalStep draft={draft} catalogs={catalogs} onChange={change} />}
+          {error && (
+            <p role="alert" className="mt-3 text-sm text-loss">
+              {error}
+            </p>
+          )}
+        </div>
+        <footer className="flex justify-end gap-2 border-t border-glass-border px-5 py-3">
+          {step > 1 && (
+            <button type="button" className="btn-secondary" onClick={back}>
+              {t('wizard.back')}
+            </button>
+          )}
+          {step < 3 ? (
+            <button type="button" className="btn-primary" disabled={!isOnline} onClick={next}>
+              {t('wizard.next')}
+            </button>
+          ) : (
+            <button type="button" className="btn-primary" disabled={saving || !isOnline} onClick={() => void save()}>
+              {t('wizard.save')}
+            </button>
+          )}
+        </footer>
+      </div>
+    </div>
+  );
 }

@@ -1,0 +1,203 @@
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import type { LegType, MarginType } from '../api/trades';
+import { classNames } from '../shared/classNames';
+import { MISSING_VALUE } from '../shared/missing';
+import { CONTRACT_SIZE_PRESETS, newLegDraft, plannedRewardRisk, type TradeDraft, type TradeLegDraft } from './draft';
+import { fromLocalInputValue, toLocalInputValue } from './localTime';
+import { WizardField } from './WizardField';
+
+type StepProps = {
+  draft: TradeDraft;
+  onChange: (changes: Partial<TradeDraft>) => void;
+};
+
+const kLegTypes: LegType[] = ['entry', 'exit'];
+const kMarginTypes: MarginType[] = ['cross', 'isolated'];
+
+/** The number a leverage entry stores: an empty or unreadable one is 0, which the rules refuse. */
+function leverageOf(text: string): number {
+  const value = Number(text);
+  return text.trim() === '' || !Number.isFinite(value) ? 0 : value;
+}
+
+export function WizardLegsStep({ draft, onChange }: StepProps) {
+  const { t } = useTranslation();
+  // The field keeps what is typed ("" while retyping); the draft keeps the number.
+  const [leverageText, setLeverageText] = useState(String(draft.futures.leverage));
+
+  const setLeg = (index: number, changes: Partial<TradeLegDraft>) =>
+    onChange({ legs: draft.legs.map((leg, at) => (at === index ? { ...leg, ...changes } : leg)) });
+
+  return (
+    <div className="space-y-4">
+      <div>
+        <WizardField label={t('wizard.fields.contractSize')}>
+          <input
+            className="input-field font-data"
+            inputMode="decimal"
+            value={draft.contract_size}
+            onChange={(event) => onChange({ contract_size: event.target.value })}
+          />
+        </WizardField>
+        <div className="mt-2 flex flex-wrap gap-1.5">
+          {CONTRACT_SIZE_PRESETS.map((preset) => (
+            <button
+              key={preset.value}
+              type="button"
+              aria-pressed={draft.contract_size === preset.value}
+              className={classNames('chip', draft.contract_size === preset.value && 'chip-active')}
+              onClick={() => onChange({ contract_size: preset.value })}
+            >
+              {t(preset.labelKey)}
+            </button>
+          ))}
+        </div>
+        <p className="mt-1.5 text-xs text-text-secondary">{t('wizard.contractHint')}</p>
+      </div>
+
+      {draft.market_type === 'futures' && (
+        <div className="grid grid-cols-2 gap-2">
+          <WizardField label={t('wizard.fields.leverage')}>
+            <input
+              type="number"
+              min={1}
+              className="input-field font-data"
+              value={leverageText}
+              onChange={(event) => {
+                setLeverageText(event.target.value);
+                onChange({ futures: { ...draft.futures, leverage: leverageOf(event.target.value) } });
+              }}
+            />
+          </WizardField>
+          <WizardField label={t('wizard.fields.marginType')}>
+            <select
+              className="input-field"
+              value={draft.futures.margin_type}
+              onChange={(event) =>
+                onChange({ futures: { ...draft.futures, margin_type: event.target.value as MarginType } })
+              }
+            >
+              {kMarginTypes.map((margin) => (
+                <option key={margin} value={margin}>
+                  {margin}
+                </option>
+              ))}
+            </select>
+          </WizardField>
+        </div>
+      )}
+
+      {draft.legs.map((leg, index) => (
+        <LegPanel
+          key={index}
+          leg={leg}
+          position={index + 1}
+          removable={draft.legs.length > 1}
+          onChange={(changes) => setLeg(index, changes)}
+          onRemove={() => onChange({ legs: draft.legs.filter((_, at) => at !== index) })}
+        />
+      ))}
+
+      <div className="flex gap-2">
+        {kLegTypes.map((legType) => (
+          <button
+            key={legType}
+            type="button"
+            className="chip"
+            onClick={() => onChange({ legs: [...draft.legs, newLegDraft(legType)] })}
+          >
+            + {t(legType === 'entry' ? 'wizard.addEntry' : 'wizard.addExit')}
+          </button>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+type LegPanelProps = {
+  leg: TradeLegDraft;
+  position: number;
+  removable: boolean;
+  onChange: (changes: Partial<TradeLegDraft>) => void;
+  onRemove: () => void;
+};
+
+function LegPanel({ leg, position, removable, onChange, onRemove }: LegPanelProps) {
+  const { t } = useTranslation();
+  const heading = `${t(`wizard.legType.${leg.leg_type}`)} #${position}`;
+  const ratio = plannedRewardRisk(leg.price, leg.planned_sl, leg.planned_tp);
+  return (
+    <fieldset className="space-y-2 rounded-[var(--radius-panel)] border border-glass-border p-3">
+      <legend className="sr-only">{heading}</legend>
+      <div className="flex items-center justify-between">
+        <span aria-hidden="true" className="text-sm font-medium text-text-primary">
+          {heading}
+        </span>
+        {removable && (
+          <button type="button" className="text-xs text-loss" onClick={onRemove}>
+            {t('wizard.removeLeg')}
+          </button>
+        )}
+      </div>
+      <select
+        className="input-field"
+        aria-label={t('wizard.fields.legType')}
+        value={leg.leg_type}
+        onChange={(event) => onChange({ leg_type: event.target.value as LegType })}
+      >
+        {kLegTypes.map((legType) => (
+          <option key={legType} value={legType}>
+            {t(`wizard.legType.${legType}`)}
+          </option>
+        ))}
+      </select>
+      <div className="grid grid-cols-2 gap-2">
+        <LegInput label={t('wizard.fields.price')} value={leg.price} onChange={(price) => onChange({ price })} />
+        <LegInput label={t('wizard.fields.quantity')} value={leg.quantity} onChange={(quantity) => onChange({ quantity })} />
+        {leg.leg_type === 'entry' && (
+          <>
+            <LegInput
+              label={t('wizard.fields.plannedSl')}
+              value={leg.planned_sl ?? ''}
+              onChange={(planned_sl) => onChange({ planned_sl })}
+            />
+            <LegInput
+              label={t('wizard.fields.plannedTp')}
+              value={leg.planned_tp ?? ''}
+              onChange={(planned_tp) => onChange({ planned_tp })}
+            />
+          </>
+        )}
+      </div>
+      {leg.leg_type === 'entry' && leg.price !== '' && (
+        <p className="font-data text-xs text-text-secondary">
+          {t('wizard.rewardRisk')} {ratio ?? MISSING_VALUE}
+        </p>
+      )}
+      <input
+        type="datetime-local"
+        className="input-field font-data"
+        aria-label={t('wizard.fields.executedAt')}
+        value={toLocalInputValue(leg.executed_at)}
+        onChange={(event) => {
+          // The input reports an empty value while a part of the date is being retyped; the stored time stays.
+          if (event.target.value !== '') onChange({ executed_at: fromLocalInputValue(event.target.value) });
+        }}
+      />
+    </fieldset>
+  );
+}
+
+function LegInput({ label, value, onChange }: { label: string; value: string; onChange: (value: string) => void }) {
+  return (
+    <input
+      className="input-field font-data"
+      inputMode="decimal"
+      aria-label={label}
+      placeholder={label}
+      value={value}
+      onChange={(event) => onChange(event.target.value)}
+    />
+  );
+}
