@@ -1,8 +1,81 @@
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { deleteTrade, useRecentTradesLoader, type Trade } from '../api/trades';
+import { usePageFrame } from '../frame/PageFrameContext';
+import { showToast } from '../frame/toast';
+import { Card } from '../shared/Card';
+import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
+import { CloseTradeDialog } from './CloseTradeDialog';
+import { TradeRow } from './TradeRow';
 
-/** Stand-in until the screen itself is built: its header with its title. */
+/** The trader's most recent trades, from which one is closed or moved to the trash. */
 export function TradesPage() {
   const { t } = useTranslation();
-  return <PageHeader title={t('nav.trades')} />;
+  const { tradeVersion, bumpTrades, openNewTrade } = usePageFrame();
+  const { trades, loading } = useRecentTradesLoader(tradeVersion);
+  const [closing, setClosing] = useState<Trade | null>(null);
+
+  const remove = async (trade: Trade) => {
+    if (!window.confirm(t('trades.confirmDelete'))) return;
+    try {
+      await deleteTrade(trade.id);
+      bumpTrades();
+      showToast(t('trades.deleted'), 'success');
+    } catch {
+      showToast(t('trades.deleteFailed'), 'error');
+    }
+  };
+
+  const newTradeButton = (label: string) => (
+    <button type="button" className="btn-primary" onClick={openNewTrade}>
+      {label}
+    </button>
+  );
+
+  return (
+    <>
+      <PageHeader title={t('pages.trades')} description={t('trades.description')} action={newTradeButton(t('sidebar.newTrade'))} />
+      <Card className="mt-4 p-2">
+        {loading ? (
+          <p className="p-3 text-sm text-text-secondary">{t('common.loading')}</p>
+        ) : trades.length === 0 ? (
+          <EmptyState
+            title={t('trades.emptyTitle')}
+            description={t('trades.emptyDescription')}
+            action={newTradeButton(t('activation.firstTrade'))}
+          />
+        ) : (
+          <ul className="divide-y divide-glass-border">
+            {trades.map((trade) => (
+              <TradeRow
+                key={trade.id}
+                trade={trade}
+                actions={
+                  <>
+                    {trade.status === 'open' && (
+                      <button type="button" className="text-xs font-medium text-accent hover:text-accent-hover" onClick={() => setClosing(trade)}>
+                        {t('trades.close')}
+                      </button>
+                    )}
+                    <button type="button" className="text-xs font-medium text-loss" onClick={() => void remove(trade)}>
+                      {t('trades.delete')}
+                    </button>
+                  </>
+                }
+              />
+            ))}
+          </ul>
+        )}
+      </Card>
+      <CloseTradeDialog
+        trade={closing}
+        onDismiss={() => setClosing(null)}
+        onSuccess={() => {
+          bumpTrades();
+          showToast(t('trades.closeSuccess'), 'success');
+        }}
+      />
+    </>
+  );
 }
