@@ -50,6 +50,16 @@ describe('listTrades', () => {
     await listTrades(20, 'a b&c=d');
     expect(sent[0]?.path).toBe('/trades?limit=20&cursor=a+b%26c%3Dd');
   });
+
+  it('narrows the list to one day after the limit and the cursor', async () => {
+    const sent = stubService(() => ok({ data: [], pagination: { has_more: false } }));
+    await listTrades(50, undefined, '2024-09-03');
+    await listTrades(50, 'c1', '2024-09-03');
+    expect(sent.map((request) => request.path)).toEqual([
+      '/trades?limit=50&date=2024-09-03',
+      '/trades?limit=50&cursor=c1&date=2024-09-03',
+    ]);
+  });
 });
 
 describe('listAllTrades', () => {

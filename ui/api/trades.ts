@@ -132,9 +132,14 @@ function jsonBody(method: string, body: unknown): RequestInit {
   return { method, body: JSON.stringify(body) };
 }
 
-export function listTrades(limit: number = TRADE_PAGE_SIZE, cursor?: string): Promise<TradeListReply> {
+/**
+ * One page of trades, most recent first. With `day` (YYYY-MM-DD) only the trades
+ * whose closing time, else opening time, falls on that day of the account's time zone.
+ */
+export function listTrades(limit: number = TRADE_PAGE_SIZE, cursor?: string, day?: string): Promise<TradeListReply> {
   const query = new URLSearchParams({ limit: String(limit) });
   if (cursor !== undefined) query.set('cursor', cursor);
+  if (day !== undefined) query.set('date', day);
   return apiRequest<TradeListReply>(`/trades?${query.toString()}`);
 }
 
