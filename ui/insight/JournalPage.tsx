@@ -1,8 +1,222 @@
+import { useEffect, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { Link, useSearchParams } from 'react-router';
+import { listCatalog, type Emotion, type Tag } from '../api/catalogs';
+import { getTrade, listTrades, TRADE_PAGE_SIZE, type Trade } from '../api/trades';
+import { usePageFrame } from '../frame/PageFrameContext';
+import { showToast } from '../frame/toast';
+import { useLanguage } from '../i18n/useLanguage';
+import { Card } from '../shared/Card';
+import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
+import { CloseTradeDialog } from '../trades/CloseTradeDialog';
+import { TradeDetailPanel } from '../trades/TradeDetailPanel';
+import { TradeRow } from '../trades/TradeRow';
+import { filterDayLabel, groupTradesByDay, parseDateParam } from './journalDays';
 
-/** Stand-in until the screen itself is built: its header with its title. */
+/**
+ * The first page of trades, or with a day only the trades of that day in the
+ * account's time zone, so the timeline agrees with the calendar that links here.
+ * A failed load keeps the list; a reply for an older load is dropped.
+ */
+function useJournalTrades(version: number, day: string | null) {
+  const [trades, setTrades] = useState<Trade[]>([]);
+  const [loading, setLoading] = useState(true);
+  useEffect(() => {
+    let current = true;
+    setLoading(true);
+    listTrades(TRADE_PAGE_SIZE, undefined, day ?? undefined)
+      .then((reply) => {
+        if (current) setTrades(reply.data ?? []);
+      })
+      .catch(() => undefined)
+      .finally(() => {
+        if (current) setLoading(false);
+      });
+    return () => {
+      current = false;
+    };
+  }, [version, day]);
+  return { trades, loading };
+}
+
+function useCatalogs() {
+  const [catalogs, setCatalogs] = useState<{ emotions: Emotion[]; tags: Tag[] }>({ emotions: [], tags: [] });
+  useEffect(() => {
+    let current = true;
+    Promise.all([listCatalog('emotions'), listCatalog('tags')])
+      .then(([emotions, tags]) => {
+        if (current) setCatalogs({ emotions, tags });
+      })
+      .catch(() => undefined);
+    return () => {
+      current = false;
+    };
+  }, []);
+  return catalogs;
+}
+
+/** The selected trade with its legs, loaded afresh whenever trades change. */
+function useTradeDetail(selection: string | null, tradeVersion: number) {
+  const [detail, setDetail] = useState<Trade | null>(null);
+  const [loading, setLoading] = useState(false);
+  useEffect(() => {
+    if (selection === null) {
+      setDetail(null);
+      setLoading(false);
+      return;
+    }
+    let current = true;
+    setLoading(true);
+    getTrade(selection)
+      .then((trade): Trade | null => trade)
+      .catch(() => null)
+      .then((trade) => {
+        if (!current) return;
+        setDetail(trade);
+        setLoading(false);
+      });
+    return () => {
+      current = false;
+    };
+  }, [selection, tradeVersion]);
+  return { detail, loading };
+}
+
 export function JournalPage() {
   const { t } = useTranslation();
-  return <PageHeader title={t('nav.journal')} />;
+  const { language } = useLanguage();
+  const { tradeVersion, openNewTrade, bumpTrades } = usePageFrame();
+  const [searchParams, setSearchParams] = useSearchParams();
+  const day = parseDateParam(searchParams.get('date'));
+  const { trades, loading } = useJournalTrades(tradeVersion, day);
+  const { emotions, tags } = useCatalogs();
+  const [selection, setSelection] = useState<string | null>(null);
+  const [toClose, setToClose] = useState<Trade | null>(null);
+
+  const groups = useMemo(() => groupTradesByDay(trades, language), [trades, language]);
+  const emotionOf = (id: string | null | undefined) => (id ? emotions.find((emotion) => emotion.id === id) : undefined);
+
+  // The selection follows the shown trades: kept while shown, else the first one.
+  const shownSelection = trades.some((trade) => trade.id === selection) ? selection : (trades[0]?.id ?? null);
+  useEffect(() => {
+    if (shownSelection !== selection) setSelection(shownSelection);
+  }, [shownSelection, selection]);
+  const detail = useTradeDetail(shownSelection, tradeVersion);
+  const detailEmotion = emotionOf(detail.detail?.emotion_id);
+  const detailTags = (detail.detail?.tag_ids ?? []).flatMap((id) => tags.filter((tag) => tag.id === id));
+
+  const clearFilter = () => {
+    setSearchParams(
+      (params) => {
+        params.delete('date');
+        return params;
+      },
+      { replace: true },
+    );
+  };
+
+  let timeline;
+  if (loading) {
+    timeline = <p className="p-2 text-sm text-text-secondary">{t('common.loading')}</p>;
+  } else if (trades.length === 0 && day !== null) {
+    timeline = (
+      <EmptyState
+        title={t('journal.noTradesOnDate')}
+        description={t('journal.noTradesOnDateHint')}
+        action={
+          <Link to="/analytics" className="btn-primary">
+            {t('nav.analytics')}
+          </Link>
+        }
+      />
+    );
+  } else if (trades.length === 0) {
+    timeline = (
+      <EmptyState
+        title={t('journal.emptyTitle')}
+        description={t('journal.emptyDescription')}
+        action={
+          <button type="button" className="btn-primary" onClick={openNewTrade}>
+            {t('activation.firstTrade')}
+          </button>
+        }
+      />
+    );
+  } else {
+    timeline = (
+      <div className="flex max-h-[60vh] flex-col gap-4 overflow-y-auto p-2">
+        {groups.map((group) => (
+          <section key={group.label} aria-label={group.label}>
+            <h3 className="sticky top-0 z-[1] bg-glass/90 py-1 text-xs font-medium text-text-secondary backdrop-blur-sm">
+              {group.label}
+            </h3>
+            <ul className="flex flex-col">
+              {group.trades.map((trade) => {
+                const emotion = emotionOf(trade.emotion_id);
+                return (
+                  <TradeRow
+                    key={trade.id}
+                    trade={trade}
+                    selected={trade.id === shownSelection}
+                    onSelect={() => setSelection(trade.id)}
+                    emotionName={emotion?.name}
+                    emotionColor={emotion?.color}
+                    actions={
+                      trade.status === 'open' ? (
+                        <button type="button" className="text-xs text-accent" onClick={() => setToClose(trade)}>
+                          {t('trades.close')}
+                        </button>
+                      ) : undefined
+                    }
+                  />
+                );
+              })}
+            </ul>
+          </section>
+        ))}
+      </div>
+    );
+  }
+
+  return (
+    <div className="flex h-full flex-col gap-6">
+      <PageHeader title={t('journal.title')} description={t('journal.description')} />
+      {day !== null && (
+        <Card className="flex flex-wrap items-center justify-between gap-3 p-4">
+          <p className="text-sm text-text-secondary">{t('journal.filteredByDate', { date: filterDayLabel(day, language) })}</p>
+          <button type="button" className="chip" onClick={clearFilter}>
+            {t('journal.clearDateFilter')}
+          </button>
+        </Card>
+      )}
+      <div className="flex flex-col gap-4 lg:flex-row">
+        <Card className="p-3 lg:w-[38%]">
+          <h2 className="mb-2 border-b border-glass-border pb-2 text-sm font-medium text-text-secondary">
+            {t('journal.timeline')}
+          </h2>
+          {timeline}
+        </Card>
+        <Card className="min-w-0 flex-1">
+          <TradeDetailPanel
+            trade={detail.detail}
+            loading={detail.loading && shownSelection !== null}
+            emotionName={detailEmotion?.name}
+            emotionColor={detailEmotion?.color}
+            tagItems={detailTags}
+            // The new version also loads the trade afresh.
+            onUpdated={bumpTrades}
+          />
+        </Card>
+      </div>
+      <CloseTradeDialog
+        trade={toClose}
+        onDismiss={() => setToClose(null)}
+        onSuccess={() => {
+          bumpTrades();
+          showToast(t('trades.closeSuccess'), 'success');
+        }}
+      />
+    </div>
+  );
 }
