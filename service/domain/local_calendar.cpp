@@ -22,6 +22,11 @@ LocalDay LocalCalendar::dayOf(EpochMillis instant) const {
   return date::floor<date::days>(zone_->to_local(utc));
 }
 
+EpochMillis LocalCalendar::startOf(LocalDay day) const {
+  const date::local_time<std::chrono::milliseconds> midnight{day};
+  return zone_->to_sys(midnight, date::choose::earliest).time_since_epoch().count();
+}
+
 std::string dayLabel(LocalDay day) { return date::format("%F", day); }
 
 std::string weekLabel(LocalDay day) {

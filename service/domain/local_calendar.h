@@ -23,6 +23,9 @@ class LocalCalendar {
   static std::optional<LocalCalendar> forZone(std::string_view zoneName);
 
   LocalDay dayOf(EpochMillis instant) const;
+  // The first instant of the local day; where clocks jump over midnight, the
+  // moment the day actually begins.
+  EpochMillis startOf(LocalDay day) const;
 
  private:
   explicit LocalCalendar(const date::time_zone* zone) : zone_(zone) {}

@@ -11,6 +11,7 @@
 #include "http/service_clock.h"
 #include "http/trade_json.h"
 #include "storage/catalog_repository.h"
+#include "storage/settings_repository.h"
 #include "storage/trade_ledger.h"
 #include "storage/trade_totals_repository.h"
 #include "storage/trades_repository.h"
@@ -92,6 +93,21 @@ Response createTrade(AppContext& context, const Request& request) {
   });
 }
 
+// `date=YYYY-MM-DD` narrows a list to one local day of the account; nothing when absent.
+std::optional<LocalDay> dayFilter(const Request& request) {
+  const auto text = request.queryValue("date");
+  if (!text) return std::nullopt;
+  const auto day = parseDayLabel(*text);
+  if (!day) throw validationFailed({{"date", "must be a date written YYYY-MM-DD"}});
+  return day;
+}
+
+// The account's calendar for reading; a zone the database no longer knows counts as UTC.
+LocalCalendar readCalendar(storage::Transaction& tx, const std::string& userId) {
+  if (auto calendar = LocalCalendar::forZone(storage::SettingsRepository(tx).find(userId).timezone)) return *calendar;
+  return *LocalCalendar::forZone("UTC");
+}
+
 Response listTrades(AppContext& context, const Request& request) {
   const int limit = boundedIntegerQuery(request, "limit", 1, kMaxPageSize, kDefaultPageSize);
   std::optional<TradeCursor> cursor;
@@ -99,9 +115,18 @@ Response listTrades(AppContext& context, const Request& request) {
     cursor = decodeTradeCursor(*text);
     if (!cursor) throw badRequest("The cursor is invalid");
   }
+  const std::optional<LocalDay> day = dayFilter(request);
   return context.db.read([&](storage::Transaction& tx) {
     const Caller caller = authenticate(tx, request);
-    std::vector<Trade> trades = storage::TradesRepository(tx).livePage(caller.userId, cursor, limit + 1);
+    storage::TradesRepository repository(tx);
+    std::vector<Trade> trades;
+    if (day) {
+      const LocalCalendar calendar = readCalendar(tx, caller.userId);
+      trades = repository.livePageStampedWithin(caller.userId, cursor, limit + 1, calendar.startOf(*day),
+                                                calendar.startOf(*day + date::days{1}));
+    } else {
+      trades = repository.livePage(caller.userId, cursor, limit + 1);
+    }
     const bool hasMore = static_cast<int>(trades.size()) > limit;
     if (hasMore) trades.pop_back();
     nlohmann::json data = nlohmann::json::array();

@@ -61,6 +61,13 @@ constexpr const char* kDeleteTags = "DELETE FROM trade_tags WHERE trade_id = :tr
 constexpr const char* kSelectLivePage = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_LIVE_PAGE_FILTER;
 constexpr const char* kSelectLivePageTags = KELDRAN_TAGS_OF(KELDRAN_LIVE_PAGE_FILTER);
 
+#define KELDRAN_STAMPED_PAGE_FILTER                                                               \
+  " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NULL"                          \
+  " AND COALESCE(t.closed_at, t.opened_at) >= :stamp_from AND COALESCE(t.closed_at, t.opened_at) < :stamp_to" \
+  " AND (t.opened_at, t.id) < (:opened_at, :id) ORDER BY t.opened_at DESC, t.id DESC LIMIT :limit"
+constexpr const char* kSelectStampedPage = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_STAMPED_PAGE_FILTER;
+constexpr const char* kSelectStampedPageTags = KELDRAN_TAGS_OF(KELDRAN_STAMPED_PAGE_FILTER);
+
 #define KELDRAN_TRASH_FILTER                                                                        \
   " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NOT NULL AND t.deleted_at >= :since" \
   " ORDER BY t.deleted_at DESC, t.id DESC LIMIT :limit"
@@ -333,6 +340,18 @@ std::vector<Trade> TradesRepository::livePage(const std::string& userId, const s
         soci::use(limit, "limit");
   };
   return listWithTags(tx_.sql(), kSelectLivePage, kSelectLivePageTags, bind);
+}
+
+std::vector<Trade> TradesRepository::livePageStampedWithin(const std::string& userId,
+                                                          const std::optional<TradeCursor>& cursor, int limit,
+                                                          EpochMillis from, EpochMillis to) {
+  const long long openedAt = cursor ? cursor->openedAt : std::numeric_limits<long long>::max();
+  const std::string id = cursor ? cursor->id : "";
+  const auto bind = [&](soci::details::prepare_temp_type& statement) {
+    statement, soci::use(userId, "user_id"), soci::use(from, "stamp_from"), soci::use(to, "stamp_to"),
+        soci::use(openedAt, "opened_at"), soci::use(id, "id"), soci::use(limit, "limit");
+  };
+  return listWithTags(tx_.sql(), kSelectStampedPage, kSelectStampedPageTags, bind);
 }
 
 std::vector<Trade> TradesRepository::trash(const std::string& userId, EpochMillis since, int limit) {

@@ -27,6 +27,9 @@ class TradesRepository {
 
   // Not deleted trades, newest opened first then by id, after `cursor`; without legs.
   std::vector<Trade> livePage(const std::string& userId, const std::optional<TradeCursor>& cursor, int limit);
+  // The same page of the trades whose stamp (closed_at, else opened_at) lies in [from, to).
+  std::vector<Trade> livePageStampedWithin(const std::string& userId, const std::optional<TradeCursor>& cursor,
+                                           int limit, EpochMillis from, EpochMillis to);
   // Trades deleted at or after `since`, most recently deleted first; without legs.
   std::vector<Trade> trash(const std::string& userId, EpochMillis since, int limit);
 
