@@ -35,6 +35,19 @@ export type CsvImport = {
   startImport: () => Promise<void>;
 };
 
+// A redraw per row would cost more than the row itself on a long file; a few per second read as smooth.
+const kProgressIntervalMs = 100;
+
+function throttled(report: (done: number) => void): (done: number) => void {
+  let last = 0;
+  return (done) => {
+    const now = performance.now();
+    if (now - last < kProgressIntervalMs) return;
+    last = now;
+    report(done);
+  };
+}
+
 /**
  * The import's state: the loaded file with its column mapping, the run in
  * progress, and where a failed run stopped. A new file, Cancel or a complete
@@ -93,7 +106,7 @@ export function useCsvImport(): CsvImport {
         return;
       }
       setProgress({ done: 0, total: rows.length });
-      const result = await sendImportRows(rows, createTrade, (done) => setProgress({ done, total: rows.length }));
+      const result = await sendImportRows(rows, createTrade, throttled((done) => setProgress({ done, total: rows.length })));
       const imported = (stopped?.imported ?? 0) + result.created;
       // Created trades change every trade-bound screen, whether or not the run completed.
       if (result.created > 0) bumpTrades();
