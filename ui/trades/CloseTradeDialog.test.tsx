@@ -8,6 +8,7 @@ import { EMOTIONS, leg, ok, problem, stubService, trade, type Reply, type SentRe
 
 afterEach(() => {
   vi.unstubAllGlobals();
+  vi.useRealTimers();
 });
 
 const kLoaded = trade({
@@ -72,6 +73,17 @@ describe('CloseTradeDialog', () => {
       followed_plan: true,
       emotion_id: 'emo-calm',
     });
+  });
+
+  it('sends the moment it opened, seconds included, while the shown time is left alone', async () => {
+    vi.useFakeTimers({ now: new Date('2026-06-28T10:05:42.250Z'), toFake: ['Date'] });
+    const user = userEvent.setup();
+    const sent = service(ok(kLoaded));
+    openDialog();
+    await user.type(await screen.findByLabelText('Exit price'), '120');
+    await user.click(screen.getByRole('button', { name: 'Close trade' }));
+    await waitFor(() => expect(closeRequests(sent)).toHaveLength(1));
+    expect((closeRequests(sent)[0]?.body as { executed_at: string }).executed_at).toBe('2026-06-28T10:05:42.250Z');
   });
 
   it('shows the estimate turn from profit to loss as fees grow', async () => {

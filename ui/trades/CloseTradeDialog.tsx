@@ -1,4 +1,5 @@
 import { useEffect, useId, useRef, useState, type FormEvent, type ReactNode } from 'react';
+import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
 import { listCatalog, type Emotion } from '../api/catalogs';
 import { closeTrade, getTrade, type Trade } from '../api/trades';
@@ -19,8 +20,12 @@ type CloseTradeDialogProps = {
 /** The dialog with which an open trade gets its exit leg and post-close reflection. */
 export function CloseTradeDialog({ trade, onDismiss, onSuccess }: CloseTradeDialogProps) {
   if (!trade) return null;
-  // A new trade starts a fresh form: nothing of an earlier opening survives.
-  return <CloseTradeForm key={trade.id} trade={trade} onDismiss={onDismiss} onSuccess={onSuccess} />;
+  // Drawn on the document itself: a page's own animation (transform, filter) would otherwise
+  // pin the overlay to the page instead of the window. A new trade starts a fresh form.
+  return createPortal(
+    <CloseTradeForm key={trade.id} trade={trade} onDismiss={onDismiss} onSuccess={onSuccess} />,
+    document.body,
+  );
 }
 
 type Planned = { entryPrice: string; plannedSl: string; plannedTp: string; contractSize: string };
@@ -78,7 +83,10 @@ function CloseTradeForm({ trade, onDismiss, onSuccess }: { trade: Trade; onDismi
   const [exitPrice, setExitPrice] = useState('');
   const [quantity, setQuantity] = useState('');
   const [fees, setFees] = useState('0');
-  const [executedAt, setExecutedAt] = useState(() => toLocalInputValue());
+  // The moment the form opened: sent as it is while the shown minute is left alone, so an
+  // exit recorded right after its entry never lands before it by the dropped seconds.
+  const [openedAt] = useState(() => new Date());
+  const [executedAt, setExecutedAt] = useState(() => toLocalInputValue(openedAt));
   const [reflection, setReflection] = useState('');
   const [followedPlan, setFollowedPlan] = useState(trade.followed_plan ?? true);
   const [emotionId, setEmotionId] = useState(trade.emotion_id ?? '');
@@ -136,7 +144,13 @@ function CloseTradeForm({ trade, onDismiss, onSuccess }: { trade: Trade; onDismi
       await closeTrade(
         trade.id,
         buildTradeCloseRequest(
-          { price: exitPrice, quantity, fees, executed_at: fromLocalInputValue(executedAt) },
+          {
+            price: exitPrice,
+            quantity,
+            fees,
+            executed_at:
+              executedAt === toLocalInputValue(openedAt) ? openedAt.toISOString() : fromLocalInputValue(executedAt),
+          },
           { reflection, followedPlan, emotionId },
         ),
       );
