@@ -181,6 +181,35 @@ describe('ImportPage', () => {
     expect((screen.getByRole('button', { name: 'Import mapped rows' }) as HTMLButtonElement).disabled).toBe(true);
   });
 
+  it('shows how far an import and an export have come, out of how many', async () => {
+    const never = new Promise<never>(() => {});
+    stubService((request) => {
+      if (request.path === '/analytics/summary') return { status: 200, body: { total_trades: 0, all_trades: 250 } };
+      if (request.path === '/trades?limit=100') {
+        const data = Array.from({ length: 100 }, (_, i) => ({ id: `t${i}`, symbol: 'BTC/USDT', status: 'open' }));
+        return { status: 200, body: { data, pagination: { has_more: true, next_cursor: 'page2' } } };
+      }
+      // Row B and the second page of the list never answer, so both runs hold still mid-way.
+      if (request.method === 'POST') return (request.body as TradeCreateRequest).symbol === 'B' ? never : { status: 201, body: {} };
+      return never;
+    });
+    const { user } = renderPage();
+
+    await user.click(screen.getByRole('button', { name: 'Download CSV' }));
+    const exporting = await screen.findByRole('progressbar', { name: 'Exporting trades' });
+    await waitFor(() => expect(exporting.getAttribute('aria-valuenow')).toBe('100'));
+    expect(exporting.getAttribute('aria-valuemax')).toBe('250');
+    expect(screen.getByText('100 / 250')).toBeTruthy();
+    expect((screen.getByRole('button', { name: 'Loading…' }) as HTMLButtonElement).disabled).toBe(true);
+
+    await chooseFile(user, 'symbol,price,quantity\nA,1,1\nB,2,2\nC,3,3');
+    await user.click(screen.getByRole('button', { name: 'Import mapped rows' }));
+    const importing = await screen.findByRole('progressbar', { name: 'Importing trades' });
+    await waitFor(() => expect(within(mapper()).getByText('1 / 3')).toBeTruthy());
+    expect(importing.getAttribute('aria-valuemax')).toBe('3');
+    expect((within(mapper()).getByRole('button', { name: 'Cancel' }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
   it('disables export and the chooser while offline', () => {
     journalService();
     renderPage({ isOnline: false });
@@ -193,7 +222,9 @@ describe('ImportPage', () => {
     const { user } = renderPage();
     await user.click(screen.getByRole('button', { name: 'Download CSV' }));
     await waitFor(() => expect(toasts.map((toast) => [toast.message, toast.variant])).toEqual([['Export failed', 'error']]));
-    expect(sent.map((request) => request.path)).toEqual(['/trades?limit=100']);
+    expect(sent.filter((request) => request.path.startsWith('/trades')).map((request) => request.path)).toEqual([
+      '/trades?limit=100',
+    ]);
     expect(screen.getByRole('button', { name: 'Download CSV' })).toBeTruthy();
   });
 });

@@ -1,5 +1,6 @@
 import { useCallback, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { getAnalyticsSummary } from '../../api/analytics';
 import { listTrades } from '../../api/trades';
 import { showToast } from '../../frame/toast';
 import { downloadTextFile } from '../csv/downloadTextFile';
@@ -26,13 +27,30 @@ export function useCsvExport(): CsvExport {
     running.current = true;
     setExporting(true);
     setProgress({ done: 0 });
+    // The list tells no total; the summary's count of all trades does, read beside the first page.
+    // Without it the bar just runs.
+    let finished = false;
+    let done = 0;
+    let total: number | undefined;
+    void getAnalyticsSummary().then(
+      (summary) => {
+        if (finished || typeof summary.all_trades !== 'number') return;
+        total = summary.all_trades;
+        setProgress({ done, total });
+      },
+      () => undefined,
+    );
     try {
-      const { text, count } = await exportAllTradesCsv(listTrades, (done) => setProgress({ done }));
+      const { text, count } = await exportAllTradesCsv(listTrades, (written) => {
+        done = written;
+        setProgress({ done, total });
+      });
       downloadTextFile(exportFileName(new Date()), text);
       showToast(t('import.exported', { count }), 'success');
     } catch {
       showToast(t('import.exportFailed'), 'error');
     } finally {
+      finished = true;
       running.current = false;
       setExporting(false);
       setProgress(undefined);
