@@ -1,0 +1,73 @@
+import { apiCall, expect, test } from '../support/fixtures';
+
+type StoredLeg = { id: string; leg_type: string; price: string; quantity: string; fees: string; planned_sl: string | null; planned_tp: string | null; executed_at: string };
+type StoredTrade = { id: string; symbol: string; status: string; pnl: string | null; emotion_id: string | null; title?: string | null; legs?: StoredLeg[] };
+
+const kHour = 3_600_000;
+
+test('the demo trade loaded from the activation card is stored closed, with "Calm" and its two legs a day apart', async ({
+  signedInPage: page,
+  service,
+  account,
+}) => {
+  const token = account.tokens.access_token;
+  const pressed = Date.now();
+  await page.getByRole('button', { name: 'Load demo trade' }).click();
+  await expect(page.getByText('Demo trade added')).toBeVisible();
+
+  const { body: list } = await apiCall<{ data: StoredTrade[] }>(service, '/trades?limit=10', { token });
+  expect(list.data).toHaveLength(1);
+  const { body: demo } = await apiCall<StoredTrade>(service, `/trades/${list.data[0]?.id}`, { token });
+  const { body: emotions } = await apiCall<{ id: string; name: string }[]>(service, '/emotions', { token });
+  expect(demo).toMatchObject({ symbol: 'BTC/USDT', status: 'closed', pnl: '140', title: 'BTC/USDT · long (demo)' });
+  expect(demo.emotion_id).toBe(emotions.find((emotion) => emotion.name === 'Calm')?.id);
+  const [entry, exit] = demo.legs ?? [];
+  expect([entry?.leg_type, exit?.leg_type]).toEqual(['entry', 'exit']);
+  expect(Math.abs(Date.parse(entry?.executed_at ?? '') - (pressed - 48 * kHour))).toBeLessThan(kHour);
+  expect(Date.parse(exit?.executed_at ?? '') - Date.parse(entry?.executed_at ?? '')).toBe(24 * kHour);
+
+  await page.getByRole('link', { name: 'Trades', exact: true }).click();
+  const line = page.getByRole('listitem').filter({ hasText: 'BTC/USDT' });
+  await expect(line.getByText('Binance · Closed')).toBeVisible();
+  await expect(line.getByText('+$140.00')).toBeVisible();
+});
+
+test('a stop-loss corrected in the detail panel is what the service stores; the other levels stay', async ({
+  signedInPage: page,
+  service,
+  account,
+}) => {
+  const token = account.tokens.access_token;
+  const created = await apiCall<StoredTrade>(service, '/trades', {
+    method: 'POST',
+    token,
+    body: {
+      market_type: 'futures',
+      side: 'long',
+      symbol: 'LINK/USDT',
+      exchange: 'Bybit',
+      journal: 'Waiting for the retest.',
+      legs: [
+        { leg_type: 'entry', price: '100', quantity: '3', fees: '0', planned_sl: '90', planned_tp: '130', executed_at: new Date(Date.now() - kHour).toISOString() },
+      ],
+      futures: { leverage: 5, margin_type: 'cross', funding_fees: '0' },
+    },
+  });
+  expect(created.status).toBe(201);
+
+  await page.getByRole('link', { name: 'Journal', exact: true }).click();
+  await page.getByRole('button', { name: /LINK\/USDT/ }).click();
+  await expect(page.getByRole('heading', { name: 'LINK/USDT' })).toBeVisible();
+  await page.getByRole('button', { name: 'Edit', exact: true }).click();
+  const entryRow = page.getByRole('row').filter({ has: page.getByRole('cell', { name: 'Entry', exact: true }) });
+  await entryRow.getByLabel('SL').fill('95');
+  await page.getByRole('button', { name: 'Save', exact: true }).click();
+  await expect(page.getByText('Journal updated')).toBeVisible();
+  await expect(entryRow.getByRole('cell', { name: '95', exact: true })).toBeVisible();
+
+  const { body: stored } = await apiCall<StoredTrade>(service, `/trades/${created.body.id}`, { token });
+  expect(stored.legs?.map(({ price, quantity, planned_sl, planned_tp }) => ({ price, quantity, planned_sl, planned_tp }))).toEqual([
+    { price: '100', quantity: '3', planned_sl: '95', planned_tp: '130' },
+  ]);
+  expect(stored).toMatchObject({ status: 'open', symbol: 'LINK/USDT' });
+});
