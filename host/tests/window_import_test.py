@@ -1,0 +1,149 @@
+"""Import and export of trades in the real desktop window, driven by WebKitWebDriver.
+
+Usage: window_import_test.py DESKTOP_BINARY SERVER_BINARY
+"""
+
+import datetime
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.request
+
+from desktop_support import free_port, isolated_env, stop_process, wait_until
+from webdriver import Driver, Session
+
+BINARY = ""
+SERVER = ""
+ROOT_RENDERED = "const root = document.getElementById('root'); return !!root && root.childElementCount > 0;"
+EXPORT_HEADER = "symbol,side,market_type,exchange,status,pnl,opened_at,closed_at,journal"
+
+
+def button_xpath(text):
+    return f"//button[normalize-space()='{text}']"
+
+
+class JournalService:
+    """A keldran-server of the test's own, on a free port with a fresh SQLite file."""
+
+    def __init__(self, root):
+        self.port = free_port()
+        self.log = open(os.path.join(root, "server.log"), "w")
+        self.process = subprocess.Popen(
+            [SERVER, "--listen", f"127.0.0.1:{self.port}", "--database", f"sqlite:{root}/journal.db",
+             "--allow-origin", "keldran://localhost", "--threads", "2"],
+            stdout=self.log, stderr=self.log)
+        wait_until(self._healthy, 30, "keldran-server to answer")
+
+    @property
+    def api(self):
+        return f"http://127.0.0.1:{self.port}/api/v1"
+
+    def _healthy(self):
+        try:
+            with urllib.request.urlopen(f"{self.api}/health", timeout=2) as reply:
+                return reply.status == 200
+        except OSError:
+            return False
+
+    def call(self, method, path, body=None, token=None):
+        headers = {"Content-Type": "application/json"}
+        if token:
+            headers["Authorization"] = f"Bearer {token}"
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(f"{self.api}{path}", data=data, method=method, headers=headers)
+        with urllib.request.urlopen(request, timeout=10) as reply:
+            return json.loads(reply.read() or b"null")
+
+    def stop(self):
+        stop_process(self.process)
+        self.log.close()
+
+
+class WindowImportTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="keldran-window-import-")
+        self.env = isolated_env(self.root)
+        self.env["LANGUAGE"] = "en_US"
+        self.service = JournalService(self.root)
+        reply = self.service.call("POST", "/auth/register", {
+            "email": "window@example.com", "password": "window test password", "display_name": "Window"})
+        self.tokens = reply["tokens"]
+        self.env["KELDRAN_API_URL"] = self.service.api
+        self.driver = Driver(self.env)
+        self.app = Session(self.driver, BINARY, ["--automation"])
+        self.app.wait_for(ROOT_RENDERED, what="the interface to render")
+        self.app.script("localStorage.setItem('keldra_access_token', arguments[0]);"
+                        "localStorage.setItem('keldra_refresh_token', arguments[1]);",
+                        self.tokens["access_token"], self.tokens["refresh_token"])
+        self.app.navigate("keldran://localhost/import")
+        self.app.wait_for(self.has_button("Download CSV"), what="the import page")
+
+    def tearDown(self):
+        try:
+            self.app.close()
+        except Exception:
+            pass
+        self.driver.stop()
+        self.service.stop()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    @staticmethod
+    def has_button(text):
+        return (f"return document.evaluate(\"{button_xpath(text)}\", document, null,"
+                " XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue !== null;")
+
+    def element(self, using, value):
+        found = self.app.call("POST", "/element", {"using": using, "value": value})
+        return next(iter(found.values()))
+
+    def press(self, text):
+        self.app.wait_for(self.has_button(text) + "", what=f"the button {text}")
+        self.app.call("POST", f"/element/{self.element('xpath', button_xpath(text))}/click", {})
+
+    def stored_symbols(self):
+        reply = self.service.call("GET", "/trades?limit=100", token=self.tokens["access_token"])
+        return sorted(trade["symbol"] for trade in reply["data"])
+
+    def test_imports_a_file_chosen_through_the_file_input_and_exports_it_to_downloads(self):
+        csv_path = os.path.join(self.root, "exchange.csv")
+        with open(csv_path, "w", encoding="utf-8") as out:
+            out.write("\ufeffPair,Direction,Avg Price,Qty,Time\r\n"
+                      "BTC/USDT,short,65000,0.1,2026-06-01T09:00:00Z\r\n"
+                      "ETH/USDT,long,3000,2,2026-06-02T10:00:00Z\r\n")
+        file_input = self.element("css selector", "input[type=file]")
+        self.app.call("POST", f"/element/{file_input}/value", {"text": csv_path})
+        self.app.wait_for("return document.body.innerText.includes('2 rows ready to import');",
+                          what="the mapper to count the rows")
+        self.press("Import mapped rows")
+        wait_until(lambda: self.stored_symbols() == ["BTC/USDT", "ETH/USDT"], 20, "the trades in the service")
+        self.app.wait_for(self.has_button("Choose CSV file"), what="the chooser to come back")
+
+        days = {datetime.datetime.now(datetime.timezone.utc).date().isoformat()}
+        self.press("Download CSV")
+        downloads = os.path.join(self.env["HOME"], "Downloads")
+        days.add(datetime.datetime.now(datetime.timezone.utc).date().isoformat())
+        names = [f"keldra-trades-{day}.csv" for day in sorted(days)]
+
+        def saved_file():
+            for name in names:
+                path = os.path.join(downloads, name)
+                if os.path.exists(path):
+                    with open(path, encoding="utf-8") as file:
+                        text = file.read()
+                    if text.count("\n") >= 2:
+                        return text
+            return None
+
+        text = wait_until(saved_file, 20, f"one of {names} in {downloads}")
+        lines = text.split("\n")
+        self.assertEqual(lines[0], EXPORT_HEADER)
+        self.assertEqual(sorted(line.split(",")[0] for line in lines[1:]), ["BTC/USDT", "ETH/USDT"])
+
+
+if __name__ == "__main__":
+    BINARY, SERVER = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
