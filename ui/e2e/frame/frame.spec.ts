@@ -1,0 +1,62 @@
+import { expect, signIn, test } from '../support/fixtures';
+
+const kBanner = 'You are offline — forms are disabled until the connection returns';
+const kLost = 'Connection lost — retrying in background';
+const kRestored = 'Connection restored';
+
+test('the sidebar moves between the screens and marks the current one, also with a query', async ({ signedInPage: page }) => {
+  const nav = page.getByRole('navigation');
+  for (const [label, path, title] of [
+    ['Journal', '/journal', 'Journal'],
+    ['Trades', '/trades', 'Trades'],
+    ['Weekly Review', '/review', 'Weekly Review'],
+    ['Settings', '/settings', 'Settings'],
+    ['Dashboard', '/dashboard', 'Dashboard'],
+  ]) {
+    await nav.getByRole('link', { name: label }).click();
+    await expect(page).toHaveURL(new RegExp(`${path}$`));
+    await expect(page.getByRole('heading', { level: 1 }).first()).toHaveText(title);
+    await expect(nav.getByRole('link', { name: label })).toHaveAttribute('aria-current', 'page');
+    await expect(nav.locator('.notion-nav-link-active')).toHaveCount(1);
+  }
+  await page.goto('/journal?date=2026-01-05');
+  await expect(nav.getByRole('link', { name: 'Journal' })).toHaveClass(/notion-nav-link-active/);
+});
+
+test('stopping the service shows the banner and one lost toast; starting it again one restored toast', async ({ page, service, account }) => {
+  // The page's clock is ours, so 30-second health periods pass at once.
+  await page.clock.install();
+  await signIn(page, account.tokens);
+  const newTrade = page.getByRole('button', { name: 'New Trade' });
+  await expect(newTrade).toBeEnabled();
+  await expect(page.getByText(kBanner)).toHaveCount(0);
+
+  const nextCheck = async (outcome: 'requestfailed' | 'requestfinished') => {
+    const check = page.waitForEvent(outcome, (request) => request.url().endsWith('/api/v1/health'));
+    await page.clock.fastForward(30_000);
+    await check;
+  };
+
+  await service.stop();
+  await nextCheck('requestfailed');
+  await expect(page.getByRole('alert')).toHaveText(kBanner);
+  await expect(page.getByText(kLost)).toHaveCount(1);
+  await expect(newTrade).toBeDisabled();
+
+  // Still down at the next check: the first toast has left and no second one comes.
+  await nextCheck('requestfailed');
+  await expect(page.getByText(kLost)).toHaveCount(0);
+  await expect(page.getByRole('alert')).toHaveText(kBanner);
+
+  await service.start();
+  await nextCheck('requestfinished');
+  await expect(page.getByText(kRestored)).toHaveCount(1);
+  await expect(page.getByText(kLost)).toHaveCount(0);
+  await expect(page.getByText(kBanner)).toHaveCount(0);
+  await expect(newTrade).toBeEnabled();
+
+  // Reachable again at the next check: the restored toast has left and nothing new comes.
+  await nextCheck('requestfinished');
+  await expect(page.getByText(kRestored)).toHaveCount(0);
+  await expect(page.getByText(kLost)).toHaveCount(0);
+});
