@@ -1,0 +1,266 @@
+#!/usr/bin/env node
+// How fast the insight screens show a trader's figures as the journal grows: the
+// built interface in Debian's Chromium against a local keldran-server on SQLite.
+//   node bench/insight-speed.mjs [SIZES] [RUNS]   (defaults: 10000,100000 and 7)
+// For each size: a fresh database and an account (time zone Europe/Istanbul, a
+// starting capital and a goal) registered through the API, whose trades are then
+// written by keldran-trades-seed through the service's storage layer (HTTP would
+// take most of an hour for 100,000 on a busy machine), with the same derived
+// fields and day totals as trades recorded through POST /trades.
+// Then, in the page, the time from a click on the sidebar link until every panel
+// of the dashboard, analytics page and journal shows its figures, and the time
+// from saving a trade in the wizard (which raises the frame's trade version)
+// until the dashboard shows the new total. Prints the median and the slowest run.
+// KELDRAN_BUILD names the build folder (default: build).
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const ui = join(root, 'ui');
+const { chromium } = createRequire(join(ui, 'package.json'))('@playwright/test');
+const build = process.env.KELDRAN_BUILD ?? join(root, 'build');
+const server = join(build, 'bin', 'keldran-server');
+const seeder = join(build, 'bin', 'keldran-trades-seed');
+const sizes = (process.argv[2] ?? '10000,100000').split(',').map(Number);
+const runs = Number(process.argv[3] ?? '7');
+
+const tmp = mkdtempSync(join(tmpdir(), 'keldran-insight-bench-'));
+const children = [];
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const probe = createServer();
+    probe.once('error', fail);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => done(port));
+    });
+  });
+}
+
+async function waitFor(url, what) {
+  for (let i = 0; i < 600; i++) {
+    try {
+      if ((await fetch(url)).ok) return;
+    } catch {
+      // Not listening yet.
+    }
+    await new Promise((wait) => setTimeout(wait, 100));
+  }
+  throw new Error(`${what} did not come up at ${url}`);
+}
+
+function start(command, args, options = {}) {
+  const child = spawn(command, args, { stdio: 'ignore', ...options });
+  children.push(child);
+  return child;
+}
+
+async function stop(child) {
+  if (child.exitCode !== null) return;
+  await new Promise((done) => {
+    child.once('exit', done);
+    child.kill('SIGTERM');
+  });
+}
+
+async function call(api, path, { method = 'GET', body, token } = {}) {
+  const headers = { 'Content-Type': 'application/json' };
+  if (token) headers.Authorization = `Bearer ${token}`;
+  const reply = await fetch(`${api}${path}`, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+  if (!reply.ok) throw new Error(`${method} ${path}: ${reply.status} ${await reply.text()}`);
+  return reply.status === 204 ? undefined : reply.json();
+}
+
+// In-page readiness tests: each is true once its screen shows figures everywhere.
+const ready = {
+  dashboard: () => {
+    const text = document.querySelector('main')?.textContent ?? '';
+    return (
+      document.querySelector('h1')?.textContent === 'Dashboard' &&
+      document.querySelector('svg[aria-label="Equity curve"]') !== null &&
+      document.querySelector('.skeleton') === null &&
+      !text.includes('…') &&
+      text.includes('Recent Trades') &&
+      document.querySelectorAll('button[aria-label^="Open "]').length > 0
+    );
+  },
+  analytics: () => {
+    const text = document.querySelector('main')?.textContent ?? '';
+    return (
+      document.querySelector('h1')?.textContent === 'Analytics' &&
+      !text.includes('…') &&
+      document.querySelectorAll('main ul[role="list"]').length >= 2 &&
+      document.querySelectorAll('button[aria-label^="Open "]').length > 0
+    );
+  },
+  journal: () => {
+    const text = document.querySelector('main')?.textContent ?? '';
+    return (
+      document.querySelector('h1')?.textContent === 'Journal' &&
+      !text.includes('…') &&
+      document.querySelector('[aria-pressed="true"]') !== null &&
+      text.includes('Legs')
+    );
+  },
+};
+
+/** Clicks the sidebar link and waits, in the page, until the screen is ready; returns milliseconds. */
+async function timeNavigation(page, link, test) {
+  return page.evaluate(
+    ({ link, test }) =>
+      new Promise((done) => {
+        const isReady = new Function(`return (${test})();`);
+        const anchor = [...document.querySelectorAll('nav a')].find((a) => a.textContent === link);
+        const started = performance.now();
+        // A DOM observer sees every change as it lands; animation frames may be throttled.
+        const observer = new MutationObserver(() => {
+          if (!isReady()) return;
+          observer.disconnect();
+          done(performance.now() - started);
+        });
+        observer.observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true });
+        anchor.click();
+      }),
+    { link, test: test.toString() },
+  );
+}
+
+/** Saves a trade through the wizard and times until the dashboard's Total P&L shows the new figure. */
+async function timeTradeChange(page, exitPrice) {
+  await page.getByRole('button', { name: 'New Trade' }).click();
+  const wizard = page.getByRole('dialog', { name: 'New Trade' });
+  await wizard.getByLabel('Symbol').fill('BTC/USDT');
+  await wizard.getByRole('button', { name: 'Next' }).click();
+  const entry = wizard.getByRole('group', { name: 'Entry #1' });
+  await entry.getByLabel('Price').fill('100');
+  await entry.getByLabel('Quantity').fill('1');
+  await wizard.getByRole('button', { name: '+ Add exit' }).click();
+  const exit = wizard.getByRole('group', { name: 'Exit #2' });
+  await exit.getByLabel('Price').fill(exitPrice);
+  await exit.getByLabel('Quantity').fill('1');
+  await wizard.getByRole('button', { name: 'Next' }).click();
+  await wizard.getByText('Step 3 of 3 — Journal').waitFor();
+  return page.evaluate(
+    () =>
+      new Promise((done) => {
+        const total = () => [...document.querySelectorAll('main p')].find((p) => p.textContent === 'Total P&L')?.nextElementSibling?.textContent;
+        const before = total();
+        const save = [...document.querySelectorAll('button')].find((b) => b.textContent === 'Save trade');
+        const started = performance.now();
+        const observer = new MutationObserver(() => {
+          const now = total();
+          if (now === undefined || now === before || document.querySelector('.skeleton') !== null) return;
+          observer.disconnect();
+          done(performance.now() - started);
+        });
+        observer.observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true });
+        save.click();
+      }),
+  );
+}
+
+function summary(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  return { median: sorted[Math.floor(sorted.length / 2)], worst: sorted.at(-1) };
+}
+
+const results = [];
+try {
+  const outDir = join(tmp, 'ui');
+  const built = spawnSync('npx', ['vite', 'build', '--logLevel', 'error', '--outDir', outDir, '--bypass-lock'], { cwd: ui, stdio: 'inherit' });
+  if (built.status !== 0) throw new Error('the interface did not build');
+  const uiPort = await freePort();
+  const uiOrigin = `http://localhost:${uiPort}`;
+  start('npx', ['vite', 'preview', '--outDir', outDir, '--host', 'localhost', '--port', String(uiPort), '--strictPort', '--bypass-lock'], { cwd: ui });
+  await waitFor(uiOrigin, 'vite preview');
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking'],
+  });
+
+  for (const size of sizes) {
+    const servicePort = await freePort();
+    const api = `http://127.0.0.1:${servicePort}/api/v1`;
+    const database = `sqlite:${join(tmp, `journal-${size}.db`)}`;
+    const email = `bench-${size}@example.com`;
+    const startService = async () => {
+      const child = start(server, ['--listen', `127.0.0.1:${servicePort}`, '--database', database, '--allow-origin', uiOrigin, '--threads', '2']);
+      await waitFor(`${api}/health`, 'keldran-server');
+      return child;
+    };
+    let service = await startService();
+    const { tokens } = await call(api, '/auth/register', {
+      method: 'POST',
+      body: { email, password: 'benchmark password', display_name: 'Bench' },
+    });
+    await call(api, '/settings', {
+      method: 'PATCH',
+      token: tokens.access_token,
+      body: { starting_capital: '10000', monthly_goal_percent: '5', timezone: 'Europe/Istanbul' },
+    });
+    await stop(service);
+    const seeding = performance.now();
+    if (spawnSync(seeder, [database, email, String(size)], { stdio: 'ignore' }).status !== 0) throw new Error('seeding failed');
+    console.error(`seeded ${size} trades in ${((performance.now() - seeding) / 1000).toFixed(1)} s`);
+    service = await startService();
+
+    const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+    await context.addInitScript((config) => {
+      window.__KELDRAN_RUNTIME__ = config;
+    }, { apiBaseUrl: api });
+    const page = await context.newPage();
+    await page.goto(`${uiOrigin}/login`);
+    await page.evaluate((pair) => {
+      localStorage.setItem('keldra_access_token', pair.access_token);
+      localStorage.setItem('keldra_refresh_token', pair.refresh_token);
+    }, tokens);
+    await page.goto(`${uiOrigin}/settings`);
+    await page.getByRole('button', { name: 'Sign out' }).waitFor();
+
+    const screens = [
+      ['dashboard', 'Dashboard'],
+      ['analytics', 'Analytics'],
+      ['journal', 'Journal'],
+    ];
+    const times = Object.fromEntries(screens.map(([key]) => [key, []]));
+    if (process.env.KELDRAN_BENCH_TRACE) {
+      page.on('requestfinished', (request) => {
+        const timing = request.timing();
+        console.error(`${request.url().replace(api, '')} ${timing.responseEnd.toFixed(1)} ms`);
+      });
+    }
+    for (let run = 0; run < runs + 1; run++) {
+      for (const [key, link] of screens) {
+        const ms = await timeNavigation(page, link, ready[key]);
+        if (run > 0) times[key].push(ms); // the first round warms the page's code
+      }
+    }
+    await timeNavigation(page, 'Dashboard', ready.dashboard);
+    const changes = [];
+    for (let run = 0; run < runs; run++) changes.push(await timeTradeChange(page, String(200 + run * 13)));
+    for (const [key] of screens) results.push({ size, work: `open ${key}`, ...summary(times[key]) });
+    results.push({ size, work: 'dashboard after a saved trade', ...summary(changes) });
+    await context.close();
+    await stop(service);
+  }
+  await browser.close();
+} finally {
+  for (const child of children) await stop(child);
+  rmSync(tmp, { recursive: true, force: true });
+}
+
+console.log(`Insight screens in Chromium against keldran-server on SQLite, median and slowest of ${runs} runs (ms)`);
+console.log(`${'work'.padEnd(32)} ${sizes.map((size) => `${size} median`.padStart(16) + `${size} worst`.padStart(15)).join('')}`);
+for (const work of [...new Set(results.map((r) => r.work))]) {
+  const cells = sizes.map((size) => {
+    const r = results.find((row) => row.size === size && row.work === work);
+    return `${r.median.toFixed(1).padStart(16)}${r.worst.toFixed(1).padStart(15)}`;
+  });
+  console.log(`${work.padEnd(32)} ${cells.join('')}`);
+}
