@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the interface's unit
-# tests, then every C++ suite through CTest (unit, functional on SQLite and PostgreSQL,
-# and the real desktop window under Xvfb).
+# tests, its browser tests (Debian's Chromium against a real keldran-server), then every
+# C++ suite through CTest (unit, functional on SQLite and PostgreSQL, and the real
+# desktop window under Xvfb).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 
 echo "== Interface tests"
 (cd "$root/ui" && npm test)
+
+echo "== Browser tests"
+(cd "$root/ui" && npm run e2e)
 
 tmp=$(mktemp -d /tmp/keldran-test.XXXXXX)
 chmod 755 "$tmp"

@@ -1,3 +1,4 @@
+import type { Request } from '@playwright/test';
 import { expect, signIn, test } from '../support/fixtures';
 
 const kBanner = 'You are offline — forms are disabled until the connection returns';
@@ -6,13 +7,14 @@ const kRestored = 'Connection restored';
 
 test('the sidebar moves between the screens and marks the current one, also with a query', async ({ signedInPage: page }) => {
   const nav = page.getByRole('navigation');
-  for (const [label, path, title] of [
+  const visits: [label: string, path: string, title: string][] = [
     ['Journal', '/journal', 'Journal'],
     ['Trades', '/trades', 'Trades'],
     ['Weekly Review', '/review', 'Weekly Review'],
     ['Settings', '/settings', 'Settings'],
     ['Dashboard', '/dashboard', 'Dashboard'],
-  ]) {
+  ];
+  for (const [label, path, title] of visits) {
     await nav.getByRole('link', { name: label }).click();
     await expect(page).toHaveURL(new RegExp(`${path}$`));
     await expect(page.getByRole('heading', { level: 1 }).first()).toHaveText(title);
@@ -32,7 +34,11 @@ test('stopping the service shows the banner and one lost toast; starting it agai
   await expect(page.getByText(kBanner)).toHaveCount(0);
 
   const nextCheck = async (outcome: 'requestfailed' | 'requestfinished') => {
-    const check = page.waitForEvent(outcome, (request) => request.url().endsWith('/api/v1/health'));
+    const isHealthCheck = (request: Request) => request.url().endsWith('/api/v1/health');
+    const check =
+      outcome === 'requestfailed'
+        ? page.waitForEvent('requestfailed', isHealthCheck)
+        : page.waitForEvent('requestfinished', isHealthCheck);
     await page.clock.fastForward(30_000);
     await check;
   };
