@@ -1,0 +1,244 @@
+#!/usr/bin/env node
+// Speed and memory of the CSV import and export as a trader meets them: the built
+// interface in Debian's Chromium against a local keldran-server on SQLite.
+//   node bench/csv-import-export.mjs [IMPORT_SIZES] [EXPORT_SIZE]   (defaults: 1000,10000 and 10000)
+// Imports generated files of each size through the page's file input and the
+// "Import mapped rows" button, then exports an account holding EXPORT_SIZE trades
+// (seeded through the storage layer) with "Download CSV". Prints rows per second,
+// the page's peak JavaScript heap above its level before the run, and the longest
+// gap of a 50 ms page timer (how long the page went without answering).
+// KELDRAN_BUILD names the build folder (default: build).
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const ui = join(root, 'ui');
+const { chromium } = createRequire(join(ui, 'package.json'))('@playwright/test');
+const build = process.env.KELDRAN_BUILD ?? join(root, 'build');
+const server = join(build, 'bin', 'keldran-server');
+const seeder = join(build, 'bin', 'keldran-trades-seed');
+const importSizes = (process.argv[2] ?? '1000,10000').split(',').map(Number);
+const exportSize = Number(process.argv[3] ?? '10000');
+
+const tmp = mkdtempSync(join(tmpdir(), 'keldran-csv-bench-'));
+const children = [];
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const probe = createServer();
+    probe.once('error', fail);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => done(port));
+    });
+  });
+}
+
+async function waitFor(url, what) {
+  for (let i = 0; i < 600; i++) {
+    try {
+      if ((await fetch(url)).ok) return;
+    } catch {
+      // Not listening yet.
+    }
+    await new Promise((wait) => setTimeout(wait, 100));
+  }
+  throw new Error(`${what} did not come up at ${url}`);
+}
+
+function start(command, args, options = {}) {
+  const child = spawn(command, args, { stdio: ['ignore', 'ignore', 'inherit'], ...options });
+  children.push(child);
+  return child;
+}
+
+async function stop(child) {
+  if (child.exitCode !== null) return;
+  await new Promise((done) => {
+    child.once('exit', done);
+    child.kill('SIGTERM');
+  });
+}
+
+const uiPort = await freePort();
+const uiOrigin = `http://localhost:${uiPort}`;
+const servicePort = await freePort();
+const api = `http://127.0.0.1:${servicePort}/api/v1`;
+const database = `sqlite:${join(tmp, 'journal.db')}`;
+
+function startService() {
+  const child = start(server, [
+    '--listen', `127.0.0.1:${servicePort}`, '--database', database, '--allow-origin', uiOrigin, '--threads', '2',
+  ], { stdio: 'ignore' });
+  return waitFor(`${api}/health`, 'keldran-server').then(() => child);
+}
+
+async function register(email) {
+  const reply = await fetch(`${api}/auth/register`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email, password: 'benchmark password', display_name: 'Bench' }),
+  });
+  if (reply.status !== 201) throw new Error(`registration failed: ${reply.status}`);
+  return (await reply.json()).tokens;
+}
+
+function csvOf(rows) {
+  const lines = ['Pair,Direction,Market,Exchange,Avg Price,Qty,Time'];
+  for (let i = 0; i < rows; i++) {
+    const day = String(1 + (i % 28)).padStart(2, '0');
+    lines.push(`COIN${i % 500}/USDT,${i % 2 ? 'short' : 'long'},spot,Binance,${100 + (i % 900)}.25,${1 + (i % 7)},2026-05-${day}T10:00:00Z`);
+  }
+  return lines.join('\n');
+}
+
+async function openImportPage(browser, tokens) {
+  const context = await browser.newContext({ acceptDownloads: true });
+  await context.addInitScript((config) => {
+    window.__KELDRAN_RUNTIME__ = config;
+  }, { apiBaseUrl: api });
+  const page = await context.newPage();
+  await page.goto(`${uiOrigin}/login`);
+  await page.evaluate((pair) => {
+    localStorage.setItem('keldra_access_token', pair.access_token);
+    localStorage.setItem('keldra_refresh_token', pair.refresh_token);
+  }, tokens);
+  await page.goto(`${uiOrigin}/import`);
+  await page.getByRole('button', { name: 'Download CSV' }).waitFor();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  return { context, page, cdp };
+}
+
+/** Runs `work` while sampling the page's heap and timer gaps; returns seconds, peak heap growth and longest gap. */
+async function measure({ page, cdp }, work) {
+  const heap = async () => {
+    const { metrics } = await cdp.send('Performance.getMetrics');
+    return metrics.find((metric) => metric.name === 'JSHeapUsedSize').value;
+  };
+  await cdp.send('HeapProfiler.collectGarbage');
+  const before = await heap();
+  await page.evaluate(() => {
+    window.__benchGap = 0;
+    let last = performance.now();
+    window.__benchTimer = setInterval(() => {
+      const now = performance.now();
+      window.__benchGap = Math.max(window.__benchGap, now - last - 50);
+      last = now;
+    }, 50);
+  });
+  let peak = before;
+  let sampling = true;
+  const sampler = (async () => {
+    while (sampling) {
+      peak = Math.max(peak, await heap());
+      await new Promise((wait) => setTimeout(wait, 100));
+    }
+  })();
+  const started = performance.now();
+  await work();
+  const seconds = (performance.now() - started) / 1000;
+  sampling = false;
+  await sampler;
+  const gap = await page.evaluate(() => {
+    clearInterval(window.__benchTimer);
+    return window.__benchGap;
+  });
+  return { seconds, heapMiB: (peak - before) / 2 ** 20, gapMs: gap };
+}
+
+const results = [];
+try {
+  const outDir = join(tmp, 'ui');
+  const built = spawnSync('npx', ['vite', 'build', '--logLevel', 'error', '--outDir', outDir], { cwd: ui, stdio: 'inherit' });
+  if (built.status !== 0) throw new Error('the interface did not build');
+  start('npx', ['vite', 'preview', '--outDir', outDir, '--host', 'localhost', '--port', String(uiPort), '--strictPort', '--bypass-lock'], {
+    cwd: ui,
+    stdio: 'ignore',
+  });
+  await waitFor(uiOrigin, 'vite preview');
+
+  let service = await startService();
+  const importTokens = await register('import@example.com');
+  await register('export@example.com');
+  await stop(service);
+  const seeded = spawnSync(seeder, [database, 'export@example.com', String(exportSize)], { stdio: 'ignore' });
+  if (seeded.status !== 0) throw new Error('seeding the export account failed');
+  service = await startService();
+  const exportTokens = await register('export-login@example.com').then(() =>
+    fetch(`${api}/auth/login`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ email: 'export@example.com', password: 'benchmark password' }),
+    }).then(async (reply) => (await reply.json()).tokens),
+  );
+
+  // The ceiling any page can reach: the same creations sent straight from Node, one after another.
+  const direct = Math.min(1000, Math.max(...importSizes));
+  const directTokens = await register('direct@example.com');
+  const directStarted = performance.now();
+  for (let i = 0; i < direct; i++) {
+    const reply = await fetch(`${api}/trades`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${directTokens.access_token}` },
+      body: JSON.stringify({
+        symbol: `COIN${i % 500}/USDT`,
+        side: 'long',
+        market_type: 'spot',
+        exchange: 'Binance',
+        legs: [{ leg_type: 'entry', price: '100.25', quantity: '1', fees: '0', executed_at: '2026-05-01T10:00:00Z' }],
+      }),
+    });
+    if (reply.status !== 201) throw new Error(`direct creation failed: ${reply.status}`);
+  }
+  results.push({ work: `service alone: ${direct} POST /trades`, rows: direct, seconds: (performance.now() - directStarted) / 1000 });
+
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking'],
+  });
+  const importer = await openImportPage(browser, importTokens);
+  for (const rows of importSizes) {
+    const { page } = importer;
+    await page.getByLabel('Choose CSV file').setInputFiles({ name: `bench-${rows}.csv`, mimeType: 'text/csv', buffer: Buffer.from(csvOf(rows)) });
+    await page.getByText(`${rows} rows ready to import`).waitFor();
+    const figures = await measure(importer, async () => {
+      await page.getByRole('button', { name: 'Import mapped rows' }).click();
+      await page.getByText(`Imported ${rows} trades`).waitFor({ timeout: 30 * 60_000 });
+    });
+    results.push({ work: `import ${rows} rows`, rows, ...figures });
+  }
+
+  const exporter = await openImportPage(browser, exportTokens);
+  let saved = '';
+  const figures = await measure(exporter, async () => {
+    const downloading = exporter.page.waitForEvent('download', { timeout: 10 * 60_000 });
+    await exporter.page.getByRole('button', { name: 'Download CSV' }).click();
+    const download = await downloading;
+    saved = join(tmp, 'export.csv');
+    await download.saveAs(saved);
+    await exporter.page.getByText(`Exported ${exportSize} trades`).waitFor();
+  });
+  const lines = readFileSync(saved, 'utf8').split('\n').length - 1;
+  if (lines !== exportSize) throw new Error(`the export wrote ${lines} trades, not ${exportSize}`);
+  results.push({ work: `export ${exportSize} trades (${(statSync(saved).size / 2 ** 20).toFixed(1)} MiB)`, rows: exportSize, ...figures });
+  await browser.close();
+  await stop(service);
+} finally {
+  for (const child of children) await stop(child);
+  rmSync(tmp, { recursive: true, force: true });
+}
+
+console.log('CSV import and export in Chromium against keldran-server on SQLite (one request per imported row)');
+console.log(`${'work'.padEnd(36)} ${'seconds'.padStart(8)} ${'rows/s'.padStart(9)} ${'heap +MiB'.padStart(10)} ${'longest stall ms'.padStart(17)}`);
+for (const r of results) {
+  console.log(
+    `${r.work.padEnd(36)} ${r.seconds.toFixed(2).padStart(8)} ${(r.rows / r.seconds).toFixed(0).padStart(9)} ` +
+      `${(r.heapMiB === undefined ? '-' : r.heapMiB.toFixed(2)).padStart(10)} ${(r.gapMs === undefined ? '-' : r.gapMs.toFixed(0)).padStart(17)}`,
+  );
+}
