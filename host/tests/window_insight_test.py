@@ -1,0 +1,171 @@
+"""The dashboard of a trader with closed trades in the real desktop window, light and dark,
+driven by WebKitWebDriver against a service of the test's own.
+
+Usage: window_insight_test.py DESKTOP_BINARY SERVER_BINARY
+Screenshots go to $KELDRAN_WINDOW_SHOTS when it is set.
+"""
+
+import base64
+import datetime
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.request
+
+from desktop_support import free_port, isolated_env, stop_process, wait_until
+from webdriver import Driver, Session
+
+BINARY = ""
+SERVER = ""
+ROOT_RENDERED = "const root = document.getElementById('root'); return !!root && root.childElementCount > 0;"
+
+# Ready once the curve, the calendar's day buttons and every figure are drawn.
+DASHBOARD_READY = """
+const main = document.querySelector('main');
+if (!main || main.textContent.includes('…') || document.querySelector('.skeleton')) return false;
+const curve = document.querySelector('svg[aria-label="Equity curve"] polyline');
+const days = document.querySelectorAll('button[aria-label^="Open "]');
+return !!curve && days.length > 0;
+"""
+
+DASHBOARD_STATE = """
+const tile = (label) => [...document.querySelectorAll('main p')].find((p) => p.textContent === label)
+  ?.nextElementSibling?.textContent;
+const curve = document.querySelector('svg[aria-label="Equity curve"]');
+return {
+  dark: matchMedia('(prefers-color-scheme: dark)').matches,
+  background: getComputedStyle(document.body).backgroundColor,
+  totalPnl: tile('Total P&L'),
+  curvePoints: curve.querySelector('polyline').getAttribute('points').trim().split(' ').length,
+  curveWidth: curve.getBoundingClientRect().width,
+  days: [...document.querySelectorAll('button[aria-label^="Open "]')].map((b) => b.getAttribute('aria-label').slice(5)),
+};
+"""
+
+
+class JournalService:
+    """A keldran-server on a free port with a fresh SQLite file."""
+
+    def __init__(self, root):
+        self.port = free_port()
+        self.log = open(os.path.join(root, "server.log"), "w")
+        self.process = subprocess.Popen(
+            [SERVER, "--listen", f"127.0.0.1:{self.port}", "--database", f"sqlite:{root}/journal.db",
+             "--allow-origin", "keldran://localhost", "--threads", "2"],
+            stdout=self.log, stderr=self.log)
+        wait_until(self._healthy, 30, "keldran-server to answer")
+
+    @property
+    def api(self):
+        return f"http://127.0.0.1:{self.port}/api/v1"
+
+    def _healthy(self):
+        try:
+            with urllib.request.urlopen(f"{self.api}/health", timeout=2) as reply:
+                return reply.status == 200
+        except OSError:
+            return False
+
+    def call(self, method, path, body=None, token=None):
+        headers = {"Content-Type": "application/json"}
+        if token:
+            headers["Authorization"] = f"Bearer {token}"
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(f"{self.api}{path}", data=data, method=method, headers=headers)
+        with urllib.request.urlopen(request, timeout=10) as reply:
+            return json.loads(reply.read() or b"null")
+
+    def stop(self):
+        stop_process(self.process)
+        self.log.close()
+
+
+def closed_trade(symbol, exit_price, closed_at):
+    at = lambda moment: moment.isoformat().replace("+00:00", "Z")
+    return {"market_type": "spot", "side": "long", "symbol": symbol, "exchange": "Binance", "legs": [
+        {"leg_type": "entry", "price": "100", "quantity": "1", "fees": "0",
+         "executed_at": at(closed_at - datetime.timedelta(hours=2))},
+        {"leg_type": "exit", "price": exit_price, "quantity": "1", "fees": "0", "executed_at": at(closed_at)}]}
+
+
+class WindowInsightTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="keldran-window-insight-")
+        self.service = JournalService(self.root)
+        reply = self.service.call("POST", "/auth/register", {
+            "email": "insight@example.com", "password": "window test password", "display_name": "Insight"})
+        self.tokens = reply["tokens"]
+        now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
+        # Closed within the last days of this month, so the current month's calendar shows them.
+        for index, exit_price in enumerate(["112", "95", "120", "104"]):
+            hours_ago = min(now.day - 1, 3) * 24 * index // 4 + 1
+            self.service.call("POST", "/trades", closed_trade("BTC/USDT", exit_price, now - datetime.timedelta(hours=hours_ago)),
+                              token=self.tokens["access_token"])
+        self.summary = self.service.call("GET", "/analytics/summary", token=self.tokens["access_token"])
+        self.driver = None
+
+    def tearDown(self):
+        if self.driver:
+            try:
+                self.app.close()
+            except Exception:
+                pass
+            self.driver.stop()
+        self.service.stop()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def open_dashboard(self, theme):
+        env = isolated_env(self.root)
+        env["LANGUAGE"] = "en_US"
+        env["GTK_THEME"] = theme
+        env["KELDRAN_API_URL"] = self.service.api
+        self.driver = Driver(env)
+        self.app = Session(self.driver, BINARY, ["--automation"])
+        self.app.wait_for(ROOT_RENDERED, what="the interface to render")
+        self.app.script("localStorage.setItem('keldra_access_token', arguments[0]);"
+                        "localStorage.setItem('keldra_refresh_token', arguments[1]);",
+                        self.tokens["access_token"], self.tokens["refresh_token"])
+        self.app.navigate("keldran://localhost/dashboard")
+        self.app.wait_for(DASHBOARD_READY, timeout=30, what="the dashboard's curve and calendar")
+        return self.app.script(DASHBOARD_STATE)
+
+    def keep_screenshots(self, appearance):
+        folder = os.environ.get("KELDRAN_WINDOW_SHOTS")
+        if not folder:
+            return
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, f"dashboard-{appearance}.png"), "wb") as out:
+            out.write(base64.b64decode(self.app.call("GET", "/screenshot")))
+        self.app.script("document.querySelector('button[aria-label^=\"Open \"]').scrollIntoView({block: 'center'});")
+        with open(os.path.join(folder, f"calendar-{appearance}.png"), "wb") as out:
+            out.write(base64.b64decode(self.app.call("GET", "/screenshot")))
+
+    def check_dashboard(self, state):
+        self.assertEqual(state["totalPnl"], "+$31.00")
+        self.assertEqual(self.summary["total_pnl"], "31")
+        self.assertGreaterEqual(state["curvePoints"], 1)
+        self.assertGreater(state["curveWidth"], 200)
+        self.assertTrue(state["days"], "no calendar day with trades")
+
+    def test_light_appearance_draws_the_curve_and_the_calendar(self):
+        state = self.open_dashboard("Adwaita")
+        self.keep_screenshots("light")
+        self.assertFalse(state["dark"])
+        self.assertEqual(state["background"], "rgb(255, 255, 255)")
+        self.check_dashboard(state)
+
+    def test_dark_appearance_draws_the_curve_and_the_calendar(self):
+        state = self.open_dashboard("Adwaita:dark")
+        self.keep_screenshots("dark")
+        self.assertTrue(state["dark"], "the window did not take the dark appearance")
+        self.assertEqual(state["background"], "rgb(25, 25, 25)")
+        self.check_dashboard(state)
+
+
+if __name__ == "__main__":
+    BINARY, SERVER = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
