@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useId, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { LegType, MarginType } from '../api/trades';
 import { classNames } from '../shared/classNames';
@@ -25,6 +25,7 @@ export function WizardLegsStep({ draft, onChange }: StepProps) {
   const { t } = useTranslation();
   // The field keeps what is typed ("" while retyping); the draft keeps the number.
   const [leverageText, setLeverageText] = useState(String(draft.futures.leverage));
+  const contractSizeId = useId();
 
   const setLeg = (index: number, changes: Partial<TradeLegDraft>) =>
     onChange({ legs: draft.legs.map((leg, at) => (at === index ? { ...leg, ...changes } : leg)) });
@@ -32,15 +33,10 @@ export function WizardLegsStep({ draft, onChange }: StepProps) {
   return (
     <div className="space-y-4">
       <div>
-        <WizardField label={t('wizard.fields.contractSize')}>
-          <input
-            className="input-field font-data"
-            inputMode="decimal"
-            value={draft.contract_size}
-            onChange={(event) => onChange({ contract_size: event.target.value })}
-          />
-        </WizardField>
-        <div className="mt-2 flex flex-wrap gap-1.5">
+        <label htmlFor={contractSizeId} className="mb-1 block text-xs font-medium text-text-secondary">
+          {t('wizard.fields.contractSize')}
+        </label>
+        <div className="mb-2 flex flex-wrap gap-1.5">
           {CONTRACT_SIZE_PRESETS.map((preset) => (
             <button
               key={preset.value}
@@ -53,6 +49,13 @@ export function WizardLegsStep({ draft, onChange }: StepProps) {
             </button>
           ))}
         </div>
+        <input
+          id={contractSizeId}
+          className="input-field font-data"
+          inputMode="decimal"
+          value={draft.contract_size}
+          onChange={(event) => onChange({ contract_size: event.target.value })}
+        />
         <p className="mt-1.5 text-xs text-text-secondary">{t('wizard.contractHint')}</p>
       </div>
 
