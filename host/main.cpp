@@ -1,12 +1,15 @@
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "app_version.h"
 #include "assets/dev_mode.h"
 #include "assets/embedded_files.h"
 #include "assets/resolve_asset_handler.h"
+#include "page_runtime.h"
 #include "shell/application.h"
 #include "shell/logger.h"
+#include "shell/update/platform.h"
 #include "startup.h"
 #include "updater_setup.h"
 
@@ -31,7 +34,13 @@ int main(int argc, char** argv) {
   shell::Application application(
       applicationOptions(assets::resolveAssetHandler(std::move(frontend).value()), automationRequested(argc, argv)));
   configureUpdater(application);
-  application.createWindow(mainWindowOptions(appVersion, assets::isDevMode()));
+  auto window = mainWindowOptions(appVersion, assets::isDevMode());
+  window.documentStartScript = pageRuntimeScript({
+      .apiBaseUrl = apiUrlFromEnvironment(),
+      .updateManifestUrl = updater::manifestAddressFromEnvironment(),
+      .platformKey = shell::update::runningOperatingSystem() + "-" + shell::update::runningArchitecture(),
+  });
+  application.createWindow(std::move(window));
   if (auto error = application.run()) {
     shell::logLine(*error);
     endProcess(EXIT_FAILURE);

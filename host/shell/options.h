@@ -24,6 +24,9 @@ struct WindowOptions {
   int height = 768;
   // An absolute URL, or a path that is resolved against kAppOrigin.
   std::string url = "/";
+  // Runs in the window's top frame at the start of every document, before the page's
+  // own scripts; empty for none.
+  std::string documentStartScript;
 };
 
 }  // namespace shell

@@ -21,6 +21,7 @@ using GCharPtr = UniqueHandle<gchar, g_free>;
 using SoupHeadersPtr = UniqueHandle<SoupMessageHeaders, soup_message_headers_unref>;
 using GSettingsSchemaPtr = UniqueHandle<GSettingsSchema, g_settings_schema_unref>;
 using ApplicationInfoPtr = UniqueHandle<WebKitApplicationInfo, webkit_application_info_unref>;
+using UserScriptPtr = UniqueHandle<WebKitUserScript, webkit_user_script_unref>;
 
 // A new reference to an object the caller does not own.
 template <typename T>

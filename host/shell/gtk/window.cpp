@@ -1,5 +1,6 @@
 #include "shell/gtk/window.h"
 
+#include "shell/gtk/handles.h"
 #include "shell/navigation_policy.h"
 
 namespace shell::gtk {
@@ -41,6 +42,16 @@ GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
 
 void onClose(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
 
+GObjectPtr<WebKitUserContentManager> userContent(const std::string& documentStartScript) {
+  GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
+  if (!documentStartScript.empty()) {
+    UserScriptPtr script(webkit_user_script_new(documentStartScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(manager.get(), script.get());
+  }
+  return manager;
+}
+
 }  // namespace
 
 std::string resolveStartUrl(const std::string& url) {
@@ -56,8 +67,10 @@ void openWebWindow(GtkApplication* application, WebKitWebContext* context, const
   GtkWidget* window = gtk_application_window_new(application);
   gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "is-controlled-by-automation", controlledByAutomation, nullptr));
+  auto content = userContent(options.documentStartScript);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            content.get(), "is-controlled-by-automation", controlledByAutomation,
+                                            nullptr));
   state.view = view;
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), &state);
   g_signal_connect(view, "create", G_CALLBACK(onCreate), nullptr);

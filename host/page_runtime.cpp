@@ -1,0 +1,96 @@
+#include "page_runtime.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/logger.h"
+
+namespace {
+
+constexpr std::string_view kApiUrlVariable = "KELDRAN_API_URL";
+
+std::string_view trimmed(std::string_view text) {
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(),
+                    [](char expected, char actual) { return std::tolower(static_cast<unsigned char>(actual)) == expected; });
+}
+
+shell::Error problem(std::string_view value, std::string_view reason) {
+  return shell::Error(std::string(kApiUrlVariable) + ": \"" + std::string(value) + "\" " + std::string(reason));
+}
+
+// The part after "[" host "]" or host, as ":port", must be a port number.
+bool validPort(std::string_view hostAndPort) {
+  auto close = hostAndPort.rfind(']');
+  auto colon = hostAndPort.rfind(':');
+  if (colon == std::string_view::npos || (close != std::string_view::npos && colon < close)) return true;
+  auto digits = hostAndPort.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5 || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  auto port = std::stoi(std::string(digits));
+  return port >= 1 && port <= 65535;
+}
+
+std::string_view hostOf(std::string_view hostAndPort) {
+  if (hostAndPort.starts_with('[')) return hostAndPort.substr(0, hostAndPort.find(']') + 1);
+  return hostAndPort.substr(0, hostAndPort.find(':'));
+}
+
+}  // namespace
+
+shell::Result<std::string> validateApiUrl(std::string_view value) {
+  if (!std::ranges::all_of(value, [](char c) { return c > 0x20 && c < 0x7f; })) {
+    return problem(value, "holds blanks, control characters or non-ASCII characters (percent-encode them)");
+  }
+  std::string_view rest;
+  if (startsWithNoCase(value, "http://")) {
+    rest = value.substr(7);
+  } else if (startsWithNoCase(value, "https://")) {
+    rest = value.substr(8);
+  } else {
+    return problem(value, "is not an absolute http or https address");
+  }
+  if (value.find_first_of("?#") != std::string_view::npos) return problem(value, "carries a query or fragment");
+  auto authority = rest.substr(0, rest.find('/'));
+  if (authority.find('@') != std::string_view::npos) return problem(value, "carries a user name or password");
+  if (authority.starts_with('[') && authority.find(']') == std::string_view::npos) {
+    return problem(value, "has an unclosed IPv6 address");
+  }
+  if (hostOf(authority).empty()) return problem(value, "names no host");
+  if (!validPort(authority)) return problem(value, "has an invalid port");
+  std::string url(value);
+  if (url.ends_with('/')) url.pop_back();
+  return url;
+}
+
+std::optional<std::string> apiUrlFromEnvironment() {
+  const char* configured = std::getenv(std::string(kApiUrlVariable).c_str());
+  if (configured == nullptr || trimmed(configured).empty()) return std::nullopt;
+  auto url = validateApiUrl(trimmed(configured));
+  if (!url) {
+    shell::logLine(url.error().message + "; using the service address built into the interface");
+    return std::nullopt;
+  }
+  return std::move(url).value();
+}
+
+std::string pageRuntimeScript(const PageRuntime& runtime) {
+  auto settings = nlohmann::json::object();
+  if (runtime.apiBaseUrl) settings["apiBaseUrl"] = *runtime.apiBaseUrl;
+  if (runtime.updateManifestUrl) settings["updateManifestUrl"] = *runtime.updateManifestUrl;
+  if (runtime.platformKey) settings["platformKey"] = *runtime.platformKey;
+  // ensure_ascii escapes U+2028 and U+2029 too; invalid UTF-8 becomes U+FFFD.
+  auto literal = settings.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  return "window.__KELDRAN_RUNTIME__ = Object.freeze(" + literal + ");";
+}
