@@ -1,0 +1,197 @@
+"""Signing in through the real desktop window, driven by WebKitWebDriver under a virtual
+display, against a journal service of the test's own that KELDRAN_API_URL points at.
+
+Usage: window_auth_test.py DESKTOP_BINARY SERVER_BINARY
+"""
+
+import json
+import os
+import platform
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.error
+import urllib.request
+
+from desktop_support import free_port, isolated_env, stop_process, wait_until
+from webdriver import Driver, Session
+
+BINARY = ""
+SERVER = ""
+ENTER = "\ue007"
+RUNTIME = "return window.__KELDRAN_RUNTIME__ === undefined ? null : window.__KELDRAN_RUNTIME__;"
+ARCHITECTURES = {"x86_64": "amd64", "amd64": "amd64", "aarch64": "arm64", "arm64": "arm64"}
+
+
+def platform_key():
+    return f"{platform.system().lower()}-{ARCHITECTURES[platform.machine()]}"
+
+
+class JournalService:
+    """keldran-server on a free loopback port with a SQLite file under `folder`."""
+
+    def __init__(self, folder):
+        self.port = free_port()
+        self.log = open(os.path.join(folder, "server.log"), "w")
+        self.process = subprocess.Popen(
+            [SERVER, "--listen", f"127.0.0.1:{self.port}", "--database", f"sqlite:{folder}/journal.db",
+             "--reset-delivery", "direct", "--threads", "2"],
+            stdout=self.log, stderr=subprocess.STDOUT)
+        wait_until(self.healthy, 30, "keldran-server to answer")
+
+    @property
+    def api_url(self):
+        return f"http://127.0.0.1:{self.port}/api/v1"
+
+    def healthy(self):
+        try:
+            with urllib.request.urlopen(f"{self.api_url}/health", timeout=2) as reply:
+                return reply.status == 200
+        except OSError:
+            return False
+
+    def post(self, path, body):
+        request = urllib.request.Request(f"{self.api_url}{path}", data=json.dumps(body).encode(), method="POST",
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=10) as reply:
+                return reply.status
+        except urllib.error.HTTPError as error:
+            return error.code
+
+    def stop(self):
+        stop_process(self.process)
+        self.log.close()
+
+
+class Window:
+    """The app's window as a trader uses it: fields by their labels, buttons by their names."""
+
+    def __init__(self, session):
+        self.session = session
+
+    def _element(self, finder, name):
+        element = self.session.script(finder, name)
+        if not element:
+            raise AssertionError(f"nothing named {name!r} on the page")
+        return next(iter(element.values()))
+
+    def type_into(self, label, text):
+        element = self._element(
+            "return [...document.querySelectorAll('label')].find(l => l.textContent === arguments[0])?.control"
+            " ?? null;", label)
+        self.session.call("POST", f"/element/{element}/value", {"text": text})
+
+    def press(self, name):
+        element = self._element(
+            "return [...document.querySelectorAll('button')].find(b => b.textContent === arguments[0]) ?? null;",
+            name)
+        self.session.call("POST", f"/element/{element}/click", {})
+
+    def wait_for_button(self, name, what):
+        self.session.wait_for(
+            f"return [...document.querySelectorAll('button')].some(b => b.textContent === {json.dumps(name)});",
+            timeout=30, what=what)
+
+    def path(self):
+        return self.session.script("return location.pathname;")
+
+    def stored_token(self):
+        return self.session.script("return localStorage.getItem('keldra_access_token');")
+
+
+class SignInWindowTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="keldran-window-auth-")
+        self.env = isolated_env(self.root)
+        self.service = JournalService(self.root)
+        self.driver = None
+        self.session = None
+
+    def tearDown(self):
+        try:
+            if self.session is not None:
+                self.session.close()
+        finally:
+            if self.driver is not None:
+                self.driver.stop()
+            self.service.stop()
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    def start_app(self, binary=None):
+        if self.driver is None:
+            self.driver = Driver(self.env)
+        self.session = Session(self.driver, binary or BINARY, ["--automation"])
+        return Window(self.session)
+
+    def quit_app(self):
+        self.session.close()
+        self.session = None
+
+    def test_register_restart_and_sign_out_against_the_configured_service(self):
+        self.env["KELDRAN_API_URL"] = self.service.api_url + "/"
+        app = self.start_app()
+        app.wait_for_button("Sign In", "the sign-in screen")
+        self.assertEqual(app.path(), "/login")
+
+        app.press("Sign up")
+        app.type_into("Display name", "Window Trader")
+        app.type_into("Email", "Window.Trader@Example.com")
+        app.type_into("Password", "window password" + ENTER)
+        app.wait_for_button("Sign out", "the frame after registering")
+        self.assertEqual(app.path(), "/dashboard")
+        self.assertTrue(self.session.script(
+            "return document.body.textContent.includes('window.trader@example.com');"))
+        self.assertEqual(self.service.post("/auth/login", {"email": "window.trader@example.com",
+                                                           "password": "window password"}), 200)
+
+        self.quit_app()
+        app = self.start_app()
+        app.wait_for_button("Sign out", "the frame after starting again")
+        self.assertEqual(app.path(), "/dashboard")
+
+        app.press("Sign out")
+        app.wait_for_button("Sign In", "the sign-in screen after signing out")
+        self.assertEqual(app.path(), "/login")
+        self.assertIsNone(app.stored_token())
+
+        self.quit_app()
+        app = self.start_app()
+        app.wait_for_button("Sign In", "the sign-in screen after starting signed out")
+
+    def test_the_page_gets_the_service_address_manifest_and_platform_before_its_scripts(self):
+        manifest = f"http://127.0.0.1:{self.service.port}/update/latest.json"
+        self.env.update(KELDRAN_API_URL=self.service.api_url, KELDRAN_UPDATE_MANIFEST=manifest)
+        app = self.start_app()
+        app.wait_for_button("Sign In", "the sign-in screen")
+        self.assertEqual(self.session.script(RUNTIME), {
+            "apiBaseUrl": self.service.api_url, "updateManifestUrl": manifest, "platformKey": platform_key()})
+        self.assertTrue(self.session.script("return Object.isFrozen(window.__KELDRAN_RUNTIME__);"))
+        # The interface reaches the service at that address: a refused sign-in shows its message.
+        app.type_into("Email", "nobody@example.com")
+        app.type_into("Password", "wrong password" + ENTER)
+        self.session.wait_for("return document.body.textContent.includes('Invalid email or password');",
+                              what="the service's message")
+
+    def test_an_unusable_service_address_is_logged_and_left_out(self):
+        log = os.path.join(self.root, "app.log")
+        wrapper = os.path.join(self.root, "run-logged.sh")
+        with open(wrapper, "w") as out:
+            out.write(f'#!/bin/sh\nexec "{BINARY}" "$@" 2>>"{log}"\n')
+        os.chmod(wrapper, 0o755)
+        self.env["KELDRAN_API_URL"] = "127.0.0.1:9/api/v1"
+        app = self.start_app(wrapper)
+        app.wait_for_button("Sign In", "the sign-in screen")
+        runtime = self.session.script(RUNTIME)
+        self.assertNotIn("apiBaseUrl", runtime)
+        self.assertEqual(runtime["platformKey"], platform_key())
+        with open(log) as logged:
+            self.assertIn('KELDRAN_API_URL: "127.0.0.1:9/api/v1" is not an absolute http or https address; '
+                          "using the service address built into the interface", logged.read())
+
+
+if __name__ == "__main__":
+    BINARY, SERVER = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
