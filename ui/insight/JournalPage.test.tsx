@@ -1,0 +1,102 @@
+import { screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { Trade } from '../api/trades';
+import { renderWithFrame } from '../trades/renderWithFrame';
+import { leg, ok, stubService, trade } from '../trades/serviceStub';
+import { JournalPage } from './JournalPage';
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+function AddressProbe() {
+  return <p data-testid="address">{useLocation().search}</p>;
+}
+
+const onTheDay = trade({ id: 'sol', symbol: 'SOL/USDT', status: 'closed', pnl: '20', closed_at: '2024-09-02T22:30:00.000Z' });
+const later = trade({ id: 'xrp', symbol: 'XRP/USDT', status: 'open', opened_at: '2024-09-10T10:00:00.000Z' });
+
+function serve(byDay: Record<string, Trade[]>, all: Trade[]) {
+  return stubService((request) => {
+    const url = new URL(request.path, 'http://service');
+    if (url.pathname === '/trades') {
+      const day = url.searchParams.get('date');
+      return ok({ data: day === null ? all : (byDay[day] ?? []), pagination: { has_more: false } });
+    }
+    if (url.pathname.startsWith('/trades/')) {
+      const id = url.pathname.slice('/trades/'.length);
+      const found = all.concat(...Object.values(byDay)).find((item) => item.id === id);
+      return found ? ok({ ...found, legs: [leg()] }) : undefined;
+    }
+    if (url.pathname === '/emotions' || url.pathname === '/tags') return ok([]);
+    return undefined;
+  });
+}
+
+function showJournal(address: string) {
+  return renderWithFrame(
+    <MemoryRouter initialEntries={[address]}>
+      <Routes>
+        <Route
+          path="/journal"
+          element={
+            <>
+              <JournalPage />
+              <AddressProbe />
+            </>
+          }
+        />
+      </Routes>
+    </MemoryRouter>,
+  );
+}
+
+const listPaths = (sent: { path: string }[]) => sent.filter((r) => r.path.startsWith('/trades?')).map((r) => r.path);
+
+describe('JournalPage', () => {
+  it("asks the service for the day's trades, selects the first and loads its detail", async () => {
+    const sent = serve({ '2024-09-03': [onTheDay] }, [later]);
+    showJournal('/journal?date=2024-09-03');
+    expect(await screen.findByText('Trades on Tuesday, September 3, 2024')).toBeTruthy();
+    const row = await screen.findByRole('button', { name: /SOL\/USDT/ });
+    await waitFor(() => expect(row.getAttribute('aria-pressed')).toBe('true'));
+    expect(screen.queryByRole('button', { name: /XRP\/USDT/ })).toBeNull();
+    await waitFor(() => expect(sent.some((request) => request.path === '/trades/sol')).toBe(true));
+    expect(listPaths(sent)).toEqual(['/trades?limit=50&date=2024-09-03']);
+  });
+
+  it.each(['/journal?date=02-09-2024', '/journal?date=today', '/journal'])('%s shows the whole timeline without a filter', async (address) => {
+    const sent = serve({}, [later, onTheDay]);
+    showJournal(address);
+    expect(await screen.findByRole('button', { name: /XRP\/USDT/ })).toBeTruthy();
+    expect(screen.queryByText(/^Trades on/)).toBeNull();
+    expect(listPaths(sent)).toEqual(['/trades?limit=50']);
+  });
+
+  it('says so when the day has no trades and offers the analytics page', async () => {
+    serve({}, [later]);
+    showJournal('/journal?date=2024-09-04');
+    expect(await screen.findByText('No trades on this day')).toBeTruthy();
+    expect(screen.getByRole('link', { name: 'Analytics' }).getAttribute('href')).toBe('/analytics');
+  });
+
+  it('clears the filter in place and keeps the selected trade while it is still shown', async () => {
+    const sent = serve({ '2024-09-03': [onTheDay] }, [later, onTheDay]);
+    showJournal('/journal?date=2024-09-03');
+    await waitFor(() => expect(screen.getByRole('button', { name: /SOL\/USDT/ }).getAttribute('aria-pressed')).toBe('true'));
+    await userEvent.click(screen.getByRole('button', { name: 'Clear filter' }));
+    expect(await screen.findByRole('button', { name: /XRP\/USDT/ })).toBeTruthy();
+    expect(screen.getByTestId('address').textContent).toBe('');
+    expect(screen.getByRole('button', { name: /SOL\/USDT/ }).getAttribute('aria-pressed')).toBe('true');
+    expect(listPaths(sent)).toEqual(['/trades?limit=50&date=2024-09-03', '/trades?limit=50']);
+  });
+
+  it('offers the first trade when the journal is empty', async () => {
+    serve({}, []);
+    const { frame } = showJournal('/journal');
+    await userEvent.click(await screen.findByRole('button', { name: 'Log first trade' }));
+    expect(frame.openNewTrade).toHaveBeenCalledOnce();
+  });
+});
