@@ -1,0 +1,59 @@
+import { screen, within } from '@testing-library/react';
+import { MemoryRouter } from 'react-router';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { renderWithFrame } from '../trades/renderWithFrame';
+import { ok, problem, stubService, type Reply } from '../trades/serviceStub';
+import { AnalyticsPage } from './AnalyticsPage';
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+const today = new Date();
+const todayText = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, '0')}-${String(today.getDate()).padStart(2, '0')}`;
+
+function serve(rr: Reply, breakdown: Reply) {
+  return stubService((request) => {
+    const url = new URL(request.path, 'http://service');
+    if (url.pathname === '/analytics/summary') return ok({ total_trades: 1, reporting_currency: 'TRY' });
+    if (url.pathname === '/analytics/planned-vs-actual-rr') return rr;
+    if (url.pathname === '/analytics/pnl-breakdown' && url.searchParams.has('from'))
+      return ok({ data: [{ period: todayText, pnl: 50, trades: 1 }] });
+    if (url.pathname === '/analytics/pnl-breakdown') return breakdown;
+    return undefined;
+  });
+}
+
+function showAnalytics() {
+  return renderWithFrame(
+    <MemoryRouter>
+      <AnalyticsPage />
+    </MemoryRouter>,
+  );
+}
+
+describe('AnalyticsPage', () => {
+  it('shows the first twelve R:R rows with the averages of all, and amounts in $ beside a ₺ calendar', async () => {
+    const rows = Array.from({ length: 30 }, (_, i) => ({ symbol: `C${i}/USDT`, planned_rr: 2, realized_rr: i % 2 ? 1 : -1 }));
+    serve(ok({ data: rows, avg_planned: 1.85, avg_realized: -0.2 }), ok({ data: [{ period: todayText, pnl: 50, trades: 1 }] }));
+    showAnalytics();
+    expect(await screen.findByText('1.85R')).toBeTruthy();
+    expect(screen.getByText('-0.20R')).toBeTruthy();
+    expect(screen.getByText('C11/USDT')).toBeTruthy();
+    expect(screen.queryByText('C12/USDT')).toBeNull();
+    expect(screen.getAllByText('2.00R → 1.00R')).toHaveLength(6);
+    const day = await screen.findByRole('button', { name: `Open ${todayText}` });
+    expect(within(day).getByText('+₺50.00')).toBeTruthy();
+    expect(screen.getByText('+$50.00')).toBeTruthy();
+  });
+
+  it.each([
+    ['an empty report', ok({ data: [] })],
+    ['a failed report', problem(500, 'boom')],
+  ])('shows "No R:R data yet" for %s and the empty breakdown after a failed load', async (_name, rr) => {
+    serve(rr, problem(503, 'down'));
+    showAnalytics();
+    expect(await screen.findByText('No R:R data yet')).toBeTruthy();
+    expect(await screen.findByText('No closed trades in this period')).toBeTruthy();
+  });
+});
