@@ -98,9 +98,10 @@ class DesktopWindowTest(unittest.TestCase):
 
     def test_deep_path_is_served_index_and_renders(self):
         app = self.start_app()
-        app.navigate("keldran://localhost/settings")
-        app.wait_for(ROOT_RENDERED, what="the interface to render on /settings")
-        self.assertEqual(app.script("return location.pathname;"), "/settings")
+        # A route open to signed-out users, so the guard does not move the window elsewhere.
+        app.navigate("keldran://localhost/reset-password?token=abc")
+        app.wait_for(ROOT_RENDERED, what="the interface to render on /reset-password")
+        self.assertEqual(app.script("return location.pathname + location.search;"), "/reset-password?token=abc")
         self.assertTrue(app.script("return document.querySelector('script[type=module]') !== null;"))
 
     def test_local_storage_survives_restart(self):
