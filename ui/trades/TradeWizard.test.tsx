@@ -116,6 +116,25 @@ describe('TradeWizard', () => {
     expect(stepLine()).toBe('Step 1 of 3 — Basics');
   });
 
+  it('leaves a half-typed execution time to the trader instead of writing the stored one back', async () => {
+    const user = userEvent.setup();
+    const sent = service();
+    await openWizard(user);
+    await user.click(screen.getByRole('button', { name: 'Next' }));
+    const entry = screen.getByRole('group', { name: 'Entry #1' });
+    await fillEntry(user, entry, '100', '1');
+    const time = within(entry).getByLabelText('Executed at') as HTMLInputElement;
+    // While a part of the date is retyped the input reports no value at all.
+    fireEvent.change(time, { target: { value: '' } });
+    expect(time.value).toBe('');
+    fireEvent.change(time, { target: { value: '2026-01-02T03:04' } });
+    await user.click(screen.getByRole('button', { name: 'Next' }));
+    await user.click(screen.getByRole('button', { name: 'Save trade' }));
+    await waitFor(() => expect(creates(sent)).toHaveLength(1));
+    const body = creates(sent)[0]?.body as { legs: { executed_at: string }[] };
+    expect(body.legs[0]?.executed_at).toBe(new Date(2026, 0, 2, 3, 4).toISOString());
+  });
+
   it('records a futures trade with both legs, the journal choices and only web links', async () => {
     const user = userEvent.setup();
     const sent = service();

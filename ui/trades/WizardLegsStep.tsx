@@ -1,4 +1,4 @@
-import { useId, useState } from 'react';
+import { useEffect, useId, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { LegType, MarginType } from '../api/trades';
 import { classNames } from '../shared/classNames';
@@ -178,17 +178,36 @@ function LegPanel({ leg, position, removable, onChange, onRemove }: LegPanelProp
           {t('wizard.rewardRisk')} {ratio ?? MISSING_VALUE}
         </p>
       )}
-      <input
-        type="datetime-local"
-        className="input-field font-data"
-        aria-label={t('wizard.fields.executedAt')}
-        value={toLocalInputValue(leg.executed_at)}
-        onChange={(event) => {
-          // The input reports an empty value while a part of the date is being retyped; the stored time stays.
-          if (event.target.value !== '') onChange({ executed_at: fromLocalInputValue(event.target.value) });
-        }}
+      <LegTimeInput
+        label={t('wizard.fields.executedAt')}
+        value={leg.executed_at}
+        onChange={(executed_at) => onChange({ executed_at })}
       />
     </fieldset>
+  );
+}
+
+/**
+ * The local date-time input of a leg's UTC time. It keeps its own text: while a part of the date
+ * is being typed the input reports an empty value, and writing the stored time back then would
+ * undo the keystroke. Only complete values are stored.
+ */
+function LegTimeInput({ label, value, onChange }: { label: string; value: string; onChange: (value: string) => void }) {
+  const [text, setText] = useState(() => toLocalInputValue(value));
+  useEffect(() => {
+    setText(toLocalInputValue(value));
+  }, [value]);
+  return (
+    <input
+      type="datetime-local"
+      className="input-field font-data"
+      aria-label={label}
+      value={text}
+      onChange={(event) => {
+        setText(event.target.value);
+        if (event.target.value !== '') onChange(fromLocalInputValue(event.target.value));
+      }}
+    />
   );
 }
 
