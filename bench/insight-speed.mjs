@@ -133,6 +133,7 @@ async function timeNavigation(page, link, test) {
 
 /** Saves a trade through the wizard and times until the dashboard's Total P&L shows the new figure. */
 async function timeTradeChange(page, exitPrice) {
+  await page.getByText('Trade saved').waitFor({ state: 'detached', timeout: 15_000 });
   await page.getByRole('button', { name: 'New Trade' }).click();
   const wizard = page.getByRole('dialog', { name: 'New Trade' });
   await wizard.getByLabel('Symbol').fill('BTC/USDT');
@@ -153,11 +154,15 @@ async function timeTradeChange(page, exitPrice) {
         const before = total();
         const save = [...document.querySelectorAll('button')].find((b) => b.textContent === 'Save trade');
         const started = performance.now();
+        // The wizard shows its toast, closes and raises the trade version in one go.
+        let bumped;
         const observer = new MutationObserver(() => {
+          if (bumped === undefined && document.body.textContent.includes('Trade saved')) bumped = performance.now();
           const now = total();
-          if (now === undefined || now === before || document.querySelector('.skeleton') !== null) return;
+          if (bumped === undefined || now === undefined || now === before || document.querySelector('.skeleton') !== null) return;
           observer.disconnect();
-          done(performance.now() - started);
+          const shown = performance.now();
+          done({ fromSave: shown - started, fromBump: shown - bumped });
         });
         observer.observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true });
         save.click();
@@ -245,7 +250,8 @@ try {
     const changes = [];
     for (let run = 0; run < runs; run++) changes.push(await timeTradeChange(page, String(200 + run * 13)));
     for (const [key] of screens) results.push({ size, work: `open ${key}`, ...summary(times[key]) });
-    results.push({ size, work: 'dashboard after a saved trade', ...summary(changes) });
+    results.push({ size, work: 'dashboard after bumpTrades', ...summary(changes.map((change) => change.fromBump)) });
+    results.push({ size, work: 'dashboard after Save (incl. POST)', ...summary(changes.map((change) => change.fromSave)) });
     await context.close();
     await stop(service);
   }
