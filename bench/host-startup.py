@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """Cold start and resident memory of the desktop app next to a bare WebKitGTK window.
 
-For each program and run: a fresh home folder, start through WebKitWebDriver, read when
-the page's document had arrived and its first contentful paint (both relative to the
-process's start), then sum RSS and PSS of
-the program and every process below it (UI, WebKitNetworkProcess, WebKitWebProcess).
-Prints medians and the app/bare ratios.
+For each program and run: a fresh home folder (so the app starts signed out), start through
+WebKitWebDriver, wait until the sign-in screen (or the bare page) is shown, read when the
+page's document had arrived and its first contentful paint (both relative to the process's
+start), then sum RSS and PSS of the program and every process below it (UI,
+WebKitNetworkProcess, WebKitWebProcess). Prints medians and the app/bare ratios against the
+goal (first paint at most 1.2 times the bare window's), and the gzipped size of what the
+sign-in screen loads from the embedded interface.
 
 Usage: bench/host-startup.py [--runs N] [--binary build/bin/keldran-desktop]
 Runs itself under xvfb-run and a private D-Bus session.
 """
 
 import argparse
+import gzip
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -31,6 +35,13 @@ const paint = performance.getEntriesByName('first-contentful-paint')[0]
 const navigation = performance.getEntriesByType('navigation')[0];
 return paint ? [performance.timeOrigin + navigation.responseEnd, performance.timeOrigin + paint.startTime] : null;
 """
+
+
+# What each program shows first: the app's sign-in form, the bare window's static page.
+SIGN_IN_SHOWN = "return !!document.querySelector('form input[type=email]');"
+BARE_SHOWN = "return !!document.getElementById('root');"
+PAINT_GOAL = 1.2
+SIZE_GOAL_KB = 150
 
 
 def build_bare(out_dir):
@@ -99,7 +110,23 @@ def memory_kib(pids):
     return totals
 
 
-def measure(binary, args):
+def sign_in_bytes(frontend):
+    """Gzipped sizes (bytes) of the script and style sheet that index.html loads, with every
+    chunk they preload, and of the Latin Inter fonts the sign-in screen draws with."""
+    with open(os.path.join(frontend, "index.html")) as page:
+        html = page.read()
+    loaded = re.findall(r'(?:src|href)="(/assets/[^"]+\.(?:js|css))"', html)
+
+    def gzipped(name):
+        with open(os.path.join(frontend, name.lstrip("/")), "rb") as asset:
+            return len(gzip.compress(asset.read(), 9))
+
+    assets = os.listdir(os.path.join(frontend, "assets"))
+    fonts = [f"/assets/{name}" for name in assets if re.match(r"inter-latin-[4-7]00-normal-.*\.woff2$", name)]
+    return sum(gzipped(name) for name in loaded), sum(gzipped(name) for name in fonts), loaded
+
+
+def measure(binary, args, shown):
     root = tempfile.mkdtemp(prefix="keldran-bench-")
     env = isolated_env(root)
     driver = Driver(env)
@@ -107,6 +134,7 @@ def measure(binary, args):
         session = Session(driver, binary, args)
         pid = find_program_pid(driver.process.pid, binary)
         started = process_start_epoch(pid)
+        session.wait_for(shown, timeout=30, what="the first screen")
         deadline = time.monotonic() + 30
         painted = None
         while painted is None and time.monotonic() < deadline:
@@ -129,6 +157,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "bin", "keldran-desktop"))
+    parser.add_argument("--frontend", default=os.path.join(ROOT, "frontend"),
+                        help="the built interface the binary embeds")
     options = parser.parse_args()
     if not os.environ.get("KELDRAN_BENCH_INNER"):
         env = dict(os.environ, KELDRAN_BENCH_INNER="1")
@@ -138,8 +168,8 @@ def main():
 
     bare = build_bare(os.path.join(ROOT, "bench", "out"))
     results = {}
-    for label, binary in (("keldran-desktop", options.binary), ("bare webview", bare)):
-        runs = [measure(binary, ["--automation"]) for _ in range(options.runs)]
+    for label, binary, shown in (("keldran-desktop", options.binary, SIGN_IN_SHOWN), ("bare webview", bare, BARE_SHOWN)):
+        runs = [measure(binary, ["--automation"], shown) for _ in range(options.runs)]
         results[label] = runs
         print(f"{label}: processes {', '.join(runs[0][4])}")
         for index, (paint, rss, pss, document, _) in enumerate(runs, 1):
@@ -156,6 +186,14 @@ def main():
     app, bare_figures = medians["keldran-desktop"], medians["bare webview"]
     paint, rss, pss, document = [a / b for a, b in zip(app, bare_figures)]
     print(f"{'ratio app/bare':18}{document:15.2f}{paint:18.2f}{rss:12.2f}{pss:12.2f}")
+    verdict = "met" if paint <= PAINT_GOAL else "missed"
+    print(f"goal: first paint at most {PAINT_GOAL:.1f}x the bare window's: {verdict} ({paint:.2f}x)")
+
+    code, fonts, loaded = sign_in_bytes(options.frontend)
+    verdict = "met" if code / 1000 <= SIZE_GOAL_KB else "missed"
+    print(f"\nsign-in screen, gzipped: script and style sheet {code / 1000:.1f} kB ({', '.join(loaded)}),"
+          f" Latin Inter fonts {fonts / 1000:.1f} kB")
+    print(f"goal: script and style sheet at most {SIZE_GOAL_KB} kB: {verdict}")
 
 
 if __name__ == "__main__":
