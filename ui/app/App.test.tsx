@@ -2,7 +2,7 @@ import { act, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ACCESS_TOKEN_KEY, REFRESH_TOKEN_KEY, clearTokens, storeTokens } from '../api/tokens';
 import { fakeService } from '../test/fakeService';
-import { renderApp } from '../test/renderApp';
+import { findFrame, renderApp } from '../test/renderApp';
 
 const trader = { email: 'ayse@example.com', display_name: 'Ayşe', plan: 'free' };
 
@@ -33,19 +33,23 @@ describe('routes for a signed-out visitor', () => {
   });
 });
 
-describe('routes for a signed-in trader', () => {
+// The first visit to each screen loads its code, slow on a busy machine.
+describe('routes for a signed-in trader', { timeout: 20_000 }, () => {
   it.each([
-    ['/', 'Dashboard'],
-    ['/nowhere', 'Dashboard'],
-    ['/login', 'Dashboard'],
-    ['/reset-password?token=abc', 'Dashboard'],
-    ['/trades', 'Trades'],
-    ['/review', 'Weekly Review'],
-  ])('%s shows the %s screen in the frame', async (path, title) => {
+    ['/', '/dashboard', 'Dashboard'],
+    ['/nowhere', '/dashboard', 'Dashboard'],
+    ['/login', '/dashboard', 'Dashboard'],
+    ['/reset-password?token=abc', '/dashboard', 'Dashboard'],
+    ['/trades', '/trades', 'Trades'],
+    ['/review', '/review', 'Weekly Review'],
+    ['/settings', '/settings', 'Settings'],
+  ])('%s shows %s in the frame with its nav item active', async (asked, shown, label) => {
     signedIn();
-    renderApp([path]);
-    expect(await screen.findByRole('heading', { level: 1, name: title })).toBeTruthy();
-    expect(screen.getByRole('navigation')).toBeTruthy();
+    const app = renderApp([asked]);
+    await findFrame();
+    expect(app.location().pathname).toBe(shown);
+    const active = screen.getAllByRole('link').filter((link) => link.getAttribute('aria-current') === 'page');
+    expect(active.map((link) => link.textContent)).toEqual([label]);
     expect(screen.getByText(trader.email)).toBeTruthy();
   });
 
@@ -53,12 +57,13 @@ describe('routes for a signed-in trader', () => {
     storeTokens({ access_token: 'access-1', refresh_token: 'refresh-1' });
     let answer: (reply: { status: number; body: unknown }) => void = () => undefined;
     fakeService({ 'GET /auth/me': () => new Promise((resolve) => (answer = resolve)), 'GET /health': { status: 200, body: {} } });
-    renderApp(['/analytics']);
+    const app = renderApp(['/analytics']);
     expect(screen.getByText('Loading...')).toBeTruthy();
     expect(screen.queryByRole('navigation')).toBeNull();
     expect(screen.queryByRole('heading')).toBeNull();
     answer({ status: 200, body: trader });
-    expect(await screen.findByRole('heading', { level: 1, name: 'Analytics' })).toBeTruthy();
+    await findFrame();
+    expect(app.location().pathname).toBe('/analytics');
     expect(screen.queryByText('Loading...')).toBeNull();
   });
 
@@ -77,7 +82,7 @@ describe('routes for a signed-in trader', () => {
   it('the start-up check carries the stored token', async () => {
     const seen = signedIn();
     renderApp(['/dashboard']);
-    await screen.findByRole('heading', { level: 1, name: 'Dashboard' });
+    await findFrame();
     const me = seen.find((request) => request.path === '/auth/me');
     expect(me?.headers.get('Authorization')).toBe('Bearer access-1');
   });

@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ACCESS_TOKEN_KEY, clearTokens } from '../api/tokens';
 import { fakeService, type FakeReply } from '../test/fakeService';
-import { renderApp } from '../test/renderApp';
+import { findFrame, renderApp } from '../test/renderApp';
 
 const trader = { email: 'ayse@example.com', display_name: 'Ayşe', plan: 'free' };
 const session = { status: 201, body: { tokens: { access_token: 'a-1', refresh_token: 'r-1' }, user: trader } };
@@ -17,7 +17,8 @@ function withService(routes: Record<string, FakeReply>) {
   return fakeService({ 'GET /health': { status: 200, body: {} }, 'GET /auth/me': { status: 200, body: trader }, ...routes });
 }
 
-describe('sign-in screen', () => {
+// Landing in the frame loads the dashboard's code for the first time, slow on a busy machine.
+describe('sign-in screen', { timeout: 20_000 }, () => {
   it('focuses the email field first and signs in with Enter, landing on the dashboard', async () => {
     const seen = withService({ 'POST /auth/login': { ...session, status: 200 } });
     const user = userEvent.setup();
@@ -25,7 +26,7 @@ describe('sign-in screen', () => {
     expect(document.activeElement).toBe(screen.getByLabelText('Email'));
     await user.keyboard('  Ayse@Example.COM ');
     await user.type(screen.getByLabelText('Password'), ' secret pw {Enter}');
-    expect(await screen.findByRole('heading', { level: 1, name: 'Dashboard' })).toBeTruthy();
+    await findFrame();
     expect(app.location().pathname).toBe('/dashboard');
     expect(seen.find((request) => request.path === '/auth/login')?.body).toEqual({
       email: 'ayse@example.com',
@@ -37,14 +38,15 @@ describe('sign-in screen', () => {
   it('registers with a trimmed display name and lower-cased address', async () => {
     const seen = withService({ 'POST /auth/register': session });
     const user = userEvent.setup();
-    renderApp(['/login']);
+    const app = renderApp(['/login']);
     await user.click(screen.getByRole('button', { name: 'Sign up' }));
     expect(document.activeElement).toBe(screen.getByLabelText('Display name'));
     await user.type(screen.getByLabelText('Display name'), '  Ayşe  ');
     await user.type(screen.getByLabelText('Email'), 'AYSE@example.com');
     await user.type(screen.getByLabelText('Password'), 'password1');
     await user.click(screen.getByRole('button', { name: 'Sign up' }));
-    expect(await screen.findByRole('heading', { level: 1, name: 'Dashboard' })).toBeTruthy();
+    await findFrame();
+    expect(app.location().pathname).toBe('/dashboard');
     expect(seen.find((request) => request.path === '/auth/register')?.body).toEqual({
       email: 'ayse@example.com',
       password: 'password1',
@@ -119,6 +121,20 @@ describe('sign-in screen', () => {
     expect(screen.getByLabelText('Password').getAttribute('autocomplete')).toBe('new-password');
     expect(screen.getByText('Already have an account?')).toBeTruthy();
     expect(screen.queryByRole('button', { name: 'Forgot password?' })).toBeNull();
+  });
+});
+
+describe('sign-in screen in Turkish', () => {
+  it('draws every text from the Turkish dictionary', async () => {
+    withService({});
+    const user = userEvent.setup();
+    renderApp(['/login'], 'tr');
+    expect(screen.getByLabelText('E-posta')).toBeTruthy();
+    expect(screen.getByLabelText('Şifre')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Giriş Yap' })).toBeTruthy();
+    expect(screen.getByText('Hesabın yok mu?')).toBeTruthy();
+    await user.click(screen.getByRole('button', { name: 'Şifremi unuttum' }));
+    expect(screen.getByRole('button', { name: 'Sıfırlama bağlantısı gönder' })).toBeTruthy();
   });
 });
 

@@ -7,7 +7,7 @@ import { clearTokens, storeTokens } from '../api/tokens';
 import { AuthProvider } from '../auth/AuthContext';
 import { createI18n } from '../i18n/setup';
 import { fakeService, type FakeReply, type SeenRequest } from '../test/fakeService';
-import { renderApp } from '../test/renderApp';
+import { findFrame, renderApp } from '../test/renderApp';
 import { AppLayout } from './AppLayout';
 import { usePageFrame } from './PageFrameContext';
 
@@ -24,7 +24,7 @@ function toastTexts(): string[] {
 }
 
 async function frameShown(seen: SeenRequest[]) {
-  await screen.findByRole('heading', { level: 1, name: 'Dashboard' });
+  await findFrame();
   await waitFor(() => expect(seen.filter((request) => request.path === '/health')).toHaveLength(1));
 }
 

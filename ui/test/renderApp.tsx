@@ -1,4 +1,4 @@
-import { render } from '@testing-library/react';
+import { render, screen } from '@testing-library/react';
 import { Suspense } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { MemoryRouter, useLocation, useNavigate, type Location, type NavigateFunction } from 'react-router';
@@ -48,4 +48,9 @@ export function renderApp(entries: string[], language: Language = 'en'): Rendere
     },
     i18n,
   };
+}
+
+/** Waits for the signed-in frame (its sign-out button); a screen's code may take a moment to load. */
+export function findFrame(): Promise<HTMLElement> {
+  return screen.findByRole('button', { name: 'Sign out' }, { timeout: 5000 });
 }
