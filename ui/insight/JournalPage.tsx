@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link, useSearchParams } from 'react-router';
 import { listCatalog, type Emotion, type Tag } from '../api/catalogs';
@@ -116,7 +116,7 @@ export function JournalPage() {
     );
   };
 
-  let timeline;
+  let timeline: ReactNode;
   if (loading) {
     timeline = <p className="p-2 text-sm text-text-secondary">{t('common.loading')}</p>;
   } else if (trades.length === 0 && day !== null) {
