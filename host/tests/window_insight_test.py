@@ -100,10 +100,11 @@ class WindowInsightTest(unittest.TestCase):
             "email": "insight@example.com", "password": "window test password", "display_name": "Insight"})
         self.tokens = reply["tokens"]
         now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
-        # Closed within the last days of this month, so the current month's calendar shows them.
+        month_start = now.replace(day=1, hour=0, minute=0, second=0)
+        # Closed between the start of this month and now, so the current month's calendar shows them.
         for index, exit_price in enumerate(["112", "95", "120", "104"]):
-            hours_ago = min(now.day - 1, 3) * 24 * index // 4 + 1
-            self.service.call("POST", "/trades", closed_trade("BTC/USDT", exit_price, now - datetime.timedelta(hours=hours_ago)),
+            closed_at = month_start + (now - month_start) * (index + 1) / 5
+            self.service.call("POST", "/trades", closed_trade("BTC/USDT", exit_price, closed_at.replace(microsecond=0)),
                               token=self.tokens["access_token"])
         self.summary = self.service.call("GET", "/analytics/summary", token=self.tokens["access_token"])
         self.driver = None
