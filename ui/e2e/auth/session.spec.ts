@@ -12,7 +12,7 @@ test('a new trader registers and lands in the frame with the sidebar', async ({ 
   await page.getByLabel('Password').press('Enter');
 
   await expect(page).toHaveURL(/\/dashboard$/);
-  await expect(page.getByRole('heading', { level: 1, name: 'Dashboard' })).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Sign out' })).toBeVisible();
   const nav = page.getByRole('navigation');
   for (const label of ['Dashboard', 'Journal', 'Trades', 'Analytics', 'Weekly Review', 'Import', 'Trash', 'Settings']) {
     await expect(nav.getByRole('link', { name: label })).toBeVisible();

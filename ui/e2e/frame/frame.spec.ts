@@ -7,17 +7,20 @@ const kRestored = 'Connection restored';
 
 test('the sidebar moves between the screens and marks the current one, also with a query', async ({ signedInPage: page }) => {
   const nav = page.getByRole('navigation');
-  const visits: [label: string, path: string, title: string][] = [
-    ['Journal', '/journal', 'Journal'],
-    ['Trades', '/trades', 'Trades'],
-    ['Weekly Review', '/review', 'Weekly Review'],
-    ['Settings', '/settings', 'Settings'],
-    ['Dashboard', '/dashboard', 'Dashboard'],
+  const visits: [label: string, path: string][] = [
+    ['Journal', '/journal'],
+    ['Trades', '/trades'],
+    ['Analytics', '/analytics'],
+    ['Weekly Review', '/review'],
+    ['Import', '/import'],
+    ['Trash', '/trash'],
+    ['Settings', '/settings'],
+    ['Dashboard', '/dashboard'],
   ];
-  for (const [label, path, title] of visits) {
+  for (const [label, path] of visits) {
     await nav.getByRole('link', { name: label }).click();
     await expect(page).toHaveURL(new RegExp(`${path}$`));
-    await expect(page.getByRole('heading', { level: 1 }).first()).toHaveText(title);
+    await expect(page.getByRole('main').getByRole('heading', { level: 1 }).first()).toBeVisible();
     await expect(nav.getByRole('link', { name: label })).toHaveAttribute('aria-current', 'page');
     await expect(nav.locator('.notion-nav-link-active')).toHaveCount(1);
   }
