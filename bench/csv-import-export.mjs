@@ -5,8 +5,10 @@
 // Imports generated files of each size through the page's file input and the
 // "Import mapped rows" button, then exports an account holding EXPORT_SIZE trades
 // (seeded through the storage layer) with "Download CSV". Prints rows per second,
-// the page's peak JavaScript heap above its level before the run, and the longest
-// gap of a 50 ms page timer (how long the page went without answering).
+// the page's peak JavaScript heap above its level before the run (garbage included),
+// what the run left on the heap after a collection, and the longest gap of a 50 ms
+// page timer (how long the page went without answering). Two baselines show where the
+// time goes: the same creations sent straight from Node, and as bare fetch calls in the page.
 // KELDRAN_BUILD names the build folder (default: build).
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -115,6 +117,17 @@ async function openImportPage(browser, tokens) {
   return { context, page, cdp };
 }
 
+/**
+ * Waits for `text` on the page with a slow poll: a locator's wait checks the page on
+ * every animation frame, which would cost the page more than the work being measured.
+ */
+function settled(page, text) {
+  return page.waitForFunction((wanted) => document.body.textContent.includes(wanted), text, {
+    polling: 250,
+    timeout: 30 * 60_000,
+  });
+}
+
 /** Runs `work` while sampling the page's heap and timer gaps; returns seconds, peak heap growth and longest gap. */
 async function measure({ page, cdp }, work) {
   const heap = async () => {
@@ -137,7 +150,7 @@ async function measure({ page, cdp }, work) {
   const sampler = (async () => {
     while (sampling) {
       peak = Math.max(peak, await heap());
-      await new Promise((wait) => setTimeout(wait, 100));
+      await new Promise((wait) => setTimeout(wait, 500));
     }
   })();
   const started = performance.now();
@@ -145,11 +158,13 @@ async function measure({ page, cdp }, work) {
   const seconds = (performance.now() - started) / 1000;
   sampling = false;
   await sampler;
+  await cdp.send('HeapProfiler.collectGarbage');
+  const retained = (await heap()) - before;
   const gap = await page.evaluate(() => {
     clearInterval(window.__benchTimer);
     return window.__benchGap;
   });
-  return { seconds, heapMiB: (peak - before) / 2 ** 20, gapMs: gap };
+  return { seconds, heapMiB: (peak - before) / 2 ** 20, retainedMiB: retained / 2 ** 20, gapMs: gap };
 }
 
 const results = [];
@@ -203,13 +218,35 @@ try {
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking'],
   });
   const importer = await openImportPage(browser, importTokens);
+  // What the browser itself costs: the same creations as bare fetch calls from the page, no interface.
+  const bareFigures = await measure(importer, () => importer.page.evaluate(
+    async ({ base, token, count }) => {
+      for (let i = 0; i < count; i++) {
+        const reply = await fetch(`${base}/trades`, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
+          body: JSON.stringify({
+            symbol: 'BARE/USDT',
+            side: 'long',
+            market_type: 'spot',
+            exchange: 'Binance',
+            legs: [{ leg_type: 'entry', price: '1', quantity: '1', fees: '0', executed_at: '2026-05-01T10:00:00Z' }],
+          }),
+        });
+        if (reply.status !== 201) throw new Error(`bare creation failed: ${reply.status}`);
+        await reply.json();
+      }
+    },
+    { base: api, token: directTokens.access_token, count: direct },
+  ));
+  results.push({ work: `page fetch alone: ${direct} POST /trades`, rows: direct, ...bareFigures });
   for (const rows of importSizes) {
     const { page } = importer;
     await page.getByLabel('Choose CSV file').setInputFiles({ name: `bench-${rows}.csv`, mimeType: 'text/csv', buffer: Buffer.from(csvOf(rows)) });
     await page.getByText(`${rows} rows ready to import`).waitFor();
     const figures = await measure(importer, async () => {
       await page.getByRole('button', { name: 'Import mapped rows' }).click();
-      await page.getByText(`Imported ${rows} trades`).waitFor({ timeout: 30 * 60_000 });
+      await settled(page, `Imported ${rows} trades`);
     });
     results.push({ work: `import ${rows} rows`, rows, ...figures });
   }
@@ -222,7 +259,7 @@ try {
     const download = await downloading;
     saved = join(tmp, 'export.csv');
     await download.saveAs(saved);
-    await exporter.page.getByText(`Exported ${exportSize} trades`).waitFor();
+    await settled(exporter.page, `Exported ${exportSize} trades`);
   });
   const lines = readFileSync(saved, 'utf8').split('\n').length - 1;
   if (lines !== exportSize) throw new Error(`the export wrote ${lines} trades, not ${exportSize}`);
@@ -235,10 +272,14 @@ try {
 }
 
 console.log('CSV import and export in Chromium against keldran-server on SQLite (one request per imported row)');
-console.log(`${'work'.padEnd(36)} ${'seconds'.padStart(8)} ${'rows/s'.padStart(9)} ${'heap +MiB'.padStart(10)} ${'longest stall ms'.padStart(17)}`);
+const figure = (value, digits) => (value === undefined ? '-' : value.toFixed(digits));
+console.log(
+  `${'work'.padEnd(40)} ${'seconds'.padStart(8)} ${'rows/s'.padStart(8)} ${'peak heap +MiB'.padStart(15)} ` +
+    `${'kept after GC MiB'.padStart(18)} ${'longest stall ms'.padStart(17)}`,
+);
 for (const r of results) {
   console.log(
-    `${r.work.padEnd(36)} ${r.seconds.toFixed(2).padStart(8)} ${(r.rows / r.seconds).toFixed(0).padStart(9)} ` +
-      `${(r.heapMiB === undefined ? '-' : r.heapMiB.toFixed(2)).padStart(10)} ${(r.gapMs === undefined ? '-' : r.gapMs.toFixed(0)).padStart(17)}`,
+    `${r.work.padEnd(40)} ${r.seconds.toFixed(2).padStart(8)} ${(r.rows / r.seconds).toFixed(0).padStart(8)} ` +
+      `${figure(r.heapMiB, 2).padStart(15)} ${figure(r.retainedMiB, 2).padStart(18)} ${figure(r.gapMs, 0).padStart(17)}`,
   );
 }

@@ -24,10 +24,16 @@ export function ProgressDisplay({ label, done, total }: ProgressDisplayProps) {
         aria-valuenow={known ? Math.min(done, total) : undefined}
         className="h-1.5 w-full overflow-hidden rounded-full bg-surface-active"
       >
-        <div
-          className={known ? 'bar-fill h-full rounded-full bg-accent' : 'skeleton h-full w-full'}
-          style={known ? { width: `${percent}%` } : undefined}
-        />
+        {known ? (
+          // Scaled rather than resized, and without a transition: a step redraws only the bar, and no
+          // frames run between steps while rows are being sent.
+          <div
+            className="h-full w-full origin-left rounded-full bg-accent"
+            style={{ transform: `scaleX(${percent / 100})` }}
+          />
+        ) : (
+          <div className="skeleton h-full w-full" />
+        )}
       </div>
       <div className="flex justify-between text-xs text-text-secondary">
         <span>{label}</span>

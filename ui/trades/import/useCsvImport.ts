@@ -35,8 +35,9 @@ export type CsvImport = {
   startImport: () => Promise<void>;
 };
 
-// A redraw per row would cost more than the row itself on a long file; a few per second read as smooth.
-const kProgressIntervalMs = 100;
+// Each redraw of the page costs about as much as sending a row; four a second read as smooth
+// and leave the sending at the speed of bare requests.
+const kProgressIntervalMs = 250;
 
 function throttled(report: (done: number) => void): (done: number) => void {
   let last = 0;
