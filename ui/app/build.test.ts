@@ -64,6 +64,19 @@ describe('built page document', () => {
   });
 });
 
+describe('start-up code', () => {
+  it('the entry script imports no other chunk before the sign-in screen draws', () => {
+    const entry = read(`assets/${assets.find((name) => /^index-.*\.js$/.test(name))}`);
+    expect(entry).not.toMatch(/\bimport\s*[\w{*][^();]*?from\s*["'][^"']+\.js["']/);
+    expect(entry).not.toMatch(/\bimport\s*["'][^"']+\.js["']/);
+    expect(read('index.html')).not.toContain('modulepreload');
+  });
+
+  it.each(['AppLayout', 'DashboardPage', 'SettingsPage', 'TradesPage'])('%s is a chunk of its own, loaded on demand', (name) => {
+    expect(assets.filter((asset) => asset.startsWith(`${name}-`) && asset.endsWith('.js'))).toHaveLength(1);
+  });
+});
+
 describe('built icons', () => {
   it.each(['favicon.svg', 'logo.svg', 'icons.svg'])('%s sits at the root of the tree', (name) => {
     expect(read(name)).toMatch(/^<svg xmlns="http:\/\/www\.w3\.org\/2000\/svg"/);
