@@ -251,6 +251,20 @@ try {
     results.push({ work: `import ${rows} rows`, rows, ...figures });
   }
 
+  // The export's ceiling: the same pages of the list read straight from Node.
+  const listStarted = performance.now();
+  let listed = 0;
+  for (let cursor = ''; ; ) {
+    const reply = await fetch(`${api}/trades?limit=100${cursor ? `&cursor=${encodeURIComponent(cursor)}` : ''}`, {
+      headers: { Authorization: `Bearer ${exportTokens.access_token}` },
+    });
+    const page = await reply.json();
+    listed += page.data.length;
+    if (!page.pagination.has_more || !page.pagination.next_cursor) break;
+    cursor = page.pagination.next_cursor;
+  }
+  results.push({ work: `service alone: list ${listed} trades`, rows: listed, seconds: (performance.now() - listStarted) / 1000 });
+
   const exporter = await openImportPage(browser, exportTokens);
   let saved = '';
   const figures = await measure(exporter, async () => {
