@@ -166,13 +166,14 @@ describe('page frame context', () => {
         <button type="button" onClick={() => void navigate('/other')}>
           elsewhere
         </button>
+        <button type="button" onClick={frame.openNewTrade}>
+          open wizard
+        </button>
       </div>
     );
   }
 
-  it('counts trade changes and keeps the count while moving between screens of the frame', async () => {
-    serviceWithHealth();
-    const user = userEvent.setup();
+  function renderFrame() {
     render(
       <I18nextProvider i18n={createI18n('en')}>
         <AuthProvider>
@@ -187,10 +188,42 @@ describe('page frame context', () => {
         </AuthProvider>
       </I18nextProvider>,
     );
+  }
+
+  it('counts trade changes and keeps the count while moving between screens of the frame', async () => {
+    serviceWithHealth();
+    const user = userEvent.setup();
+    renderFrame();
     expect(screen.getByText('version 0')).toBeTruthy();
     await user.click(screen.getByRole('button', { name: 'bump' }));
     await user.click(screen.getByRole('button', { name: 'bump' }));
     await user.click(screen.getByRole('button', { name: 'elsewhere' }));
     expect(screen.getByText('version 2')).toBeTruthy();
+  });
+
+  it.each([
+    ['the sidebar button', 'New Trade'],
+    ['a screen', 'open wizard'],
+  ])('opens the trade entry wizard from %s while the service is reachable', async (_case, button) => {
+    serviceWithHealth();
+    const user = userEvent.setup();
+    renderFrame();
+    await user.click(screen.getByRole('button', { name: button }));
+    expect(await screen.findByRole('dialog', { name: 'New Trade' }, { timeout: 5000 })).toBeTruthy();
+  });
+
+  it('keeps the wizard closed while the service is unreachable', async () => {
+    serviceWithHealth();
+    healthReply = 'network-error';
+    const user = userEvent.setup();
+    renderFrame();
+    await screen.findByText('You are offline — forms are disabled until the connection returns');
+    expect(screen.getByRole<HTMLButtonElement>('button', { name: 'New Trade' }).disabled).toBe(true);
+    await user.click(screen.getByRole('button', { name: 'open wizard' }));
+    // Once the wizard's code is in, a wizard asked for would show.
+    await act(async () => {
+      await import('../trades/TradeWizard');
+    });
+    expect(screen.queryByRole('dialog')).toBeNull();
   });
 });
