@@ -9,7 +9,7 @@ import {
   listTrash,
   loadDemoTrade,
   restoreTrade,
-  useRecentTradesLoader,
+  RecentTradesLoader,
 } from './trades';
 
 afterEach(() => {
@@ -165,11 +165,11 @@ describe('the demo trade', () => {
   });
 });
 
-describe('useRecentTradesLoader', () => {
+describe('RecentTradesLoader', () => {
   it('keeps the list through a failed reload and drops a reply overtaken by a newer load', async () => {
     const pending: ((reply: { status: number; body?: unknown }) => void)[] = [];
     stubService(() => new Promise((resolve) => pending.push(resolve)));
-    const { result, rerender } = renderHook(({ version }) => useRecentTradesLoader(version, 5), {
+    const { result, rerender } = renderHook(({ version }) => RecentTradesLoader(version, 5), {
       initialProps: { version: 0 },
     });
     expect(result.current).toEqual({ trades: [], loading: true });

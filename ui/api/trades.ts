@@ -244,18 +244,20 @@ export type RecentTrades = {
 };
 
 /**
- * The recent trades loader: loads the first `limit` trades when the screen
- * opens and again whenever `version` (the frame's `tradeVersion`) or `limit`
- * changes. The list stays on screen during a reload; a failed load keeps it
- * and says nothing; a reply for a closed screen or an older load is dropped.
+ * The recent trades loader: loads the first `limit` trades (with a `day`, only
+ * that day's trades in the account's time zone) when the screen opens and again
+ * whenever `version` (the frame's `tradeVersion`), `limit` or `day` changes.
+ * The list stays on screen during a reload; a failed load keeps it and says
+ * nothing; a reply for a closed screen or an older load is dropped.
  */
-export function useRecentTradesLoader(version: number, limit: number = TRADE_PAGE_SIZE): RecentTrades {
+// Called like a hook: only at the top of a component, never conditionally.
+export function RecentTradesLoader(version: number, limit: number = TRADE_PAGE_SIZE, day?: string | null): RecentTrades {
   const [trades, setTrades] = useState<Trade[]>([]);
   const [loading, setLoading] = useState(true);
   useEffect(() => {
     let current = true;
     setLoading(true);
-    listTrades(limit)
+    listTrades(limit, undefined, day ?? undefined)
       .then((reply) => {
         if (current) setTrades(reply.data ?? []);
       })
@@ -266,6 +268,6 @@ export function useRecentTradesLoader(version: number, limit: number = TRADE_PAG
     return () => {
       current = false;
     };
-  }, [version, limit]);
+  }, [version, limit, day]);
   return { trades, loading };
 }

@@ -12,7 +12,7 @@ import {
   type EquityPoint,
   type PeriodChoice,
 } from '../api/analytics';
-import { useRecentTradesLoader } from '../api/trades';
+import { RecentTradesLoader } from '../api/trades';
 import { usePageFrame } from '../frame/PageFrameContext';
 import { ActivationCard } from '../trades/ActivationCard';
 import { TradeRow } from '../trades/TradeRow';
@@ -80,7 +80,7 @@ export function DashboardPage() {
   const { openNewTrade, tradeVersion, bumpTrades } = usePageFrame();
   const [period, setPeriod] = useState<PeriodChoice>('30');
   const analytics = useDashboardAnalytics(tradeVersion, period);
-  const recent = useRecentTradesLoader(tradeVersion, 5);
+  const recent = RecentTradesLoader(tradeVersion, 5);
   const figures = dashboardFigures(analytics.summary);
   const hasTrades = figures.tradeCount > 0 || recent.trades.length > 0;
   const ready = !analytics.loading && !recent.loading;

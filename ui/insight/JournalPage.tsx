@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link, useSearchParams } from 'react-router';
 import { listCatalog, type Emotion, type Tag } from '../api/catalogs';
-import { getTrade, listTrades, TRADE_PAGE_SIZE, type Trade } from '../api/trades';
+import { getTrade, RecentTradesLoader, TRADE_PAGE_SIZE, type Trade } from '../api/trades';
 import { usePageFrame } from '../frame/PageFrameContext';
 import { showToast } from '../frame/toast';
 import { useLanguage } from '../i18n/useLanguage';
@@ -13,32 +13,6 @@ import { CloseTradeDialog } from '../trades/CloseTradeDialog';
 import { TradeDetailPanel } from '../trades/TradeDetailPanel';
 import { TradeRow } from '../trades/TradeRow';
 import { filterDayLabel, groupTradesByDay, parseDateParam } from './journalDays';
-
-/**
- * The first page of trades, or with a day only the trades of that day in the
- * account's time zone, so the timeline agrees with the calendar that links here.
- * A failed load keeps the list; a reply for an older load is dropped.
- */
-function useJournalTrades(version: number, day: string | null) {
-  const [trades, setTrades] = useState<Trade[]>([]);
-  const [loading, setLoading] = useState(true);
-  useEffect(() => {
-    let current = true;
-    setLoading(true);
-    listTrades(TRADE_PAGE_SIZE, undefined, day ?? undefined)
-      .then((reply) => {
-        if (current) setTrades(reply.data ?? []);
-      })
-      .catch(() => undefined)
-      .finally(() => {
-        if (current) setLoading(false);
-      });
-    return () => {
-      current = false;
-    };
-  }, [version, day]);
-  return { trades, loading };
-}
 
 function useCatalogs() {
   const [catalogs, setCatalogs] = useState<{ emotions: Emotion[]; tags: Tag[] }>({ emotions: [], tags: [] });
@@ -89,7 +63,8 @@ export function JournalPage() {
   const { tradeVersion, openNewTrade, bumpTrades } = usePageFrame();
   const [searchParams, setSearchParams] = useSearchParams();
   const day = parseDateParam(searchParams.get('date'));
-  const { trades, loading } = useJournalTrades(tradeVersion, day);
+  // With a day, only that day's trades, so the timeline agrees with the calendar that links here.
+  const { trades, loading } = RecentTradesLoader(tradeVersion, TRADE_PAGE_SIZE, day);
   const { emotions, tags } = useCatalogs();
   const [selection, setSelection] = useState<string | null>(null);
   const [toClose, setToClose] = useState<Trade | null>(null);

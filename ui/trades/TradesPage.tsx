@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { deleteTrade, useRecentTradesLoader, type Trade } from '../api/trades';
+import { deleteTrade, RecentTradesLoader, type Trade } from '../api/trades';
 import { usePageFrame } from '../frame/PageFrameContext';
 import { showToast } from '../frame/toast';
 import { Card } from '../shared/Card';
@@ -13,7 +13,7 @@ import { TradeRow } from './TradeRow';
 export function TradesPage() {
   const { t } = useTranslation();
   const { tradeVersion, bumpTrades, openNewTrade } = usePageFrame();
-  const { trades, loading } = useRecentTradesLoader(tradeVersion);
+  const { trades, loading } = RecentTradesLoader(tradeVersion);
   const [closing, setClosing] = useState<Trade | null>(null);
 
   const remove = async (trade: Trade) => {
