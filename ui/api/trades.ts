@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useLatestLoad } from '../shared/useLatestLoad';
 import { listCatalog } from './catalogs';
 import { apiRequest } from './client';
 
@@ -252,22 +252,10 @@ export type RecentTrades = {
  */
 // Called like a hook: only at the top of a component, never conditionally.
 export function RecentTradesLoader(version: number, limit: number = TRADE_PAGE_SIZE, day?: string | null): RecentTrades {
-  const [trades, setTrades] = useState<Trade[]>([]);
-  const [loading, setLoading] = useState(true);
-  useEffect(() => {
-    let current = true;
-    setLoading(true);
-    listTrades(limit, undefined, day ?? undefined)
-      .then((reply) => {
-        if (current) setTrades(reply.data ?? []);
-      })
-      .catch(() => undefined)
-      .finally(() => {
-        if (current) setLoading(false);
-      });
-    return () => {
-      current = false;
-    };
-  }, [version, limit, day]);
-  return { trades, loading };
+  const { value, loading } = useLatestLoad(
+    () => listTrades(limit, undefined, day ?? undefined).then((reply) => reply.data ?? []),
+    [],
+    [version, limit, day],
+  );
+  return { trades: value, loading };
 }

@@ -17,6 +17,7 @@ import { classNames } from '../shared/classNames';
 import { DEFAULT_CURRENCY } from '../shared/currency';
 import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
+import { useLatestLoad } from '../shared/useLatestLoad';
 import { BreakdownBars } from './BreakdownBars';
 import { PnlCalendar } from './PnlCalendar';
 import { RrBars } from './RrBars';
@@ -24,40 +25,24 @@ import { RrBars } from './RrBars';
 const GROUPS: readonly BreakdownGroup[] = ['day', 'week', 'month'];
 
 function useReportingCurrency(tradeVersion: number): string {
-  const [currency, setCurrency] = useState(DEFAULT_CURRENCY);
-  useEffect(() => {
-    let current = true;
-    getAnalyticsSummary()
-      .then((summary) => {
-        if (current) setCurrency(summary.reporting_currency ?? DEFAULT_CURRENCY);
-      })
-      .catch(() => undefined);
-    return () => {
-      current = false;
-    };
-  }, [tradeVersion]);
-  return currency;
+  return useLatestLoad(
+    () => getAnalyticsSummary().then((summary) => summary.reporting_currency ?? DEFAULT_CURRENCY),
+    DEFAULT_CURRENCY,
+    [tradeVersion],
+  ).value;
 }
 
+/** A failed load shows no rows rather than the last period's. */
 function useBreakdown(tradeVersion: number, period: PeriodChoice, group: BreakdownGroup) {
-  const [rows, setRows] = useState<PnlBreakdownRow[]>([]);
-  const [loading, setLoading] = useState(true);
-  useEffect(() => {
-    let current = true;
-    setLoading(true);
-    getPnlBreakdown(periodDays(period), group)
-      .then((reply) => reply.data ?? [])
-      .catch(() => [])
-      .then((next) => {
-        if (!current) return;
-        setRows(next);
-        setLoading(false);
-      });
-    return () => {
-      current = false;
-    };
-  }, [tradeVersion, period, group]);
-  return { rows, loading };
+  const { value, loading } = useLatestLoad<PnlBreakdownRow[]>(
+    () =>
+      getPnlBreakdown(periodDays(period), group)
+        .then((reply) => reply.data ?? [])
+        .catch(() => []),
+    [],
+    [tradeVersion, period, group],
+  );
+  return { rows: value, loading };
 }
 
 function useRrReport(tradeVersion: number) {

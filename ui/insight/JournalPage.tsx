@@ -9,25 +9,18 @@ import { useLanguage } from '../i18n/useLanguage';
 import { Card } from '../shared/Card';
 import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
+import { useLatestLoad } from '../shared/useLatestLoad';
 import { CloseTradeDialog } from '../trades/CloseTradeDialog';
 import { TradeDetailPanel } from '../trades/TradeDetailPanel';
 import { TradeRow } from '../trades/TradeRow';
 import { filterDayLabel, groupTradesByDay, parseDateParam } from './journalDays';
 
 function useCatalogs() {
-  const [catalogs, setCatalogs] = useState<{ emotions: Emotion[]; tags: Tag[] }>({ emotions: [], tags: [] });
-  useEffect(() => {
-    let current = true;
-    Promise.all([listCatalog('emotions'), listCatalog('tags')])
-      .then(([emotions, tags]) => {
-        if (current) setCatalogs({ emotions, tags });
-      })
-      .catch(() => undefined);
-    return () => {
-      current = false;
-    };
-  }, []);
-  return catalogs;
+  return useLatestLoad(
+    () => Promise.all([listCatalog('emotions'), listCatalog('tags')]).then(([emotions, tags]) => ({ emotions, tags })),
+    { emotions: [] as Emotion[], tags: [] as Tag[] },
+    [],
+  ).value;
 }
 
 /** The selected trade with its legs, loaded afresh whenever trades change. */

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import { getDailyPnl, type PnlBreakdownRow } from '../api/analytics';
@@ -6,6 +6,7 @@ import { useLanguage } from '../i18n/useLanguage';
 import { classNames } from '../shared/classNames';
 import { DEFAULT_CURRENCY } from '../shared/currency';
 import { formatMoney } from '../shared/money';
+import { useLatestLoad } from '../shared/useLatestLoad';
 import { dayView, type CalendarVariant, type DayView } from './calendarCells';
 import {
   buildMonthGrid,
@@ -38,26 +39,19 @@ const kTint: Record<DayView['tint'], string> = {
   none: '',
 };
 
+/** A failed load shows an empty month rather than the last month's figures. */
 function useMonthRows(month: MonthRef, tradeVersion: number) {
-  const [rows, setRows] = useState<PnlBreakdownRow[]>([]);
-  const [loading, setLoading] = useState(true);
-  useEffect(() => {
-    let current = true;
-    const { from, to } = monthRange(month.year, month.month);
-    setLoading(true);
-    getDailyPnl(from, to)
-      .then((reply) => reply.data ?? [])
-      .catch(() => [])
-      .then((next) => {
-        if (!current) return;
-        setRows(next);
-        setLoading(false);
-      });
-    return () => {
-      current = false;
-    };
-  }, [month, tradeVersion]);
-  return { rows, loading };
+  const { value, loading } = useLatestLoad<PnlBreakdownRow[]>(
+    () => {
+      const { from, to } = monthRange(month.year, month.month);
+      return getDailyPnl(from, to)
+        .then((reply) => reply.data ?? [])
+        .catch(() => []);
+    },
+    [],
+    [month, tradeVersion],
+  );
+  return { rows: value, loading };
 }
 
 /** One month of daily P&L, Monday first; days with closed trades open the journal on that day. */
