@@ -4,6 +4,8 @@
  * doubled double quote stands for one. Commas outside quoted sections end a cell.
  */
 export function splitCsvLine(line: string): string[] {
+  // Most lines of a long file quote nothing; they need no walk.
+  if (!line.includes('"')) return line.split(',');
   const cells: string[] = [];
   let cell = '';
   let quoted = false;
@@ -42,6 +44,7 @@ export type CsvRecords = {
  * precede it within the record.
  */
 export function splitCsvRecords(text: string): CsvRecords {
+  if (!text.includes('"')) return { records: text.split(/\r?\n/), unclosedQuote: false };
   const records: string[] = [];
   let start = 0;
   let quoted = false;
