@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link } from 'react-router';
 import { listCatalog } from '../api/catalogs';
@@ -8,6 +8,7 @@ import { Card } from '../shared/Card';
 import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
 import { formatRate } from '../shared/percent';
+import { useLatestLoad } from '../shared/useLatestLoad';
 import { computeWeeklyReview, signedSum, UNTAGGED, wholePercent, type ReviewTrade, type WeeklyReview } from './weeklyReview';
 
 function reviewTrades(trades: readonly Trade[], emotionNames: ReadonlyMap<string, string>): ReviewTrade[] {
@@ -43,21 +44,7 @@ function StatCard({ label, children }: { label: string; children: ReactNode }) {
 export function ReviewPage() {
   const { t } = useTranslation();
   const { tradeVersion, openNewTrade } = usePageFrame();
-  const [review, setReview] = useState<WeeklyReview | null>(null);
-  const [loading, setLoading] = useState(true);
-
-  useEffect(() => {
-    let current = true;
-    setLoading(true);
-    void loadReview().then((next) => {
-      if (!current) return;
-      setReview(next);
-      setLoading(false);
-    });
-    return () => {
-      current = false;
-    };
-  }, [tradeVersion]);
+  const { value: review, loading } = useLatestLoad<WeeklyReview | null>(loadReview, null, [tradeVersion]);
 
   if (loading || review === null) return <p className="text-sm text-text-secondary">{t('common.loading')}</p>;
 

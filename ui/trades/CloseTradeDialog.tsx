@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { listCatalog, type Emotion } from '../api/catalogs';
 import { closeTrade, getTrade, type Trade } from '../api/trades';
 import { classNames } from '../shared/classNames';
+import { useLatestLoad } from '../shared/useLatestLoad';
 import { buildTradeCloseRequest, estimateClosePnl, formatQuantity, type CloseOutcome } from './closeTrade';
 import { readDecimal } from './decimal';
 import { fromLocalInputValue, toLocalInputValue } from './localTime';
@@ -90,7 +91,7 @@ function CloseTradeForm({ trade, onDismiss, onSuccess }: { trade: Trade; onDismi
   const [reflection, setReflection] = useState('');
   const [followedPlan, setFollowedPlan] = useState(trade.followed_plan ?? true);
   const [emotionId, setEmotionId] = useState(trade.emotion_id ?? '');
-  const [emotions, setEmotions] = useState<Emotion[]>([]);
+  const emotions = useLatestLoad<Emotion[]>(() => listCatalog('emotions'), [], [trade.id]).value;
   const [planned, setPlanned] = useState<Planned>({ entryPrice: '', plannedSl: '', plannedTp: '', contractSize: '1' });
   const [loading, setLoading] = useState(true);
   const [submitting, setSubmitting] = useState(false);
@@ -105,10 +106,6 @@ function CloseTradeForm({ trade, onDismiss, onSuccess }: { trade: Trade; onDismi
 
   useEffect(() => {
     let current = true;
-    listCatalog('emotions').then(
-      (items) => current && setEmotions(items),
-      () => undefined,
-    );
     getTrade(trade.id)
       .then(
         (loaded) => {

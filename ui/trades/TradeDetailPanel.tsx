@@ -8,6 +8,7 @@ import { classNames } from '../shared/classNames';
 import { formatDate } from '../shared/date';
 import { EmptyState } from '../shared/EmptyState';
 import { MISSING_VALUE } from '../shared/missing';
+import { useLatestLoad } from '../shared/useLatestLoad';
 import { formatSignedMoney } from '../shared/money';
 import { chartLinkTarget } from './chartLink';
 import { MAX_CHART_LINKS } from './draft';
@@ -56,22 +57,11 @@ function levelText(value: string | number | null | undefined): string {
 export function TradeDetailPanel({ trade, loading, emotionName, emotionColor, tagItems = [], onUpdated }: TradeDetailPanelProps) {
   const { t } = useTranslation();
   const { isOnline } = useConnection();
-  const [emotions, setEmotions] = useState<Emotion[]>([]);
+  const emotions = useLatestLoad<Emotion[]>(() => listCatalog('emotions'), [], []).value;
   const [editing, setEditing] = useState(false);
   const [saving, setSaving] = useState(false);
   const [form, setForm] = useState<EditForm>(() => formOf(trade));
   const [legEdits, setLegEdits] = useState<Record<string, LegEdit>>({});
-
-  useEffect(() => {
-    let current = true;
-    listCatalog('emotions').then(
-      (items) => current && setEmotions(items),
-      () => undefined,
-    );
-    return () => {
-      current = false;
-    };
-  }, []);
 
   // A different trade, or a reloaded copy whose texts changed, replaces whatever was being edited.
   useEffect(() => {
