@@ -1,33 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { ApiError } from './apiError';
 import { addCatalogItem, listCatalog, type CatalogKind } from './catalogs';
 import { API_BASE_URL } from './config';
-import { clearTokens, storeTokens } from './tokens';
+import { signedFetchStub } from './signedFetchStub';
 
-type Sent = { url: string; method: string; body: unknown; authorization: string | null };
-
-let sent: Sent[] = [];
-
-function replyWith(makeResponse: () => Response) {
-  vi.stubGlobal(
-    'fetch',
-    vi.fn(async (url: string, init: RequestInit = {}) => {
-      const body = typeof init.body === 'string' ? (JSON.parse(init.body) as unknown) : undefined;
-      sent.push({ url, method: init.method ?? 'GET', body, authorization: new Headers(init.headers).get('Authorization') });
-      return makeResponse();
-    }),
-  );
-}
-
-beforeEach(() => {
-  sent = [];
-  storeTokens({ access_token: 'access-1', refresh_token: 'refresh-1' });
-});
-
-afterEach(() => {
-  vi.unstubAllGlobals();
-  clearTokens();
-});
+const { sent, replyWith } = signedFetchStub();
 
 describe('listCatalog', () => {
   it.each<[CatalogKind, string]>([
@@ -77,7 +54,7 @@ describe('addCatalogItem', () => {
     replyWith(makeResponse);
     await expect(addCatalogItem('strategies', 'Range fade')).resolves.toBeUndefined();
     expect(sent).toEqual([
-      { url: `${API_BASE_URL}/strategies`, method: 'POST', body: { name: 'Range fade' }, authorization: 'Bearer access-1' },
+      { url: `${API_BASE_URL}/strategies`, method: 'POST', body: JSON.stringify({ name: 'Range fade' }), authorization: 'Bearer access-1' },
     ]);
   });
 

@@ -1,27 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { ApiError } from './apiError';
 import { API_BASE_URL } from './config';
 import { changePassword, getSettings, updateSettings, type SettingsChange } from './settings';
-import { clearTokens, storeTokens } from './tokens';
+import { signedFetchStub } from './signedFetchStub';
 
-type Sent = { url: string; method: string; body: string | undefined; authorization: string | null };
-
-let sent: Sent[] = [];
-
-function replyWith(makeResponse: () => Response) {
-  vi.stubGlobal(
-    'fetch',
-    vi.fn(async (url: string, init: RequestInit = {}) => {
-      sent.push({
-        url,
-        method: init.method ?? 'GET',
-        body: typeof init.body === 'string' ? init.body : undefined,
-        authorization: new Headers(init.headers).get('Authorization'),
-      });
-      return makeResponse();
-    }),
-  );
-}
+const { sent, replyWith } = signedFetchStub();
 
 const record = {
   display_name: 'Ada',
@@ -31,16 +14,6 @@ const record = {
   starting_capital: '1000.5',
   monthly_goal_percent: null,
 };
-
-beforeEach(() => {
-  sent = [];
-  storeTokens({ access_token: 'access-1', refresh_token: 'refresh-1' });
-});
-
-afterEach(() => {
-  vi.unstubAllGlobals();
-  clearTokens();
-});
 
 describe('settings calls', () => {
   it('loads the record with a signed GET', async () => {
