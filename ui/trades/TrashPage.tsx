@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { listTrash, restoreTrade, type Trade } from '../api/trades';
 import { usePageFrame } from '../frame/PageFrameContext';
@@ -6,6 +6,7 @@ import { showToast } from '../frame/toast';
 import { Card } from '../shared/Card';
 import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
+import { useLatestLoad } from '../shared/useLatestLoad';
 import { TradeRow } from './TradeRow';
 
 const kTrashLimit = 50;
@@ -14,30 +15,9 @@ const kTrashLimit = 50;
 export function TrashPage() {
   const { t } = useTranslation();
   const { bumpTrades } = usePageFrame();
-  const [trades, setTrades] = useState<Trade[]>([]);
-  const [loading, setLoading] = useState(true);
-  const latestLoad = useRef(0);
-
-  // Only the newest load may change the list; a reply for a closed page changes nothing.
-  const load = useCallback(async () => {
-    const load = ++latestLoad.current;
-    setLoading(true);
-    try {
-      const deleted = await listTrash(kTrashLimit);
-      if (load === latestLoad.current) setTrades(deleted);
-    } catch {
-      // The list stays as it was.
-    } finally {
-      if (load === latestLoad.current) setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void load();
-    return () => {
-      latestLoad.current += 1;
-    };
-  }, [load]);
+  // Restoring a trade counts up, which loads the list afresh.
+  const [reloads, setReloads] = useState(0);
+  const { value: trades, loading } = useLatestLoad<Trade[]>(() => listTrash(kTrashLimit), [], [reloads]);
 
   const restore = async (trade: Trade) => {
     try {
@@ -47,7 +27,7 @@ export function TrashPage() {
       return;
     }
     bumpTrades();
-    void load();
+    setReloads((count) => count + 1);
     showToast(t('trash.restored'), 'success');
   };
 
