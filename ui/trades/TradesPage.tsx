@@ -7,7 +7,7 @@ import { Card } from '../shared/Card';
 import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
 import { CloseTradeDialog } from './CloseTradeDialog';
-import { TradeRow } from './TradeRow';
+import { TradeList } from './TradeList';
 
 /** The trader's most recent trades, from which one is closed or moved to the trash. */
 export function TradesPage() {
@@ -37,36 +37,29 @@ export function TradesPage() {
     <>
       <PageHeader title={t('pages.trades')} description={t('trades.description')} action={newTradeButton(t('sidebar.newTrade'))} />
       <Card className="mt-4 p-2">
-        {loading ? (
-          <p className="p-3 text-sm text-text-secondary">{t('common.loading')}</p>
-        ) : trades.length === 0 ? (
-          <EmptyState
-            title={t('trades.emptyTitle')}
-            description={t('trades.emptyDescription')}
-            action={newTradeButton(t('activation.firstTrade'))}
-          />
-        ) : (
-          <ul className="divide-y divide-glass-border">
-            {trades.map((trade) => (
-              <TradeRow
-                key={trade.id}
-                trade={trade}
-                actions={
-                  <>
-                    {trade.status === 'open' && (
-                      <button type="button" className="text-xs font-medium text-accent hover:text-accent-hover" onClick={() => setClosing(trade)}>
-                        {t('trades.close')}
-                      </button>
-                    )}
-                    <button type="button" className="text-xs font-medium text-loss" onClick={() => void remove(trade)}>
-                      {t('trades.delete')}
-                    </button>
-                  </>
-                }
-              />
-            ))}
-          </ul>
-        )}
+        <TradeList
+          trades={trades}
+          loading={loading}
+          empty={
+            <EmptyState
+              title={t('trades.emptyTitle')}
+              description={t('trades.emptyDescription')}
+              action={newTradeButton(t('activation.firstTrade'))}
+            />
+          }
+          actionsFor={(trade) => (
+            <>
+              {trade.status === 'open' && (
+                <button type="button" className="text-xs font-medium text-accent hover:text-accent-hover" onClick={() => setClosing(trade)}>
+                  {t('trades.close')}
+                </button>
+              )}
+              <button type="button" className="text-xs font-medium text-loss" onClick={() => void remove(trade)}>
+                {t('trades.delete')}
+              </button>
+            </>
+          )}
+        />
       </Card>
       <CloseTradeDialog
         trade={closing}

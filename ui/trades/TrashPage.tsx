@@ -7,7 +7,7 @@ import { Card } from '../shared/Card';
 import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
 import { useLatestLoad } from '../shared/useLatestLoad';
-import { TradeRow } from './TradeRow';
+import { TradeList } from './TradeList';
 
 const kTrashLimit = 50;
 
@@ -35,25 +35,16 @@ export function TrashPage() {
     <>
       <PageHeader title={t('pages.trash')} description={t('trash.description')} />
       <Card className="mt-4 p-2">
-        {loading ? (
-          <p className="p-3 text-sm text-text-secondary">{t('common.loading')}</p>
-        ) : trades.length === 0 ? (
-          <EmptyState title={t('trash.emptyTitle')} description={t('trash.emptyDescription')} />
-        ) : (
-          <ul className="divide-y divide-glass-border">
-            {trades.map((trade) => (
-              <TradeRow
-                key={trade.id}
-                trade={trade}
-                actions={
-                  <button type="button" className="text-xs font-medium text-accent hover:text-accent-hover" onClick={() => void restore(trade)}>
-                    {t('trash.restore')}
-                  </button>
-                }
-              />
-            ))}
-          </ul>
-        )}
+        <TradeList
+          trades={trades}
+          loading={loading}
+          empty={<EmptyState title={t('trash.emptyTitle')} description={t('trash.emptyDescription')} />}
+          actionsFor={(trade) => (
+            <button type="button" className="text-xs font-medium text-accent hover:text-accent-hover" onClick={() => void restore(trade)}>
+              {t('trash.restore')}
+            </button>
+          )}
+        />
       </Card>
     </>
   );
