@@ -125,19 +125,13 @@ void sortEmotionRows(std::vector<EmotionRow>& rows) {
   });
 }
 
-RrReport rrReport(std::vector<RrRow> rows) {
+RrReport rrReport(std::vector<RrRow> rows, const RrTotals& totals) {
   RrReport report;
   report.rows = std::move(rows);
-  if (report.rows.empty()) return report;
-  Decimal planned;
-  Decimal realized;
-  for (const auto& row : report.rows) {
-    planned += row.plannedRr;
-    realized += row.realizedRr;
-  }
-  const Decimal count(static_cast<long long>(report.rows.size()));
-  report.avgPlanned = planned / count;
-  report.avgRealized = realized / count;
+  if (totals.rows == 0) return report;
+  const Decimal count(totals.rows);
+  report.avgPlanned = totals.plannedSum / count;
+  report.avgRealized = totals.realizedSum / count;
   return report;
 }
 

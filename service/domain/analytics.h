@@ -116,12 +116,20 @@ struct RrRow {
   Decimal realizedRr;
 };
 
+// Over every row of an account, also when a reply shows only the latest of them.
+struct RrTotals {
+  long long rows = 0;
+  Decimal plannedSum;
+  Decimal realizedSum;
+};
+
 struct RrReport {
   std::vector<RrRow> rows;  // as given: most recently closed first
   std::optional<Decimal> avgPlanned;
   std::optional<Decimal> avgRealized;
 };
 
-RrReport rrReport(std::vector<RrRow> rows);
+// The averages come from `totals`, none when it counts no row.
+RrReport rrReport(std::vector<RrRow> rows, const RrTotals& totals);
 
 }  // namespace keldran

@@ -15,6 +15,7 @@ namespace {
 constexpr int kDefaultDays = 30;
 constexpr int kMaxDays = 3650;
 constexpr int kMaxBreakdownSpanDays = 366;
+constexpr int kMaxRrRows = 1000;
 
 nlohmann::json decimalOrNull(const std::optional<Decimal>& value) {
   return value ? nlohmann::json(value->toString()) : nlohmann::json(nullptr);
@@ -151,9 +152,15 @@ Response pnlBreakdownReply(AppContext& context, const Request& request) {
 }
 
 Response plannedVsActual(AppContext& context, const Request& request) {
+  // Without `limit`, every row; the averages always cover every row.
+  const std::optional<int> limit =
+      request.queryValue("limit") ? std::optional(boundedIntegerQuery(request, "limit", 1, kMaxRrRows, kMaxRrRows))
+                                  : std::nullopt;
   return context.db.read([&](storage::Transaction& tx) {
     const Caller caller = authenticate(tx, request);
-    const RrReport report = rrReport(storage::TradesRepository(tx).rewardToRiskRows(caller.userId));
+    storage::TradesRepository trades(tx);
+    const RrReport report =
+        rrReport(trades.rewardToRiskRows(caller.userId, limit), trades.rewardToRiskTotals(caller.userId));
     nlohmann::json data = nlohmann::json::array();
     for (const auto& row : report.rows)
       data.push_back({{"symbol", row.symbol},

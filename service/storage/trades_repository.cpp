@@ -80,10 +80,33 @@ constexpr const char* kPurgeDeleted = "DELETE FROM trades WHERE deleted_at IS NO
 constexpr const char* kSelectClosedLive =
     "SELECT closed_at, pnl, emotion_id FROM trades"
     " WHERE user_id = :user_id AND deleted_at IS NULL AND status = 'closed'";
-constexpr const char* kSelectRewardToRisk =
-    "SELECT symbol, planned_rr, realized_rr FROM trades"
-    " WHERE user_id = :user_id AND deleted_at IS NULL AND status = 'closed' AND planned_rr IS NOT NULL"
-    " AND realized_rr IS NOT NULL ORDER BY closed_at DESC, id DESC";
+#define KELDRAN_REWARD_TO_RISK_FILTER                                                                    \
+  " FROM trades WHERE user_id = :user_id AND deleted_at IS NULL AND status = 'closed'"                   \
+  " AND planned_rr IS NOT NULL AND realized_rr IS NOT NULL"
+#define KELDRAN_SELECT_REWARD_TO_RISK \
+  "SELECT symbol, planned_rr, realized_rr" KELDRAN_REWARD_TO_RISK_FILTER " ORDER BY closed_at DESC, id DESC"
+constexpr const char* kSelectRewardToRisk = KELDRAN_SELECT_REWARD_TO_RISK;
+constexpr const char* kSelectLatestRewardToRisk = KELDRAN_SELECT_REWARD_TO_RISK " LIMIT :limit";
+// NUMERIC sums are exact in PostgreSQL.
+constexpr const char* kSumRewardToRiskPostgresql =
+    "SELECT COUNT(*), COALESCE(SUM(planned_rr), 0)::text, COALESCE(SUM(realized_rr), 0)::text"
+    KELDRAN_REWARD_TO_RISK_FILTER;
+// SQLite keeps decimals as text, whose SUM would be floating point. Ratios are stored
+// with at most 4 decimals, so each one is added up exactly as its whole part and its
+// ten-thousandths. The last column counts values outside that shape (more decimals,
+// or a whole part of 12 characters or more, whose sum could overflow); when there are
+// any, the values are added up as decimals here instead.
+#define KELDRAN_WHOLE_PART(column) "COALESCE(SUM(CAST(" column " AS INTEGER)), 0)"
+#define KELDRAN_TEN_THOUSANDTHS(column)                                                                    \
+  "COALESCE(SUM(CASE WHEN " column " LIKE '-%' THEN -1 ELSE 1 END * CAST(SUBSTR(SUBSTR(" column           \
+  ", INSTR(" column " || '.', '.') + 1) || '0000', 1, 4) AS INTEGER)), 0)"
+#define KELDRAN_UNUSUAL(column) \
+  "(LENGTH(" column ") - INSTR(" column " || '.', '.') > 4 OR INSTR(" column " || '.', '.') > 12)"
+constexpr const char* kSumRewardToRiskSqlite =
+    "SELECT COUNT(*), " KELDRAN_WHOLE_PART("planned_rr") ", " KELDRAN_TEN_THOUSANDTHS("planned_rr") ", "
+    KELDRAN_WHOLE_PART("realized_rr") ", " KELDRAN_TEN_THOUSANDTHS("realized_rr") ", COALESCE(SUM("
+    KELDRAN_UNUSUAL("planned_rr") " OR " KELDRAN_UNUSUAL("realized_rr") "), 0)" KELDRAN_REWARD_TO_RISK_FILTER;
+constexpr const char* kSelectRewardToRiskValues = "SELECT planned_rr, realized_rr" KELDRAN_REWARD_TO_RISK_FILTER;
 
 template <class T>
 struct Nullable {
@@ -387,14 +410,50 @@ std::vector<ClosedTradeFacts> TradesRepository::closedLive(const std::string& us
   return facts;
 }
 
-std::vector<RrRow> TradesRepository::rewardToRiskRows(const std::string& userId) {
+std::vector<RrRow> TradesRepository::rewardToRiskRows(const std::string& userId, std::optional<int> limit) {
   std::string symbol, planned, realized;
-  soci::statement statement = (tx_.sql().prepare << kSelectRewardToRisk, soci::use(userId, "user_id"),
-                               soci::into(symbol), soci::into(planned), soci::into(realized));
+  int rowLimit = limit.value_or(0);
+  soci::statement statement = limit ? (tx_.sql().prepare << kSelectLatestRewardToRisk, soci::use(userId, "user_id"),
+                                       soci::use(rowLimit, "limit"), soci::into(symbol), soci::into(planned),
+                                       soci::into(realized))
+                                    : (tx_.sql().prepare << kSelectRewardToRisk, soci::use(userId, "user_id"),
+                                       soci::into(symbol), soci::into(planned), soci::into(realized));
   statement.execute();
   std::vector<RrRow> rows;
   while (statement.fetch()) rows.push_back({symbol, decimalFrom(planned), decimalFrom(realized)});
   return rows;
+}
+
+RrTotals TradesRepository::rewardToRiskTotals(const std::string& userId) {
+  RrTotals totals;
+  std::string planned, realized;
+  if (tx_.backend() == Backend::Postgresql) {
+    tx_.sql() << kSumRewardToRiskPostgresql, soci::use(userId, "user_id"), soci::into(totals.rows),
+        soci::into(planned), soci::into(realized);
+    totals.plannedSum = decimalFrom(planned);
+    totals.realizedSum = decimalFrom(realized);
+    return totals;
+  }
+  long long plannedWhole = 0, plannedFraction = 0, realizedWhole = 0, realizedFraction = 0, unusual = 0;
+  tx_.sql() << kSumRewardToRiskSqlite, soci::use(userId, "user_id"), soci::into(totals.rows),
+      soci::into(plannedWhole), soci::into(plannedFraction), soci::into(realizedWhole), soci::into(realizedFraction),
+      soci::into(unusual);
+  if (unusual == 0) {
+    const Decimal tenThousand(10000);
+    totals.plannedSum = Decimal(plannedWhole) + Decimal(plannedFraction) / tenThousand;
+    totals.realizedSum = Decimal(realizedWhole) + Decimal(realizedFraction) / tenThousand;
+    return totals;
+  }
+  totals.rows = 0;
+  soci::statement statement = (tx_.sql().prepare << kSelectRewardToRiskValues, soci::use(userId, "user_id"),
+                               soci::into(planned), soci::into(realized));
+  statement.execute();
+  while (statement.fetch()) {
+    ++totals.rows;
+    totals.plannedSum += decimalFrom(planned);
+    totals.realizedSum += decimalFrom(realized);
+  }
+  return totals;
 }
 
 }  // namespace keldran::storage

@@ -10,6 +10,7 @@ import {
   getPnlBreakdown,
   periodDays,
   PERIOD_CHOICES,
+  RR_ROWS_SHOWN,
 } from './analytics';
 import { clearTokens, storeTokens } from './tokens';
 
@@ -51,7 +52,12 @@ describe('analytics calls', () => {
       () => getDailyPnl('2024-09-01', '2024-09-30'),
       '/analytics/pnl-breakdown?group=day&from=2024-09-01&to=2024-09-30',
     ],
-    ['planned vs actual', () => getPlannedVsActualRr(), '/analytics/planned-vs-actual-rr'],
+    [
+      'planned vs actual, the rows shown',
+      () => getPlannedVsActualRr(),
+      `/analytics/planned-vs-actual-rr?limit=${RR_ROWS_SHOWN}`,
+    ],
+    ['planned vs actual, 100 rows', () => getPlannedVsActualRr(100), '/analytics/planned-vs-actual-rr?limit=100'],
   ])('%s asks the right path with the access token', async (_name, call, path) => {
     replyWith(200, { data: [] });
     await call();

@@ -95,6 +95,10 @@ export function getDailyPnl(from: string, to: string): Promise<ListEnvelope<PnlB
   return apiRequest<ListEnvelope<PnlBreakdownRow>>(`/analytics/pnl-breakdown?group=day&from=${from}&to=${to}`);
 }
 
-export function getPlannedVsActualRr(): Promise<PlannedVsActualReport> {
-  return apiRequest<PlannedVsActualReport>('/analytics/planned-vs-actual-rr');
+/** The R:R rows the analytics page shows and asks for: the most recently closed ones. */
+export const RR_ROWS_SHOWN = 12;
+
+/** The `limit` most recently closed rows, with the averages over every row. */
+export function getPlannedVsActualRr(limit = RR_ROWS_SHOWN): Promise<PlannedVsActualReport> {
+  return apiRequest<PlannedVsActualReport>(`/analytics/planned-vs-actual-rr?limit=${limit}`);
 }

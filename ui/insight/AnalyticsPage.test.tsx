@@ -33,11 +33,16 @@ function showAnalytics() {
 }
 
 describe('AnalyticsPage', () => {
-  it('shows the first twelve R:R rows with the averages of all, and amounts in $ beside a ₺ calendar', async () => {
+  it('asks for and shows the first twelve R:R rows with the averages of all, and amounts in $ beside a ₺ calendar', async () => {
     const rows = Array.from({ length: 30 }, (_, i) => ({ symbol: `C${i}/USDT`, planned_rr: 2, realized_rr: i % 2 ? 1 : -1 }));
-    serve(ok({ data: rows, avg_planned: 1.85, avg_realized: -0.2 }), ok({ data: [{ period: todayText, pnl: 50, trades: 1 }] }));
+    const sent = serve(
+      ok({ data: rows, avg_planned: 1.85, avg_realized: -0.2 }),
+      ok({ data: [{ period: todayText, pnl: 50, trades: 1 }] }),
+    );
     showAnalytics();
     expect(await screen.findByText('1.85R')).toBeTruthy();
+    const rrCalls = sent.filter((request) => request.path.startsWith('/analytics/planned-vs-actual-rr'));
+    expect(rrCalls.map((request) => new URL(request.path, 'http://service').searchParams.get('limit'))).toEqual(['12']);
     expect(screen.getByText('-0.20R')).toBeTruthy();
     expect(screen.getByText('C11/USDT')).toBeTruthy();
     expect(screen.queryByText('C12/USDT')).toBeNull();

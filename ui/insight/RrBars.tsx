@@ -1,9 +1,7 @@
 import { useTranslation } from 'react-i18next';
-import type { RrRow } from '../api/analytics';
+import { RR_ROWS_SHOWN, type RrRow } from '../api/analytics';
 import { toFixedExact } from '../shared/fixedPoint';
 import { barScale, barWidth } from './barScale';
-
-const kShownRows = 12;
 
 type RrBarsProps = { rows: readonly RrRow[]; avgPlanned: number; avgRealized: number };
 
@@ -22,10 +20,10 @@ function Track({ label, width, fillClass }: { label: string; width: string; fill
   );
 }
 
-/** Planned against realised reward-to-risk of the first twelve trades, with the service's averages of all. */
+/** Planned against realised reward-to-risk of the latest trades, with the service's averages of all. */
 export function RrBars({ rows, avgPlanned, avgRealized }: RrBarsProps) {
   const { t } = useTranslation();
-  const shown = rows.slice(0, kShownRows);
+  const shown = rows.slice(0, RR_ROWS_SHOWN);
   if (shown.length === 0) return null;
   const scale = barScale(shown.flatMap((row) => [row.planned_rr, row.realized_rr]));
   return (

@@ -218,6 +218,76 @@ TEST_F(AnalyticsTest, PlannedAgainstRealisedRewardToRisk) {
 }
 
 
+// `limit` keeps only the latest rows; the averages still cover every row, added up
+// exactly: each pair of averages below is a tie at the fifth decimal that floating
+// point sums round the wrong way.
+TEST_F(AnalyticsTest, LimitedRewardToRiskKeepsTheLatestRowsAndTheAverages) {
+  const TestUser ann = signUp("ann@example.com");
+  const auto planned = [&](std::string symbol, std::string side, std::string entry, std::string sl, std::string tp,
+                           std::string exit, std::string quantity, std::string closedAt) {
+    json body = plannedTrade(std::move(side), std::move(entry), std::move(sl), std::move(tp), std::move(exit),
+                             std::move(quantity), std::move(closedAt));
+    body["symbol"] = std::move(symbol);
+    return createTrade(ann.accessToken, body);
+  };
+  // Risk 10 a unit: planned 0.0005, realised 0.0006; then planned 0.0006, realised 0.0005.
+  planned("ADA/USDT", "long", "100", "90", "100.005", "100.006", "1", "2026-03-01T10:00:00Z");
+  planned("BNB/USDT", "long", "100", "90", "100.006", "100.005", "1", "2026-03-03T10:00:00Z");
+  // Planned 3, realised 2; planned 3, realised −0.7.
+  const std::string eth = planned("ETH/USDT", "long", "100", "95", "115", "110", "2", "2026-03-02T10:00:00Z");
+  const std::string sol = planned("SOL/USDT", "short", "200", "210", "170", "207", "1", "2026-03-04T10:00:00Z");
+  createTrade(ann.accessToken, tradeBody(closedTrade("long", "100", "110", "1", "2026-03-05T10:00:00Z")));  // no plan
+  const auto rr = [&](const std::string& query) {
+    const Reply reply = client().get("/analytics/planned-vs-actual-rr" + query, ann.accessToken);
+    EXPECT_EQ(reply.status, 200) << query << " " << reply.body;
+    return reply.json();
+  };
+  const auto symbols = [](const json& reply) {
+    std::vector<std::string> names;
+    for (const auto& row : reply["data"]) names.push_back(row["symbol"]);
+    return names;
+  };
+
+  const json all = rr("");
+  EXPECT_EQ(symbols(all), (std::vector<std::string>{"SOL/USDT", "BNB/USDT", "ETH/USDT", "ADA/USDT"}));
+  EXPECT_EQ(all["avg_planned"], 1.5003);   // 6.0011 ÷ 4 = 1.500275
+  EXPECT_EQ(all["avg_realized"], 0.3253);  // 1.3011 ÷ 4 = 0.325275
+  const json latest = rr("?limit=2");
+  EXPECT_EQ(latest["data"], json(std::vector<json>(all["data"].begin(), all["data"].begin() + 2)));
+  EXPECT_EQ(latest["avg_planned"], all["avg_planned"]);
+  EXPECT_EQ(latest["avg_realized"], all["avg_realized"]);
+  for (const std::string query : {"?limit=4", "?limit=1000"}) EXPECT_EQ(rr(query), all) << query;
+
+  // Trashed trades leave both the rows and the averages.
+  EXPECT_EQ(client().del("/trades/" + eth, ann.accessToken).status, 204);
+  EXPECT_EQ(client().del("/trades/" + sol, ann.accessToken).status, 204);
+  const json rest = rr("?limit=1");
+  EXPECT_EQ(symbols(rest), (std::vector<std::string>{"BNB/USDT"}));
+  EXPECT_EQ(rest["avg_planned"], 0.0006);  // 0.0011 ÷ 2 = 0.00055
+  EXPECT_EQ(rest["avg_realized"], 0.0006);
+
+  // A stop a hundred-millionth away makes ratios of eleven and more digits.
+  planned("XRP/USDT", "long", "100", "99.99999999", "1100", "110", "1", "2026-03-02T10:00:00Z");
+  const json huge = rr("?limit=1");
+  EXPECT_EQ(symbols(huge), (std::vector<std::string>{"BNB/USDT"}));
+  EXPECT_EQ(huge["avg_planned"], 33333333333.3337);  // 100000000000.0011 ÷ 3
+  EXPECT_EQ(huge["avg_realized"], 333333333.3337);   // 1000000000.0011 ÷ 3
+  EXPECT_EQ(rr("")["avg_planned"], huge["avg_planned"]);
+
+  const TestUser bob = signUp("bob@example.com");
+  EXPECT_EQ(client().get("/analytics/planned-vs-actual-rr?limit=12", bob.accessToken).json(),
+            json({{"data", json::array()}}));
+}
+
+TEST_F(AnalyticsTest, RefusesRewardToRiskLimitsOutsideOneToAThousand) {
+  const TestUser ann = signUp("ann@example.com");
+  for (const std::string limit : {"0", "1001", "-1", "ten", "", "5.5", "1e2", "12abc", "99999999999"}) {
+    const Reply reply = client().get("/analytics/planned-vs-actual-rr?limit=" + limit, ann.accessToken);
+    EXPECT_EQ(reply.status, 422) << limit;
+    EXPECT_EQ(reply.json()["errors"][0]["field"], "limit") << limit;
+  }
+}
+
 // The running day totals follow every kind of change of a trade, and equal what a
 // recount from the trades (forced by a zone change there and back) gives.
 TEST_F(AnalyticsTest, DayTotalsFollowEveryChangeAndMatchARecount) {

@@ -158,12 +158,19 @@ TEST(AnalyticsTest, EmotionsLargestAbsolutePnlFirstThenName) {
 }
 
 TEST(AnalyticsTest, RewardToRiskAveragesRoundToFourDecimals) {
-  const RrReport report = rrReport({{"BTC/USDT", dec("3"), dec("2")}, {"ETH/USDT", dec("2"), dec("-0.4")},
-                                    {"SOL/USDT", dec("1.33333333"), dec("0.12345678")}});
+  // Totals of three rows of which the reply shows only the latest one.
+  const RrReport report =
+      rrReport({{"SOL/USDT", dec("1.33333333"), dec("0.12345678")}}, {3, dec("6.33333333"), dec("1.72345678")});
   EXPECT_DOUBLE_EQ(report.avgPlanned->toNumber(4), 2.1111);  // 6.33333333 ÷ 3
   EXPECT_DOUBLE_EQ(report.avgRealized->toNumber(4), 0.5745);  // 1.72345678 ÷ 3
-  EXPECT_DOUBLE_EQ(report.rows[2].plannedRr.toNumber(4), 1.3333);
-  EXPECT_FALSE(rrReport({}).avgPlanned);
+  ASSERT_EQ(report.rows.size(), 1u);
+  EXPECT_DOUBLE_EQ(report.rows[0].plannedRr.toNumber(4), 1.3333);
+  // Half away from zero on the exact quotient: 0.00015 is 0.0002, −0.00015 is −0.0002.
+  const RrReport tie = rrReport({}, {2, dec("0.0003"), dec("-0.0003")});
+  EXPECT_DOUBLE_EQ(tie.avgPlanned->toNumber(4), 0.0002);
+  EXPECT_DOUBLE_EQ(tie.avgRealized->toNumber(4), -0.0002);
+  EXPECT_FALSE(rrReport({}, {}).avgPlanned);
+  EXPECT_FALSE(rrReport({}, {}).avgRealized);
 }
 
 TEST(TradeCursorTest, RoundTripsAndRefusesForeignText) {
