@@ -85,6 +85,14 @@ std::optional<Decimal> JsonReader::decimal(std::string_view key, DecimalRule rul
     problems_.wrongType(pathOf(key), "must be a number written as text");
     return std::nullopt;
   }
+  if (value->is_number_float()) {
+    const std::string written = value->dump();
+    if (written.find_first_of("eE") != std::string::npos) {
+      problems_.invalid(pathOf(key), "must be written as text, such as \"0.00000001\": a number this small or large "
+                                     "is not read exactly");
+      return std::nullopt;
+    }
+  }
   const auto parsed = amountOf(*value);
   if (!parsed) {
     problems_.invalid(pathOf(key), amountLimitProblem(parsed.error()).value_or(ruleMessage(rule)));

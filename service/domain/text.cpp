@@ -1,7 +1,14 @@
 #include "domain/text.h"
 
 #include <locale.h>
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
 #include <wctype.h>
+
+#include <stdexcept>
+#include <vector>
 
 namespace keldran {
 namespace {
@@ -74,6 +81,50 @@ std::string caseFoldKey(std::string_view utf8) {
     }
   }
   return key;
+}
+
+std::string nameKey(std::string_view utf8) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* fold = unorm2_getNFKCCasefoldInstance(&status);
+  if (U_FAILURE(status)) throw std::runtime_error("the Unicode normalisation data is missing");
+  std::vector<UChar> text(utf8.size() + 1);
+  int32_t length = 0;
+  u_strFromUTF8(text.data(), static_cast<int32_t>(text.size()), &length, utf8.data(), static_cast<int32_t>(utf8.size()),
+                &status);
+  // Folding can lengthen text a few times over at most (one character to three).
+  std::vector<UChar> folded(static_cast<std::size_t>(length) * 4 + 16);
+  const int32_t foldedLength =
+      unorm2_normalize(fold, text.data(), length, folded.data(), static_cast<int32_t>(folded.size()), &status);
+  std::string key(static_cast<std::size_t>(foldedLength) * 3 + 1, '\0');
+  int32_t keyLength = 0;
+  u_strToUTF8(key.data(), static_cast<int32_t>(key.size()), &keyLength, folded.data(), foldedLength, &status);
+  if (U_FAILURE(status)) throw std::runtime_error("cannot fold the name " + std::string(u_errorName(status)));
+  key.resize(static_cast<std::size_t>(keyLength));
+  return key;
+}
+
+bool looksEmpty(std::string_view utf8) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto length = static_cast<int32_t>(utf8.size());
+  for (int32_t at = 0; at < length;) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    const bool invisible = c < 0 || u_isUWhiteSpace(c) || u_iscntrl(c) || u_charType(c) == U_FORMAT_CHAR ||
+                           u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+    if (!invisible) return false;
+  }
+  return true;
+}
+
+bool hasBidiControl(std::string_view utf8) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto length = static_cast<int32_t>(utf8.size());
+  for (int32_t at = 0; at < length;) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    if (c >= 0 && u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL)) return true;
+  }
+  return false;
 }
 
 bool isValidUtf8(std::string_view text) {

@@ -18,6 +18,19 @@ std::size_t characterCount(std::string_view utf8);
 // lower-cased by the Unicode tables ("Öfke" and "öFKE" give the same key).
 std::string caseFoldKey(std::string_view utf8);
 
+// A comparison key for names that a reader takes for the same: Unicode
+// compatibility forms folded ("ＣＡＬＭ" gives "calm"), letter case folded and
+// invisible characters dropped (NFKC_Casefold).
+std::string nameKey(std::string_view utf8);
+
+// True when nothing of the text would show: it is empty or holds only blanks,
+// format characters (U+200B, U+2060, ...) and other invisible characters.
+bool looksEmpty(std::string_view utf8);
+
+// True when the text holds a bidirectional control (U+202A–U+202E, U+2066–U+2069,
+// U+200E, U+200F, U+061C), which can make a name read as something else.
+bool hasBidiControl(std::string_view utf8);
+
 // True when the bytes are well-formed UTF-8 (no stray, overlong or surrogate sequences).
 bool isValidUtf8(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "domain/json_reader.h"
 #include "domain/trade_derivation.h"
@@ -79,6 +80,8 @@ std::optional<FuturesSettings> readFutures(JsonReader& in) {
   const auto* object = in.object("futures");
   if (!object) return std::nullopt;
   JsonReader futures(*object, "futures", in.problems());
+  // An empty or partial object is a mistake, not a wish for defaults.
+  for (const char* key : {"leverage", "margin_type"}) futures.required(key);
   FuturesSettings settings;
   const auto leverage = futures.decimal("leverage", DecimalRule::Any);
   if (leverage && (*leverage < Decimal(1) || *leverage > Decimal(200)))
@@ -109,17 +112,26 @@ Result<TradeFields, InputError> wrongBody() {
   return fail(problems.take());
 }
 
-void patchLeg(const nlohmann::json& item, const std::string& path, TradeFields& fields, Problems& problems) {
+void patchLeg(const nlohmann::json& item, const std::string& path, TradeFields& fields,
+              std::set<std::string>& patched, Problems& problems) {
   if (!item.is_object()) {
     problems.wrongType(path, "must be an object");
     return;
   }
   JsonReader in(item, path, problems);
+  if (!in.has("id")) {
+    problems.invalid(path + ".id", "is required");
+    return;
+  }
   const auto id = in.text("id");
-  const auto leg = std::find_if(fields.legs.begin(), fields.legs.end(),
-                                [&](const TradeLeg& l) { return id && l.id == *id; });
+  if (!id) return;
+  if (!patched.insert(*id).second) {
+    problems.invalid(path + ".id", "names a leg already changed in this request");
+    return;
+  }
+  const auto leg = std::find_if(fields.legs.begin(), fields.legs.end(), [&](const TradeLeg& l) { return l.id == *id; });
   if (leg == fields.legs.end()) {
-    if (id || !in.has("id")) problems.notFound(path + ".id", "is not a leg of this trade");
+    problems.notFound(path + ".id", "is not a leg of this trade");
     return;
   }
   for (const char* key : {"price", "quantity", "executed_at"})
@@ -182,7 +194,9 @@ Result<TradeFields, InputError> applyTradePatch(const TradeFields& current, cons
   patchChoice(patch, in, "emotion_id", "clear_emotion_id", fields.emotionId);
   patchChoice(patch, in, "strategy_id", "clear_strategy_id", fields.strategyId);
   if (const auto* legs = in.array("legs")) {
-    for (std::size_t i = 0; i < legs->size(); ++i) patchLeg((*legs)[i], indexedField("legs", i), fields, problems);
+    std::set<std::string> patched;
+    for (std::size_t i = 0; i < legs->size(); ++i)
+      patchLeg((*legs)[i], indexedField("legs", i), fields, patched, problems);
   }
   return finish(std::move(fields), catalog, problems);
 }
@@ -204,6 +218,8 @@ Result<TradeFields, InputError> applyTradeClose(const TradeFields& current, cons
   const Decimal open = openQuantity(current);
   if (quantity && *quantity > open)
     problems.invalid("quantity", "must not exceed the open quantity of " + open.toString());
+  if (executedAt && *executedAt < firstEntryTime(current))
+    problems.invalid("executed_at", "must not be before the trade opened");
   if (problems.any() || !price || !quantity || !executedAt) return fail(problems.take());
   fields.legs.push_back(TradeLeg{"", LegType::Exit, *price, *quantity,
                                  fees.value_or(Decimal()), std::nullopt, std::nullopt, *executedAt});

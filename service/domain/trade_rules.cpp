@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "domain/trade_derivation.h"
 
@@ -34,6 +35,18 @@ std::string schemeOf(std::string_view link) {
   return scheme;
 }
 
+// The link as a browser's URL parser reads it: blanks and control characters at
+// either end removed, tabs and line breaks anywhere removed.
+std::string asBrowserReadsIt(std::string_view link) {
+  const auto isEdge = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+  while (!link.empty() && isEdge(link.front())) link.remove_prefix(1);
+  while (!link.empty() && isEdge(link.back())) link.remove_suffix(1);
+  std::string read;
+  for (char c : link)
+    if (c != '\t' && c != '\n' && c != '\r') read += c;
+  return read;
+}
+
 void checkChartLinks(const std::vector<std::string>& links, Problems& problems) {
   if (links.size() > kMaxChartLinks) {
     problems.invalid("chart_links", "must hold at most 5 links");
@@ -41,7 +54,7 @@ void checkChartLinks(const std::vector<std::string>& links, Problems& problems) 
   }
   for (std::size_t i = 0; i < links.size(); ++i) {
     const std::string field = indexedField("chart_links", i);
-    const std::string scheme = schemeOf(links[i]);
+    const std::string scheme = schemeOf(asBrowserReadsIt(links[i]));
     if (characterCount(links[i]) > 2048) {
       problems.invalid(field, "must be at most 2048 characters");
     } else if (hasControlCharacter(links[i])) {
@@ -64,6 +77,11 @@ void checkLegs(const TradeFields& fields, Problems& problems) {
   } else if (exitQuantity(fields) > entryQuantity(fields)) {
     problems.invalid("legs", "must not exit more than the total entry quantity");
   }
+  if (!anyEntry) return;
+  const EpochMillis opened = firstEntryTime(fields);
+  for (std::size_t i = 0; i < fields.legs.size(); ++i)
+    if (fields.legs[i].type == LegType::Exit && fields.legs[i].executedAt < opened)
+      problems.invalid(indexedField("legs", i) + ".executed_at", "must not be before the first entry leg");
 }
 
 void checkCatalogRefs(const TradeFields& fields, const VisibleCatalog& catalog, Problems& problems) {
@@ -77,6 +95,13 @@ void checkCatalogRefs(const TradeFields& fields, const VisibleCatalog& catalog, 
 }
 
 }  // namespace
+
+EpochMillis firstEntryTime(const TradeFields& fields) {
+  EpochMillis first = std::numeric_limits<EpochMillis>::max();
+  for (const TradeLeg& leg : fields.legs)
+    if (leg.type == LegType::Entry) first = std::min(first, leg.executedAt);
+  return first;
+}
 
 std::string indexedField(std::string_view list, std::size_t index) {
   return std::string(list) + "[" + std::to_string(index) + "]";

@@ -25,6 +25,9 @@ inline constexpr std::size_t kMaxChartLinks = 5;
 // of single legs are checked where they are read.
 void checkTradeRules(const TradeFields& fields, const VisibleCatalog& catalog, Problems& problems);
 
+// When the trade opened: its earliest entry leg (the largest time when it has none).
+EpochMillis firstEntryTime(const TradeFields& fields);
+
 // The path of one element of a list in a request body: "legs[1]".
 std::string indexedField(std::string_view list, std::size_t index);
 

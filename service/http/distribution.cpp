@@ -25,8 +25,10 @@ std::string mediaTypeOf(const std::filesystem::path& file) {
 Response serveRelease(const AppContext& context, const std::string& name) {
   if (!isPlainFileName(name)) throw notFound("No such release file");
   const std::filesystem::path file = *context.releasesDir / name;
+  // Not followed: a link would let the folder serve any file the service can read.
   std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) throw notFound("No such release file");
+  if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::regular)
+    throw notFound("No such release file");
   Response response;
   response.file = file;
   response.setHeader("Content-Type", mediaTypeOf(file));

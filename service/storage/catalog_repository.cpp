@@ -72,13 +72,13 @@ std::optional<CatalogEntry> CatalogRepository::findVisible(const std::string& us
 std::optional<CatalogEntry> CatalogRepository::addOwn(const std::string& userId, CatalogKind kind,
                                                       const std::string& name, EpochMillis now) {
   const std::string kindName(catalogKindName(kind));
-  const std::string nameKey = caseFoldKey(name);
+  const std::string key = nameKey(name);
   if (tx_.backend() == Backend::Postgresql) {
     std::string lockedId;
     tx_.sql() << kLockAccount, soci::use(userId, "user_id"), soci::into(lockedId);
   }
   long long sameName = 0;
-  tx_.sql() << kCountVisibleWithName, soci::use(kindName, "kind"), soci::use(nameKey, "name_key"),
+  tx_.sql() << kCountVisibleWithName, soci::use(kindName, "kind"), soci::use(key, "name_key"),
       soci::use(userId, "user_id"), soci::into(sameName);
   if (sameName > 0) return std::nullopt;
   long long ownBefore = 0;
@@ -89,7 +89,7 @@ std::optional<CatalogEntry> CatalogRepository::addOwn(const std::string& userId,
   // The unique index settles a race between two adds of the same name.
   soci::statement insert =
       (tx_.sql().prepare << kInsertOwnEntry, soci::use(entry.id, "id"), soci::use(userId, "user_id"),
-       soci::use(kindName, "kind"), soci::use(entry.name, "name"), soci::use(nameKey, "name_key"),
+       soci::use(kindName, "kind"), soci::use(entry.name, "name"), soci::use(key, "name_key"),
        soci::use(*entry.color, "color"), soci::use(position, "position"), soci::use(now, "created_at"));
   insert.execute(true);
   if (insert.get_affected_rows() != 1) return std::nullopt;

@@ -124,7 +124,9 @@ TEST_F(AnalyticsTest, BreakdownLabelsDaysIsoWeeksAndMonthsAcrossAYearEnd) {
            {"2026-01-02T10:00:00Z", "97"},   // Friday of 2026-W01
            {"2026-01-05T10:00:00Z", "104"},  // Monday of 2026-W02
        }) {
-    createTrade(ann.accessToken, tradeBody(closedTrade("long", "100", exit, "1", closedAt)));
+    TradeSpec spec = closedTrade("long", "100", exit, "1", closedAt);
+    spec.openedAt = "2025-12-20T08:00:00Z";  // a trade closes after it opens
+    createTrade(ann.accessToken, tradeBody(spec));
   }
   const auto rows = [&](const std::string& query) {
     return client().get("/analytics/pnl-breakdown?" + query, ann.accessToken).json()["data"];

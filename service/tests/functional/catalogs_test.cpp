@@ -67,6 +67,33 @@ TEST_F(CatalogsTest, NamesAreUniqueWithoutRegardToCase) {
       << "each kind is its own catalog";
 }
 
+TEST_F(CatalogsTest, NamesThatLookEmptyOrAlikeAreRefused) {
+  const TestUser ann = registerUser("ann@example.com");
+  const struct {
+    std::string path;
+    std::string name;
+    int status;
+  } cases[] = {
+      {"/tags", "\u200B", 422},
+      {"/tags", "\u3000", 422},
+      {"/tags", "\u202E", 422},
+      {"/tags", "Rev\u202Eenge", 422},
+      {"/emotions", "\uFF23\uFF21\uFF2C\uFF2D", 409},
+      {"/emotions", "Ca\u200Blm", 409},
+      {"/tags", "\uFB01x", 201},
+      {"/tags", "FIX", 409},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = api().post(c.path, {{"name", c.name}}, ann.accessToken);
+    EXPECT_EQ(reply.status, c.status) << c.path << " " << c.name << ": " << reply.body;
+  }
+  EXPECT_EQ(api().get("/tags", ann.accessToken).json().size(), 1u);
+  EXPECT_EQ(api().get("/emotions", ann.accessToken).json().size(), 8u);
+  const Reply name = api().patch("/settings", {{"display_name", "\u200B\u3000"}}, ann.accessToken);
+  EXPECT_EQ(name.status, 422);
+  EXPECT_EQ(api().get("/settings", ann.accessToken).json()["display_name"], "Trader");
+}
+
 TEST_F(CatalogsTest, NameLengthIsCheckedAfterTrimming) {
   const TestUser ann = registerUser("ann@example.com");
   const struct {

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 
 #include "support/service_test.h"
@@ -66,6 +67,20 @@ TEST_F(DistributionTest, AnythingButAPlainFileNameIsNotFound) {
     EXPECT_EQ(reply.status, 404) << path;
     EXPECT_EQ(reply.body.find("outside the releases folder"), std::string::npos) << path;
   }
+}
+
+TEST_F(DistributionTest, LinksInTheFolderAreNotFollowed) {
+  std::filesystem::create_symlink(outside_.path() + "/secret.txt", releases_.path() + "/secret.txt");
+  std::filesystem::create_symlink("/etc/passwd", releases_.path() + "/passwd");
+  std::filesystem::create_symlink(releases_.path() + "/latest.json", releases_.path() + "/copy.json");
+  std::filesystem::create_directory(releases_.path() + "/folder.zip");
+  for (const std::string name : {"secret.txt", "passwd", "copy.json", "folder.zip"}) {
+    const Reply reply = api().send("GET", "/download/" + name);
+    EXPECT_EQ(reply.status, 404) << name;
+    EXPECT_EQ(reply.body.find("outside the releases folder"), std::string::npos) << name;
+    EXPECT_EQ(reply.body.find("root:"), std::string::npos) << name;
+  }
+  EXPECT_EQ(api().send("GET", "/update/latest.json").status, 200);
 }
 
 class NoReleasesTest : public ServiceTest {};

@@ -70,6 +70,33 @@ TEST(TextTest, CaseFoldingAndCounting) {
   EXPECT_FALSE(hasControlCharacter("ağ"));
 }
 
+TEST(AccountRulesTest, DisplayNamesMustShowSomethingAndReadAsWritten) {
+  const struct {
+    const char* name;
+    const char* problem;
+  } cases[] = {
+      {"\u200B", "must contain a visible character"},
+      {"\u3000\u3000", "must contain a visible character"},
+      {"\u200B\u2060\uFEFF\u00A0", "must contain a visible character"},
+      {"\u3164", "must contain a visible character"},
+      {"\u202E", "must not contain bidirectional control characters"},
+      {"Ann\u202Egpj.exe", "must not contain bidirectional control characters"},
+      {"\u2066Ann\u2069", "must not contain bidirectional control characters"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(displayNameProblem(c.name).value_or("accepted"), c.problem) << c.name;
+  for (const char* fine : {"Ann", "Ann\u3000Trader", "\u0639\u0644\u064A", "\U0001F600", "Zoë"})
+    EXPECT_FALSE(displayNameProblem(fine)) << fine;
+}
+
+TEST(TextTest, NameKeysFoldCompatibilityFormsCaseAndInvisibles) {
+  EXPECT_EQ(nameKey("\uFF23\uFF21\uFF2C\uFF2D"), nameKey("Calm"));
+  EXPECT_EQ(nameKey("Calm"), "calm");
+  EXPECT_EQ(nameKey("Cal\u200Bm"), "calm");
+  EXPECT_EQ(nameKey("ÖFKE"), nameKey("öfke"));
+  EXPECT_EQ(nameKey("\uFB01x"), "fix");
+  EXPECT_NE(nameKey("Calm"), nameKey("Clam"));
+}
+
 TEST(TextTest, Utf8Validity) {
   for (const char* valid : {"", "plain", "ağ €uro 😀", "\xF4\x8F\xBF\xBF"}) EXPECT_TRUE(isValidUtf8(valid)) << valid;
   for (const char* invalid : {"\xFF", "\xE2\x82", "a\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"})

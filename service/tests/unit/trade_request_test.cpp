@@ -114,6 +114,18 @@ TEST(TradeRequestTest, RefusesBrokenRulesWithTheFieldAndAReadableMessage) {
       {"leverage", with(validBody(), P("/futures/leverage"), 201), "futures.leverage", "must be a number from 1 to 200"},
       {"margin", with(validBody(), P("/futures/margin_type"), "full"), "futures.margin_type", "must be cross or isolated"},
       {"futures on spot", spotWithFutures, "futures", "is only allowed for futures trades"},
+      {"blank before a script link", with(validBody(), P("/chart_links"), json::array({" javascript:alert(1)"})),
+       "chart_links[0]", "must be an http or https link"},
+      {"blanks around a script link",
+       with(validBody(), P("/chart_links"), json::array({"https://x.test/", "   JavaScript:alert(1)  "})),
+       "chart_links[1]", "must be an http or https link"},
+      {"exit before the entry", with(validBody(), P("/legs/1/executed_at"), "2026-06-25T10:00:00Z"),
+       "legs[1].executed_at", "must not be before the first entry leg"},
+      {"empty futures settings", with(validBody(), P("/futures"), json::object()), "futures.leverage", "is required"},
+      {"futures without margin type", without(validBody(), P("/futures/margin_type")), "futures.margin_type",
+       "is required"},
+      {"number with an exponent", with(validBody(), P("/legs/0/quantity"), 1e-9), "legs[0].quantity",
+       "must be written as text, such as \"0.00000001\": a number this small or large is not read exactly"},
   };
   for (const auto& c : cases) {
     const auto result = readNewTrade(c.body, kCatalog);
@@ -197,6 +209,33 @@ TEST(TradeRequestTest, PatchRefusesForeignLegsAndResultsThatBreakTheRules) {
   const auto otherEmotion = applyTradePatch(storedTrade(), json{{"emotion_id", "emo-of-someone-else"}}, kCatalog);
   ASSERT_FALSE(otherEmotion.ok());
   EXPECT_EQ(otherEmotion.error().errors[0].field, "emotion_id");
+}
+
+TEST(TradeRequestTest, PatchNamesEachLegOnceByIdAndKeepsExitsAfterTheEntry) {
+  const struct {
+    const char* name;
+    json legs;
+    std::string field;
+    std::string message;
+  } cases[] = {
+      {"same leg twice", json::array({{{"id", "leg-exit"}, {"price", "66000"}}, {{"id", "leg-exit"}, {"price", "67000"}}}),
+       "legs[1].id", "names a leg already changed in this request"},
+      {"leg without id", json::array({{{"price", "66000"}}}), "legs[0].id", "is required"},
+      {"exit moved before the entry", json::array({{{"id", "leg-exit"}, {"executed_at", "2026-06-25T00:00:00Z"}}}),
+       "legs[1].executed_at", "must not be before the first entry leg"},
+      {"entry moved after the exit", json::array({{{"id", "leg-entry"}, {"executed_at", "2026-06-28T00:00:00Z"}}}),
+       "legs[1].executed_at", "must not be before the first entry leg"},
+  };
+  for (const auto& c : cases) {
+    const auto result = applyTradePatch(storedTrade(), json{{"legs", c.legs}}, kCatalog);
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_EQ(result.error().kind, InputErrorKind::Invalid) << c.name;
+    EXPECT_EQ(result.error().errors[0].field, c.field) << c.name;
+    EXPECT_EQ(result.error().errors[0].message, c.message) << c.name;
+  }
+  const auto link = applyTradePatch(storedTrade(), json{{"chart_links", json::array({"\tjavascript:alert(1)"})}}, kCatalog);
+  ASSERT_FALSE(link.ok());
+  EXPECT_EQ(link.error().errors[0].field, "chart_links[0]");
 }
 
 TradeFields openTrade() {
@@ -288,6 +327,17 @@ TEST(TradeRequestTest, CloseRefusesMoreThanTheOpenQuantity) {
       json{{"price", "1"}, {"quantity", "0.3"}, {"executed_at", "2026-06-28"}, {"journal", "Out."}}, kCatalog);
   ASSERT_TRUE(noNotes.ok());
   EXPECT_EQ(noNotes->journal, "Out.");
+}
+
+TEST(TradeRequestTest, CloseRefusesATimeBeforeTheTradeOpened) {
+  const json before{{"price", "66000"}, {"quantity", "0.1"}, {"executed_at", "2026-06-26T09:59:59Z"}};
+  const auto result = applyTradeClose(openTrade(), before, kCatalog);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().errors[0].field, "executed_at");
+  EXPECT_EQ(result.error().errors[0].message, "must not be before the trade opened");
+  json atOpening = before;
+  atOpening["executed_at"] = "2026-06-26T10:00:00Z";
+  EXPECT_TRUE(applyTradeClose(openTrade(), atOpening, kCatalog).ok());
 }
 
 }  // namespace
