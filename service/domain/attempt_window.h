@@ -2,12 +2,44 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "domain/instant.h"
+
 namespace keldran {
+
+// How many attempts a key has made in its current window.
+struct AttemptCount {
+  EpochMillis windowEnds = 0;
+  long long attempts = 0;
+};
+
+// Where attempt counts are kept: in this process, or in the database so that
+// every instance of the service counts together.
+class AttemptStore {
+ public:
+  using Change = std::function<std::optional<AttemptCount>(std::optional<AttemptCount>)>;
+  virtual ~AttemptStore() = default;
+  // Gives `change` the key's count (nothing when it has none) and keeps what it
+  // returns (nothing forgets the key), as one step no other change can split.
+  virtual void update(const std::string& key, const Change& change) = 0;
+};
+
+// Counts in this process's memory; forgets ended windows now and then.
+class MemoryAttemptStore : public AttemptStore {
+ public:
+  void update(const std::string& key, const Change& change) override;
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, AttemptCount> counts_;
+  std::size_t updatesSinceSweep_ = 0;
+};
 
 // Counts attempts per key in fixed windows: a window opens with a key's first
 // attempt and lasts `window`; once `limit` attempts fall into it, the key is
@@ -15,9 +47,12 @@ namespace keldran {
 // concurrent attempts cannot slip past the limit. Safe to share between threads.
 class AttemptWindow {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = std::chrono::system_clock;
 
-  AttemptWindow(std::size_t limit, std::chrono::seconds window) : limit_(limit), window_(window) {}
+  // Keys are kept in `store` under "`scope`:key", so windows of several kinds can share one store.
+  AttemptWindow(std::size_t limit, std::chrono::seconds window,
+                std::shared_ptr<AttemptStore> store = std::make_shared<MemoryAttemptStore>(), std::string scope = "")
+      : limit_(limit), window_(window), store_(std::move(store)), scope_(std::move(scope)) {}
 
   // Counts an attempt of `key` and gives nothing, or, when the key has no
   // attempts left, counts nothing and gives the seconds until it may try again
@@ -29,18 +64,12 @@ class AttemptWindow {
   void forgive(const std::string& key);
 
  private:
-  struct Entry {
-    Clock::time_point opened;
-    std::size_t count = 0;
-  };
-
-  void forgetExpired(Clock::time_point now);
+  std::string storedKey(const std::string& key) const { return scope_ + ":" + key; }
 
   const std::size_t limit_;
   const std::chrono::seconds window_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, Entry> entries_;
-  std::size_t recordsSinceSweep_ = 0;
+  std::shared_ptr<AttemptStore> store_;
+  const std::string scope_;
 };
 
 }  // namespace keldran

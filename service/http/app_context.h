@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "domain/attempt_window.h"
 #include "http/log.h"
 #include "storage/database.h"
+#include "storage/database_attempt_store.h"
 
 namespace keldran::http {
 
@@ -19,22 +21,32 @@ enum class ResetDelivery { Log, Direct };
 
 // Everything the resource handlers share. Built once at start, lives until exit.
 struct AppContext {
-  AppContext(storage::Database& database, Logger& logger) : db(database), log(logger) {}
+  AppContext(storage::Database& database, Logger& logger)
+      : db(database), log(logger), attempts(std::make_shared<storage::DatabaseAttemptStore>(database)) {}
 
   storage::Database& db;
   Logger& log;
   ResetDelivery resetDelivery = ResetDelivery::Log;
   std::optional<std::filesystem::path> releasesDir;
 
+  // Attempt counts live in the database: instances on one database count together.
+  std::shared_ptr<AttemptStore> attempts;
   // Registration, login and forgot-password per client address.
-  AttemptWindow addressAttempts{30, std::chrono::minutes(1)};
+  AttemptWindow addressAttempts{30, std::chrono::minutes(1), attempts, "address"};
   // Failed logins per email.
-  AttemptWindow failedLogins{5, std::chrono::minutes(15)};
+  AttemptWindow failedLogins{5, std::chrono::minutes(15), attempts, "login"};
+  // Wrong current passwords of a password change, per account: a stolen session
+  // must not become a way to guess the password.
+  AttemptWindow failedPasswordChecks{5, std::chrono::minutes(15), attempts, "password"};
 
   // Called inside the settings transaction after an account's time zone changed,
   // so that anything cut by local day follows the new zone in the same commit.
   std::vector<std::function<void(storage::Transaction&, const std::string& userId, const std::string& timezone)>>
       timezoneChangeHooks;
+
+  // Hourly upkeep (the trash purge, ended counters), run at start and then once an
+  // hour across every instance on the database, each in the one transaction given.
+  std::vector<std::function<void(storage::Transaction&, EpochMillis now)>> maintenanceTasks;
 
   // Periodic work started with the routes; declared last so that the tasks are
   // stopped and joined before anything else here goes away.

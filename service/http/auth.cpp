@@ -10,6 +10,7 @@
 #include "http/json_body.h"
 #include "http/problem.h"
 #include "http/routes.h"
+#include "storage/database_attempt_store.h"
 #include "storage/password_resets_repository.h"
 #include "storage/sessions_repository.h"
 #include "storage/settings_repository.h"
@@ -157,13 +158,15 @@ Response forgotPassword(AppContext& context, const Request& request) {
   if (errors.empty()) addProblem(errors, "email", emailProblem(email));
   if (!errors.empty()) throw validationFailed(std::move(errors));
 
+  // An unknown email stores a reset for no account: the same statements and the
+  // same commit, so the time of the answer does not tell which emails have accounts.
   const std::string token = newSecretToken();
   const bool issued = context.db.write([&](storage::Transaction& tx) {
     const auto user = storage::UsersRepository(tx).findByEmail(email);
-    if (!user) return false;
     const EpochMillis now = nowEpochMillis();
-    storage::PasswordResetsRepository(tx).insert(tokenDigest(token), user->id, now + kResetLifetime, now);
-    return true;
+    storage::PasswordResetsRepository(tx).insert(tokenDigest(token), user ? std::optional(user->id) : std::nullopt,
+                                                 now + kResetLifetime, now);
+    return user.has_value();
   });
   nlohmann::json reply = {{"detail", kForgotDetail}};
   if (issued && context.resetDelivery == ResetDelivery::Log)
@@ -182,8 +185,11 @@ Response resetPassword(AppContext& context, const Request& request) {
 
   const std::string passwordHash = hashPassword(password);
   context.db.write([&](storage::Transaction& tx) {
-    const auto userId = storage::PasswordResetsRepository(tx).consume(tokenDigest(token), nowEpochMillis());
+    storage::PasswordResetsRepository resets(tx);
+    const EpochMillis now = nowEpochMillis();
+    const auto userId = resets.consume(tokenDigest(token), now);
     if (!userId) throw badRequest(kInvalidResetLink);
+    resets.endAllOf(*userId, now);
     storage::UsersRepository(tx).updatePasswordHash(*userId, passwordHash);
     storage::SessionsRepository(tx).removeAllOf(*userId);
   });
@@ -227,6 +233,11 @@ void registerAuthRoutes(Router& router, AppContext& context) {
   router.add("POST", auth + "/reset-password", withContext(context, resetPassword));
   router.add("POST", auth + "/refresh", withContext(context, refresh));
   router.add("POST", auth + "/logout", withContext(context, logout));
+  context.maintenanceTasks.push_back([](storage::Transaction& tx, EpochMillis) {
+    const EpochMillis now = nowEpochMillis();
+    storage::PasswordResetsRepository(tx).removeExpired(now);
+    storage::DatabaseAttemptStore::removeEnded(tx, now);
+  });
 }
 
 }  // namespace keldran::http

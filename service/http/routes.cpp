@@ -10,6 +10,7 @@ void registerRoutes(Router& router, AppContext& context) {
   registerTradeRoutes(router, context);
   registerAnalyticsRoutes(router, context);
   if (context.releasesDir) registerDistributionRoutes(router, context);
+  startMaintenance(context);
 }
 
 }  // namespace keldran::http

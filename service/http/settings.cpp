@@ -80,8 +80,12 @@ Response changePassword(AppContext& context, const Request& request) {
   else if (auto problem = passwordProblem(*newPassword)) errors.push_back({"new_password", *problem});
   if (!errors.empty()) throw validationFailed(std::move(errors));
 
+  // Counted as wrong until it proves right, as with logins.
+  if (auto wait = context.failedPasswordChecks.tryAttempt(caller.userId, AttemptWindow::Clock::now()))
+    throw tooManyRequests(*wait);
   const auto user = context.db.read([&](storage::Transaction& tx) { return existingUser(tx, caller); });
   if (!verifyPassword(*currentPassword, user.passwordHash)) throw badRequest("Current password is incorrect");
+  context.failedPasswordChecks.forgive(caller.userId);
   const std::string passwordHash = hashPassword(*newPassword);
   context.db.write([&](storage::Transaction& tx) {
     storage::UsersRepository(tx).updatePasswordHash(caller.userId, passwordHash);

@@ -16,18 +16,12 @@
 #include "storage/trade_totals_repository.h"
 #include "storage/trades_repository.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <stop_token>
-#include <thread>
-
 namespace keldran::http {
 namespace {
 
 constexpr int kDefaultPageSize = 50;
 constexpr int kMaxPageSize = 100;
 constexpr EpochMillis kTrashKeepsMillis = 30LL * 24 * 60 * 60 * 1000;
-constexpr auto kPurgeInterval = std::chrono::hours(1);
 
 [[noreturn]] void raise(const InputError& error) {
   switch (error.kind) {
@@ -213,31 +207,6 @@ Response restoreTrade(AppContext& context, const Request& request, const PathPar
   return Response::noContent();
 }
 
-void purgeTrash(AppContext& context) {
-  try {
-    const long long purged = context.db.write([](storage::Transaction& tx) {
-      return storage::TradesRepository(tx).purgeDeletedBefore(serviceNow() - kTrashKeepsMillis);
-    });
-    if (purged > 0) context.log.line("purged " + std::to_string(purged) + " trades deleted more than 30 days ago");
-  } catch (const std::exception& error) {
-    context.log.line(std::string("purging the trash failed: ") + error.what());
-  }
-}
-
-// Purges now, then every hour until the service stops.
-void startTrashPurge(AppContext& context) {
-  purgeTrash(context);
-  context.backgroundTasks.emplace_back([&context](std::stop_token stop) {
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::unique_lock lock(mutex);
-    while (!stop.stop_requested()) {
-      wake.wait_for(lock, stop, kPurgeInterval, [] { return false; });
-      if (!stop.stop_requested()) purgeTrash(context);
-    }
-  });
-}
-
 }  // namespace
 
 void registerTradeRoutes(Router& router, AppContext& context) {
@@ -254,7 +223,10 @@ void registerTradeRoutes(Router& router, AppContext& context) {
   context.timezoneChangeHooks.push_back([](storage::Transaction& tx, const std::string& userId, const std::string& zone) {
     if (auto calendar = LocalCalendar::forZone(zone)) storage::TradeLedger::recountDays(tx, userId, *calendar);
   });
-  startTrashPurge(context);
+  context.maintenanceTasks.push_back([&context](storage::Transaction& tx, EpochMillis now) {
+    const long long purged = storage::TradesRepository(tx).purgeDeletedBefore(now - kTrashKeepsMillis);
+    if (purged > 0) context.log.line("purged " + std::to_string(purged) + " trades deleted more than 30 days ago");
+  });
 }
 
 }  // namespace keldran::http

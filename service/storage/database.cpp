@@ -4,6 +4,10 @@
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <fcntl.h>
+#include <libpq-fe.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "domain/instant.h"
@@ -15,7 +19,9 @@ namespace {
 
 constexpr std::string_view kSqlitePrefix = "sqlite:";
 constexpr int kSqliteBusyTimeoutMs = 10000;
-constexpr std::size_t kMaxPostgresqlConnections = 16;
+// Held by the one instance migrating; others starting at once wait for it (any
+// number that is this program's own will do).
+constexpr long long kMigrationLock = 0x6b656c6472616e;
 
 constexpr const char* kCreateSchemaTable =
     "CREATE TABLE IF NOT EXISTS schema_migrations ("
@@ -43,11 +49,41 @@ void configureSqlite(soci::session& sql) {
   sql << "PRAGMA busy_timeout=" + std::to_string(kSqliteBusyTimeoutMs);
 }
 
-std::unique_ptr<soci::session> connect(Backend backend, const std::string& connectString) {
+// libpq prints notices ("relation ... already exists, skipping") straight to
+// standard error; they go to the service log as one line each instead.
+void forwardNotice(void* sink, const char* message) {
+  std::string line(message);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  const auto& notices = *static_cast<Database::NoticeSink*>(sink);
+  if (notices) notices("database: " + line);
+}
+
+std::unique_ptr<soci::session> connect(Backend backend, const std::string& connectString,
+                                       Database::NoticeSink* notices) {
   auto session = backend == Backend::Sqlite ? std::make_unique<soci::session>(soci::sqlite3, connectString)
                                             : std::make_unique<soci::session>(soci::postgresql, connectString);
   if (backend == Backend::Sqlite) configureSqlite(*session);
+  if (backend == Backend::Postgresql) {
+    auto* postgresql = static_cast<soci::postgresql_session_backend*>(session->get_backend());
+    PQsetNoticeProcessor(postgresql->conn_, forwardNotice, notices);
+  }
   return session;
+}
+
+// A journal is private: folders made for it and the file itself are the owner's
+// alone (SQLite gives its WAL and shared-memory files the file's permissions).
+void createPrivately(const std::filesystem::path& file) {
+  std::filesystem::path folder;
+  for (const auto& part : file.parent_path()) {
+    folder /= part;
+    if (std::filesystem::exists(folder)) continue;
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+  }
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
 }
 
 }  // namespace
@@ -87,30 +123,33 @@ void Transaction::commit() {
   open_ = false;
 }
 
-Database::Database(Backend backend, std::string connectString, std::size_t connections)
-    : backend_(backend), connectString_(std::move(connectString)) {
+Database::Database(Backend backend, std::string connectString, std::size_t connections, NoticeSink notices)
+    : backend_(backend),
+      connectString_(std::move(connectString)),
+      notices_(std::make_unique<NoticeSink>(std::move(notices))) {
   for (std::size_t i = 0; i < connections; ++i) {
-    sessions_.push_back(connect(backend_, connectString_));
+    sessions_.push_back(connectOne());
     free_.push_back(i);
   }
 }
 
+std::unique_ptr<soci::session> Database::connectOne() { return connect(backend_, connectString_, notices_.get()); }
+
 Database::~Database() = default;
 
-std::unique_ptr<Database> Database::open(const std::string& url, std::size_t connections) {
+std::unique_ptr<Database> Database::open(const std::string& url, std::size_t connections, NoticeSink notices) {
   connections = std::max<std::size_t>(connections, 1);
   std::unique_ptr<Database> database;
   try {
     if (startsWith(url, kSqlitePrefix)) {
       const std::filesystem::path path(url.substr(kSqlitePrefix.size()));
       if (path.empty()) throw DatabaseError("the SQLite URL names no file (sqlite:PATH)");
-      if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-      database.reset(new Database(Backend::Sqlite, sqliteConnectString(path.string()), connections));
+      createPrivately(path);
+      database.reset(new Database(Backend::Sqlite, sqliteConnectString(path.string()), connections, std::move(notices)));
     } else if (startsWith(url, "postgresql://") || startsWith(url, "postgres://")) {
       const auto connectString = postgresqlConnectString(url);
       if (!connectString) throw DatabaseError("cannot read the PostgreSQL URL " + withoutPassword(url));
-      database.reset(
-          new Database(Backend::Postgresql, *connectString, std::min(connections, kMaxPostgresqlConnections)));
+      database.reset(new Database(Backend::Postgresql, *connectString, connections, std::move(notices)));
     } else {
       throw DatabaseError("unsupported database URL (use sqlite:PATH or postgresql://...): " + withoutPassword(url));
     }
@@ -127,6 +166,22 @@ void Database::migrate() {
   const std::vector<Migration> migrations = migrationsFor(backend_, embeddedMigrationFiles());
   const long long known = migrations.empty() ? 0 : migrations.back().version;
   soci::session& sql = *sessions_.front();
+  // Instances starting together on a fresh database would race to create the
+  // same tables (and fail on PostgreSQL's catalog): one migrates at a time, the
+  // others then find the work done.
+  struct MigrationLock {
+    soci::session* held = nullptr;
+    ~MigrationLock() {
+      try {
+        if (held) *held << "SELECT pg_advisory_unlock(" + std::to_string(kMigrationLock) + ")";
+      } catch (const std::exception&) {
+      }
+    }
+  } lock;
+  if (backend_ == Backend::Postgresql) {
+    sql << "SELECT pg_advisory_lock(" + std::to_string(kMigrationLock) + ")";
+    lock.held = &sql;
+  }
   sql << kCreateSchemaTable;
   sql << kSelectSchemaVersion, soci::into(schemaVersion_);
   if (schemaVersion_ > known)
@@ -179,7 +234,7 @@ void Database::startOn(std::size_t slot, const char* beginStatement) {
     // A PostgreSQL connection that died while idle (a server restart) fails on
     // its first statement; nothing has happened yet, so one fresh try is safe.
     if (backend_ != Backend::Postgresql) throw;
-    sessions_[slot] = connect(backend_, connectString_);
+    sessions_[slot] = connectOne();
     *sessions_[slot] << beginStatement;
   }
 }
@@ -197,7 +252,7 @@ void Database::release(std::size_t slot, bool broken) {
     // A PostgreSQL connection lost mid-request: open a fresh one for the next user.
     // If that fails too, the old one stays and the next user retries.
     try {
-      sessions_[slot] = connect(backend_, connectString_);
+      sessions_[slot] = connectOne();
     } catch (const std::exception&) {
     }
   }

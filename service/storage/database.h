@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -58,9 +59,13 @@ class Transaction {
 // one transaction at a time: opening another inside `work` can exhaust the pool.
 class Database {
  public:
-  // `url` is "sqlite:PATH" (the folder is created) or "postgresql://user:pw@host:port/db".
-  // Applies pending migrations, each in its own transaction. Throws DatabaseError.
-  static std::unique_ptr<Database> open(const std::string& url, std::size_t connections);
+  // Receives the database server's notices and warnings, one line each.
+  using NoticeSink = std::function<void(const std::string&)>;
+
+  // `url` is "sqlite:PATH" (the file and missing folders are created for the owner
+  // only) or "postgresql://user:pw@host:port/db". Applies pending migrations, each
+  // in its own transaction. Throws DatabaseError.
+  static std::unique_ptr<Database> open(const std::string& url, std::size_t connections, NoticeSink notices = {});
 
   ~Database();
   Database(const Database&) = delete;
@@ -68,6 +73,7 @@ class Database {
 
   Backend backend() const { return backend_; }
   long long schemaVersion() const { return schemaVersion_; }
+  std::size_t poolSize() const { return sessions_.size(); }
 
   // Runs `work` in a write transaction and commits when it returns normally.
   template <class Work>
@@ -86,7 +92,8 @@ class Database {
 
  private:
   friend class Transaction;
-  Database(Backend backend, std::string connectString, std::size_t connections);
+  Database(Backend backend, std::string connectString, std::size_t connections, NoticeSink notices);
+  std::unique_ptr<soci::session> connectOne();
 
   template <class Work>
   static auto run(Transaction tx, Work&& work) -> std::invoke_result_t<Work, Transaction&> {
@@ -108,6 +115,8 @@ class Database {
 
   Backend backend_;
   std::string connectString_;
+  // Held by pointer: each PostgreSQL connection keeps its address for notices.
+  std::unique_ptr<NoticeSink> notices_;
   long long schemaVersion_ = 0;
   std::vector<std::unique_ptr<soci::session>> sessions_;
   std::vector<std::size_t> free_;

@@ -10,14 +10,19 @@ constexpr const char* kInsertReset =
     " VALUES (:token_hash, :user_id, :expires_at, NULL, :created_at)";
 constexpr const char* kMarkResetUsed =
     "UPDATE password_resets SET used_at = :now"
-    " WHERE token_hash = :token_hash AND used_at IS NULL AND expires_at > :now";
+    " WHERE token_hash = :token_hash AND user_id IS NOT NULL AND used_at IS NULL AND expires_at > :now";
+constexpr const char* kEndResetsOfUser =
+    "UPDATE password_resets SET used_at = :now WHERE user_id = :user_id AND used_at IS NULL";
+constexpr const char* kRemoveExpired = "DELETE FROM password_resets WHERE expires_at < :now";
 constexpr const char* kSelectResetUser = "SELECT user_id FROM password_resets WHERE token_hash = :token_hash";
 
 }  // namespace
 
-void PasswordResetsRepository::insert(const std::string& tokenHash, const std::string& userId, EpochMillis expiresAt,
-                                      EpochMillis createdAt) {
-  tx_.sql() << kInsertReset, soci::use(tokenHash, "token_hash"), soci::use(userId, "user_id"),
+void PasswordResetsRepository::insert(const std::string& tokenHash, const std::optional<std::string>& userId,
+                                      EpochMillis expiresAt, EpochMillis createdAt) {
+  const std::string account = userId.value_or("");
+  soci::indicator accountIndicator = userId ? soci::i_ok : soci::i_null;
+  tx_.sql() << kInsertReset, soci::use(tokenHash, "token_hash"), soci::use(account, accountIndicator, "user_id"),
       soci::use(expiresAt, "expires_at"), soci::use(createdAt, "created_at");
 }
 
@@ -28,6 +33,14 @@ std::optional<std::string> PasswordResetsRepository::consume(const std::string& 
   std::string userId;
   tx_.sql() << kSelectResetUser, soci::use(tokenHash, "token_hash"), soci::into(userId);
   return userId;
+}
+
+void PasswordResetsRepository::endAllOf(const std::string& userId, EpochMillis now) {
+  tx_.sql() << kEndResetsOfUser, soci::use(now, "now"), soci::use(userId, "user_id");
+}
+
+void PasswordResetsRepository::removeExpired(EpochMillis now) {
+  tx_.sql() << kRemoveExpired, soci::use(now, "now");
 }
 
 }  // namespace keldran::storage

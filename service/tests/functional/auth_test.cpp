@@ -164,6 +164,15 @@ TEST_F(AuthTest, ForgotResetAndSignInWithTheNewPassword) {
   EXPECT_EQ(api().post("/auth/reset-password", {{"token", "made-up"}, {"new_password", "third password"}}).status, 400);
 }
 
+TEST_F(AuthTest, ForgotPasswordDoesTheSameWorkWhetherOrNotTheEmailHasAnAccount) {
+  registerUser("ann@example.com");
+  for (const std::string email : {"nobody@example.com", "ann@example.com", "someone@example.org"})
+    ASSERT_EQ(api().post("/auth/forgot-password", {{"email", email}}).status, 200) << email;
+  // One stored reset per call: the known email's for its account, the others' for none.
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM password_resets"), 3);
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM password_resets WHERE user_id IS NULL"), 2);
+}
+
 TEST_F(AuthTest, AnExpiredResetTokenIsRefused) {
   registerUser("ann@example.com");
   const std::string token = api().post("/auth/forgot-password", {{"email", "ann@example.com"}}).json()["reset_token"];
@@ -172,6 +181,24 @@ TEST_F(AuthTest, AnExpiredResetTokenIsRefused) {
   const Reply reply = api().post("/auth/reset-password", {{"token", token}, {"new_password", "new password"}});
   EXPECT_EQ(reply.status, 400);
   EXPECT_EQ(reply.json()["detail"], "This reset link is invalid or has expired");
+}
+
+TEST_F(AuthTest, AResetEndsEveryOtherResetTokenOfTheAccount) {
+  registerUser("ann@example.com");
+  registerUser("bob@example.com");
+  const auto forgot = [&](const std::string& email) {
+    return api().post("/auth/forgot-password", {{"email", email}}).json()["reset_token"].get<std::string>();
+  };
+  const std::string older = forgot("ann@example.com");
+  const std::string newer = forgot("ann@example.com");
+  const std::string bobs = forgot("bob@example.com");
+  ASSERT_EQ(api().post("/auth/reset-password", {{"token", newer}, {"new_password", "newer password"}}).status, 204);
+  const Reply stale = api().post("/auth/reset-password", {{"token", older}, {"new_password", "older password"}});
+  EXPECT_EQ(stale.status, 400);
+  EXPECT_EQ(stale.json()["detail"], "This reset link is invalid or has expired");
+  EXPECT_EQ(api().post("/auth/login", {{"email", "ann@example.com"}, {"password", "newer password"}}).status, 200);
+  EXPECT_EQ(api().post("/auth/reset-password", {{"token", bobs}, {"new_password", "bobs new password"}}).status, 204)
+      << "another account's token is untouched";
 }
 
 class LogDeliveryTest : public ServiceTest {

@@ -1,6 +1,8 @@
 #include <signal.h>
 #include <soci/soci.h>
 
+#include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "support/service_test.h"
@@ -41,6 +43,10 @@ TEST_F(ServerLifecycleTest, RefusesToStartWithExitStatus2AndSaysWhy) {
       {{"--reset-delivery", "email", "--database", db}, {}, "--reset-delivery: expected log or direct"},
       {{"--listen", "0.0.0.0:0", "--reset-delivery", "direct", "--database", db}, {}, "needs a loopback"},
       {{"--releases", "/nonexistent/releases", "--database", db}, {}, "is not a folder"},
+      {{"--database", db}, {{"KELDRAN_RELEASES_DIR", "/nonexistent/releases"}}, "is not a folder"},
+      {{"--trusted-proxy", "proxy.local", "--database", db}, {}, "--trusted-proxy: expected an IP address or range"},
+      {{"--database", db}, {{"KELDRAN_TRUSTED_PROXIES", "10.0.0.0/8, 10.0.0.0/99"}}, "got \"10.0.0.0/99\""},
+      {{"--pool-size", "0", "--database", db}, {}, "--pool-size: expected a number from 1 to 1000"},
       {{"--listen", "127.0.0.1:0", "--database", "mysql://x"}, {}, "unsupported database URL"},
       {{"--listen", "127.0.0.1:0", "--database", "postgresql://keldran:secret-pw@127.0.0.1:1/none"}, {},
        "cannot use the database"},
@@ -80,6 +86,32 @@ TEST_F(ServerLifecycleTest, StartingAgainAppliesNoMigrationTwice) {
   EXPECT_GE(applied, 1);
   startServer({});
   EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM schema_migrations"), applied);
+}
+
+TEST_F(ServerLifecycleTest, ASqliteJournalIsTheOwnersAlone) {
+  if (database().isPostgresql()) GTEST_SKIP() << "the files of a PostgreSQL server are its own";
+  TempDir home;
+  const std::filesystem::path file = std::filesystem::path(home.path()) / "keldran" / "data" / "journal.db";
+  startServer({"--database", "sqlite:" + file.string()});
+  registerUser("ann@example.com");
+  using std::filesystem::perms;
+  const auto permissionsOf = [](const std::filesystem::path& path) {
+    return std::filesystem::status(path).permissions() & perms::all;
+  };
+  EXPECT_EQ(permissionsOf(file.parent_path()), perms::owner_all);
+  EXPECT_EQ(permissionsOf(file.parent_path().parent_path()), perms::owner_all);
+  for (const std::string suffix : {"", "-wal", "-shm"})
+    EXPECT_EQ(permissionsOf(file.string() + suffix), perms::owner_read | perms::owner_write) << suffix;
+}
+
+TEST_F(ServerLifecycleTest, EveryLogLineKeepsTheOneLineFormat) {
+  // A second start meets tables that exist: PostgreSQL says so in notices.
+  startServer({});
+  registerUser("ann@example.com");
+  ASSERT_EQ(stopServer(), 0);
+  std::istringstream lines(server().log());
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_TRUE(line.size() > 25 && line.compare(0, 2, "20") == 0 && line[23] == 'Z') << line;
 }
 
 TEST_F(ServerLifecycleTest, RestartKeepsAccountsAndSettings) {
