@@ -1,11 +1,13 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace keldran::app {
 namespace {
 
 constexpr std::size_t kMaxThreads = 256;
+constexpr std::size_t kMaxPoolSize = 1000;
 const std::vector<std::string> kDefaultOrigins = {"keldran://localhost", "http://localhost:5173"};
 
 std::optional<std::string> lookup(const std::map<std::string, std::string>& environment, const std::string& name) {
@@ -37,7 +39,7 @@ std::optional<ListenAddress> parseListen(const std::string& text) {
   return ListenAddress{host, static_cast<unsigned short>(*port)};
 }
 
-std::vector<std::string> splitOrigins(const std::string& text) {
+std::vector<std::string> splitList(const std::string& text) {
   std::vector<std::string> origins;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -58,8 +60,8 @@ std::string defaultDatabaseUrl(const std::map<std::string, std::string>& environ
 
 // The settings as given by name (option or environment), before checking.
 struct RawSettings {
-  std::optional<std::string> listen, database, releases, resetDelivery, threads;
-  std::optional<std::vector<std::string>> origins;
+  std::optional<std::string> listen, database, releases, resetDelivery, threads, poolSize;
+  std::optional<std::vector<std::string>> origins, proxies;
 };
 
 Result<Options, std::string> checkSettings(const RawSettings& raw, const std::map<std::string, std::string>& environment,
@@ -90,6 +92,17 @@ Result<Options, std::string> checkSettings(const RawSettings& raw, const std::ma
       return fail("--threads: expected a number from 1 to 256, got \"" + *raw.threads + "\"");
     options.threads = *threads;
   }
+  for (const std::string& proxy : raw.proxies.value_or(std::vector<std::string>{})) {
+    auto range = parseAddressRange(proxy);
+    if (!range) return fail("--trusted-proxy: expected an IP address or range (such as 10.0.0.0/8), got \"" + proxy + "\"");
+    options.trustedProxies.push_back(*range);
+  }
+  if (raw.poolSize) {
+    const auto size = parseNumber(*raw.poolSize);
+    if (!size || *size < 1 || *size > kMaxPoolSize)
+      return fail("--pool-size: expected a number from 1 to 1000, got \"" + *raw.poolSize + "\"");
+    options.poolSize = *size;
+  }
   return options;
 }
 
@@ -100,6 +113,7 @@ std::optional<std::string>* settingNamed(RawSettings& raw, const std::string& op
   if (option == "--releases") return &raw.releases;
   if (option == "--reset-delivery") return &raw.resetDelivery;
   if (option == "--threads") return &raw.threads;
+  if (option == "--pool-size") return &raw.poolSize;
   return nullptr;
 }
 
@@ -112,7 +126,7 @@ Result<std::pair<std::string, std::string>, std::string> readOption(const std::v
   const bool inlineValue = argument.rfind("--", 0) == 0 && eq != std::string::npos;
   const std::string name = inlineValue ? argument.substr(0, eq) : argument;
   RawSettings probe;
-  if (name != "--allow-origin" && !settingNamed(probe, name))
+  if (name != "--allow-origin" && name != "--trusted-proxy" && !settingNamed(probe, name))
     return fail("unknown option \"" + argument + "\" (see --help)");
   if (inlineValue) return std::pair(name, argument.substr(eq + 1));
   if (i + 1 >= arguments.size()) return fail(name + " needs a value (see --help)");
@@ -124,12 +138,14 @@ Result<std::pair<std::string, std::string>, std::string> readOption(const std::v
 Result<Invocation, std::string> parseInvocation(const std::vector<std::string>& arguments,
                                                 const std::map<std::string, std::string>& environment,
                                                 std::size_t cores) {
-  RawSettings raw{lookup(environment, "KELDRAN_LISTEN"), lookup(environment, "KELDRAN_DATABASE_URL"),
-                  lookup(environment, "KELDRAN_RELEASES_DIR"), lookup(environment, "KELDRAN_RESET_DELIVERY"),
-                  lookup(environment, "KELDRAN_THREADS"), std::nullopt};
-  if (auto origins = lookup(environment, "KELDRAN_ALLOWED_ORIGINS")) raw.origins = splitOrigins(*origins);
+  RawSettings raw{lookup(environment, "KELDRAN_LISTEN"),        lookup(environment, "KELDRAN_DATABASE_URL"),
+                  lookup(environment, "KELDRAN_RELEASES_DIR"),  lookup(environment, "KELDRAN_RESET_DELIVERY"),
+                  lookup(environment, "KELDRAN_THREADS"),       lookup(environment, "KELDRAN_POOL_SIZE"),
+                  std::nullopt,                                 std::nullopt};
+  if (auto origins = lookup(environment, "KELDRAN_ALLOWED_ORIGINS")) raw.origins = splitList(*origins);
+  if (auto proxies = lookup(environment, "KELDRAN_TRUSTED_PROXIES")) raw.proxies = splitList(*proxies);
 
-  std::optional<std::vector<std::string>> originOptions;
+  std::optional<std::vector<std::string>> originOptions, proxyOptions;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (arguments[i] == "--help" || arguments[i] == "-h") return Invocation{Action::ShowHelp, {}};
     if (arguments[i] == "--version") return Invocation{Action::ShowVersion, {}};
@@ -138,11 +154,15 @@ Result<Invocation, std::string> parseInvocation(const std::vector<std::string>& 
     if (option->first == "--allow-origin") {
       if (!originOptions) originOptions.emplace();
       originOptions->push_back(option->second);
+    } else if (option->first == "--trusted-proxy") {
+      if (!proxyOptions) proxyOptions.emplace();
+      proxyOptions->push_back(option->second);
     } else {
       *settingNamed(raw, option->first) = option->second;
     }
   }
   if (originOptions) raw.origins = originOptions;
+  if (proxyOptions) raw.proxies = proxyOptions;
   auto options = checkSettings(raw, environment, cores);
   if (!options) return fail(options.error());
   return Invocation{Action::Run, std::move(*options)};
@@ -155,6 +175,18 @@ std::vector<std::string> bindAddresses(const ListenAddress& listen) {
 
 bool isLoopback(const ListenAddress& listen) {
   return listen.host == "localhost" || listen.host == "::1" || listen.host.rfind("127.", 0) == 0;
+}
+
+std::vector<std::string> loopbackHostNames(const ListenAddress& listen, unsigned short port) {
+  std::vector<std::string> hosts{"localhost", "127.0.0.1", "[::1]"};
+  const std::string own = listen.host.find(':') != std::string::npos ? "[" + listen.host + "]" : listen.host;
+  if (std::find(hosts.begin(), hosts.end(), own) == hosts.end()) hosts.push_back(own);
+  std::vector<std::string> names;
+  for (const std::string& host : hosts) {
+    names.push_back(host + ":" + std::to_string(port));
+    if (port == 80) names.push_back(host);
+  }
+  return names;
 }
 
 std::string usage() {
@@ -175,6 +207,12 @@ Options (each also read from the environment variable shown):
   --reset-delivery MODE     log (default) or direct: how password-reset tokens reach their owner;
                             direct needs a loopback address (KELDRAN_RESET_DELIVERY)
   --threads N               worker threads (KELDRAN_THREADS; default: the number of cores)
+  --pool-size N             database connections kept open (KELDRAN_POOL_SIZE; default: one per
+                            thread plus one, at most 16 on PostgreSQL); see the README before
+                            running several instances on one PostgreSQL
+  --trusted-proxy RANGE     a load balancer's address or range (10.0.0.0/8) whose X-Forwarded-For
+                            names the client; repeatable (KELDRAN_TRUSTED_PROXIES, comma-separated;
+                            default none: forwarded addresses are ignored)
   --help                    show this text
   --version                 show the version
 

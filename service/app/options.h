@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/client_address.h"
 #include "domain/result.h"
 #include "http/app_context.h"
 
@@ -23,6 +24,10 @@ struct Options {
   std::optional<std::filesystem::path> releasesDir;
   http::ResetDelivery resetDelivery = http::ResetDelivery::Log;
   std::size_t threads = 1;
+  // Proxies (load balancers) whose X-Forwarded-For is believed; none by default.
+  std::vector<AddressRange> trustedProxies;
+  // Database connections this instance keeps open; nothing: one per worker thread.
+  std::optional<std::size_t> poolSize;
 };
 
 enum class Action { Run, ShowHelp, ShowVersion };
@@ -42,6 +47,11 @@ Result<Invocation, std::string> parseInvocation(const std::vector<std::string>& 
 std::vector<std::string> bindAddresses(const ListenAddress& listen);
 // True when every address served on is a loopback address.
 bool isLoopback(const ListenAddress& listen);
+
+// The Host header values that name a loopback listen address on `port`, in lower
+// case: its own host and the loopback names ("localhost:8080", "127.0.0.1:8080",
+// "[::1]:8080"; without ":80" too on port 80).
+std::vector<std::string> loopbackHostNames(const ListenAddress& listen, unsigned short port);
 
 std::string usage();
 

@@ -1,5 +1,7 @@
 #include "app/server_app.h"
 
+#include <sys/resource.h>
+
 #include <stdexcept>
 
 #include "http/pipeline.h"
@@ -13,8 +15,34 @@ namespace {
 // Network threads only parse and write; the handlers run on the workers.
 std::size_t networkThreadsFor(std::size_t workers) { return workers > 2 ? 2 : 1; }
 
-// One connection per worker, and one for the occasional background task.
-std::size_t connectionsFor(std::size_t workers) { return workers + 1; }
+// Argon2 takes 64 MiB and a core for a good part of a second: at most half the
+// workers' worth run at once.
+std::size_t passwordThreadsFor(std::size_t workers) { return std::max<std::size_t>(workers / 2, 1); }
+
+// One connection per worker and password thread, and one for the occasional
+// background task; at most 16, so that several instances fit one PostgreSQL.
+std::size_t connectionsFor(std::size_t workers) {
+  return std::min<std::size_t>(workers + passwordThreadsFor(workers) + 1, 16);
+}
+
+// Raises the soft limit of open files to the hard one and gives how many
+// connections may be open at once: what is left after the database's
+// connections, files being sent (up to a quarter) and the odd file of our own.
+std::size_t connectionLimitWithinFiles(std::size_t databaseConnections, http::Logger& log) {
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return 1024;
+  if (files.rlim_cur < files.rlim_max) {
+    rlimit raised = files;
+    raised.rlim_cur = files.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+  }
+  const auto limit = static_cast<std::size_t>(std::min<rlim_t>(files.rlim_cur, 1u << 24));
+  const std::size_t reserved = 32 + databaseConnections + limit / 4;
+  const std::size_t connections = limit > reserved + 16 ? limit - reserved : 16;
+  log.line("open files limit " + std::to_string(limit) + ": at most " + std::to_string(connections) +
+           " connections at once");
+  return connections;
+}
 
 std::string describe(const ListenAddress& listen, unsigned short port) {
   const bool bracket = listen.host.find(':') != std::string::npos;
@@ -28,13 +56,15 @@ int runServer(const Options& options) {
   log.line("keldran-server " KELDRAN_APP_VERSION " starting");
   std::unique_ptr<storage::Database> database;
   try {
-    database = storage::Database::open(options.databaseUrl, connectionsFor(options.threads));
+    database = storage::Database::open(options.databaseUrl, options.poolSize.value_or(connectionsFor(options.threads)),
+                                       [&log](const std::string& notice) { log.line(notice); });
   } catch (const storage::DatabaseError& error) {
     log.line(std::string("cannot start: ") + error.what());
     return kExitCannotStart;
   }
   log.line("database ready (" + std::string(database->backend() == storage::Backend::Sqlite ? "SQLite" : "PostgreSQL") +
-           ", schema version " + std::to_string(database->schemaVersion()) + ")");
+           ", schema version " + std::to_string(database->schemaVersion()) + ", " +
+           std::to_string(database->poolSize()) + " connections)");
 
   http::AppContext context(*database, log);
   context.resetDelivery = options.resetDelivery;
@@ -46,11 +76,13 @@ int runServer(const Options& options) {
     log.line(std::string("cannot start: ") + error.what());
     return kExitCannotStart;
   }
-  const http::Pipeline pipeline(router, options.allowedOrigins, log);
+  http::Pipeline pipeline(router, options.allowedOrigins, log);
 
   http::HttpServer server(
       http::ServerConfig{bindAddresses(options.listen), options.listen.port, options.threads,
-                         networkThreadsFor(options.threads), std::chrono::seconds(10)},
+                         passwordThreadsFor(options.threads),
+                         networkThreadsFor(options.threads), std::chrono::seconds(10),
+                         connectionLimitWithinFiles(database->poolSize(), log), options.trustedProxies},
       pipeline, log);
   try {
     server.start();
@@ -58,6 +90,7 @@ int runServer(const Options& options) {
     log.line(std::string("cannot start: ") + error.what());
     return kExitCannotStart;
   }
+  if (options.resetDelivery == http::ResetDelivery::Direct) pipeline.acceptOnlyHosts(loopbackHostNames(options.listen, server.port()));
   log.line("listening on " + describe(options.listen, server.port()) +
            (options.resetDelivery == http::ResetDelivery::Direct ? " (reset tokens returned directly)" : ""));
   server.serveUntilSignalled();

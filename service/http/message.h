@@ -19,6 +19,8 @@ struct Request {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   std::string clientAddress;
+  // The body was refused unread for its size: answer 413 whatever the route.
+  bool bodyTooLarge = false;
 
   // The first header of that name, compared without regard to case.
   std::optional<std::string> header(std::string_view name) const;

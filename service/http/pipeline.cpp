@@ -3,7 +3,9 @@
 #include <soci/error.h>
 
 #include <algorithm>
+#include <cctype>
 
+#include "domain/text.h"
 #include "http/problem.h"
 
 namespace keldran::http {
@@ -26,10 +28,52 @@ void checkSizes(const Request& request) {
   });
   if (headerTooLong || request.headers.size() > kMaxHeaderCount)
     throw ApiError(431, "The request headers are larger than allowed (at most 100 headers of 32 KiB each)");
-  if (request.body.size() > kMaxBodyBytes) throw payloadTooLarge();
+  if (request.bodyTooLarge || request.body.size() > kMaxBodyBytes) throw payloadTooLarge();
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Every body is JSON. Refusing other types also means a page of another origin
+// cannot send a body without the browser asking first (a "simple" request may
+// only carry text/plain, form or multipart bodies).
+void checkBodyType(const Request& request) {
+  if (request.body.empty()) return;
+  std::string type = request.header("Content-Type").value_or("");
+  type = lowerCase(type.substr(0, type.find(';')));
+  type.erase(0, type.find_first_not_of(" \t"));
+  type.erase(type.find_last_not_of(" \t") + 1);
+  if (type != "application/json") throw ApiError(415, "Request bodies must be sent as application/json");
+}
+
+// A broken escape must not read as an absent key: a client with a mangled
+// cursor would get the first page again and again.
+void checkQuery(const Request& request) {
+  std::string_view rest = request.query;
+  while (!rest.empty()) {
+    const auto amp = rest.find('&');
+    const std::string_view pair = rest.substr(0, amp);
+    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+    const auto eq = pair.find('=');
+    const auto key = percentDecode(pair.substr(0, eq), true);
+    const bool valueBroken = eq != std::string_view::npos && !percentDecode(pair.substr(eq + 1), true);
+    if (!key || valueBroken) {
+      const std::string name = key ? *key : std::string(pair.substr(0, eq));
+      throw badRequest("The query value of \"" + name + "\" is not valid percent-encoding");
+    }
+  }
 }
 
 }  // namespace
+
+bool hashesPassword(std::string_view path) {
+  for (std::string_view route : {"/api/v1/auth/register", "/api/v1/auth/login", "/api/v1/auth/reset-password",
+                                 "/api/v1/settings/password"})
+    if (path == route) return true;
+  return false;
+}
 
 bool Pipeline::isAllowedOrigin(const std::optional<std::string>& origin) const {
   return origin && std::find(allowedOrigins_.begin(), allowedOrigins_.end(), *origin) != allowedOrigins_.end();
@@ -51,6 +95,13 @@ Response Pipeline::handle(const Request& request) const {
 Response Pipeline::dispatch(const Request& request) const {
   try {
     checkSizes(request);
+    if (allowedHosts_) {
+      const std::string host = lowerCase(request.header("Host").value_or(""));
+      if (std::find(allowedHosts_->begin(), allowedHosts_->end(), host) == allowedHosts_->end())
+        throw ApiError(421, "This service answers only to its own address");
+    }
+    checkBodyType(request);
+    checkQuery(request);
     return router_.dispatch(request);
   } catch (const ApiError& error) {
     return problemResponse(error);

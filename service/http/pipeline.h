@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "http/log.h"
@@ -15,6 +17,11 @@ inline constexpr std::size_t kMaxUrlBytes = 32 * 1024;     // path and query
 inline constexpr std::size_t kMaxHeaderBytes = 32 * 1024;  // one header, name and value
 inline constexpr std::size_t kMaxHeaderCount = 100;
 
+// True for the calls that hash or check a password (Argon2: much memory and CPU
+// time each); the server runs them on a few threads of their own, so that a
+// crowd of them never holds up the other requests.
+bool hashesPassword(std::string_view path);
+
 // What every request goes through around its handler: the size limits, CORS
 // (pre-flight included) for the allowed origins under /api/, open CORS for the
 // distribution files, and the one turn of raised errors into problem replies.
@@ -26,6 +33,12 @@ class Pipeline {
   // Never throws: every failure becomes a reply.
   Response handle(const Request& request) const;
 
+  // From now on only requests whose Host header is one of `hosts` ("localhost:8080")
+  // are served; others get 421. Where the service hands out secrets to whoever
+  // asks on a loopback address, this keeps pages of other sites that rebind their
+  // name to that address out. Call before serving.
+  void acceptOnlyHosts(std::vector<std::string> hosts) { allowedHosts_ = std::move(hosts); }
+
  private:
   Response dispatch(const Request& request) const;
   Response preflight(const Request& request, bool isApi) const;
@@ -33,6 +46,7 @@ class Pipeline {
 
   const Router& router_;
   const std::vector<std::string> allowedOrigins_;
+  std::optional<std::vector<std::string>> allowedHosts_;
   Logger& log_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/client_address.h"
 #include "http/log.h"
 #include "http/pipeline.h"
 
@@ -16,8 +17,14 @@ struct ServerConfig {
   // 0 lets the system choose (the first address decides, the others follow).
   unsigned short port = 0;
   std::size_t workerThreads = 1;
+  // Threads for the calls that hash passwords (see hashesPassword), apart from the workers.
+  std::size_t passwordThreads = 1;
   std::size_t networkThreads = 1;
   std::chrono::seconds drainLimit{10};
+  // Connections beyond this wait in the listen queue; kept below the file limit.
+  std::size_t maxConnections = 1024;
+  // Peers whose X-Forwarded-For names the client (see clientAddress).
+  std::vector<AddressRange> trustedProxies;
 };
 
 // The HTTP server: network threads parse requests and write replies, worker

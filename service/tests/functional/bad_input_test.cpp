@@ -125,6 +125,30 @@ TEST_F(BadInputTest, OversizedAddressesAndHeadersAreRefused) {
             201);
 }
 
+TEST_F(BadInputTest, BrokenPercentEncodingInAQueryIsRefusedNamingTheKey) {
+  const TestUser ann = registerUser("ann@example.com");
+  const struct {
+    std::string target;
+    std::string key;
+  } cases[] = {
+      {"/api/v1/trades?limit=1&cursor=%%%", "cursor"},
+      {"/api/v1/trades?cursor=%ZZ", "cursor"},
+      {"/api/v1/trades?limit=%%%", "limit"},
+      {"/api/v1/trades?limit=5%", "limit"},
+      {"/api/v1/trades/trash?limit=%4", "limit"},
+      {"/api/v1/analytics/equity-curve?days=%%%", "days"},
+      {"/api/v1/analytics/pnl-breakdown?days=7&group=%%%", "group"},
+      {"/api/v1/trades?%ZZ=1", "%ZZ"},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = api().send("GET", c.target, "", {{"Authorization", "Bearer " + ann.accessToken}});
+    EXPECT_EQ(reply.status, 400) << c.target;
+    EXPECT_EQ(reply.json()["detail"], "The query value of \"" + c.key + "\" is not valid percent-encoding") << c.target;
+  }
+  EXPECT_EQ(api().send("GET", "/api/v1/trades?limit=%32", "", {{"Authorization", "Bearer " + ann.accessToken}}).status, 200)
+      << "a well-formed escape is read";
+}
+
 TEST_F(BadInputTest, BodiesOverOneMebibyteAreRefused) {
   const TestUser ann = registerUser("ann@example.com");
   const std::string padding(1024 * 1024, ' ');

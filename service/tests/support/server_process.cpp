@@ -46,12 +46,14 @@ std::optional<unsigned short> listeningPort(const std::string& log) {
 
 }  // namespace
 
-ServerProcess::ServerProcess(std::vector<std::string> arguments, std::map<std::string, std::string> environment) {
+ServerProcess::ServerProcess(std::vector<std::string> arguments, std::map<std::string, std::string> environment,
+                             std::vector<std::string> launcher) {
   logPath_ = (std::filesystem::temp_directory_path() /
               ("keldran-server-" + std::to_string(::getpid()) + "-" +
                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".log"))
                  .string();
   arguments.insert(arguments.begin(), KELDRAN_SERVER_PATH);
+  arguments.insert(arguments.begin(), launcher.begin(), launcher.end());
   std::vector<std::string> variables = childEnvironment(environment);
   auto argv = pointersTo(arguments);
   auto envp = pointersTo(variables);
@@ -59,9 +61,9 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments, std::map<std::s
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 2, 1);
-  const int error = posix_spawn(&pid_, KELDRAN_SERVER_PATH, &actions, nullptr, argv.data(), envp.data());
+  const int error = posix_spawnp(&pid_, arguments.front().c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) throw std::runtime_error("cannot start " KELDRAN_SERVER_PATH);
+  if (error != 0) throw std::runtime_error("cannot start " + arguments.front());
 }
 
 ServerProcess::~ServerProcess() {

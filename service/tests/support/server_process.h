@@ -16,7 +16,9 @@ class ServerProcess {
  public:
   // Starts the server with `arguments` and the variables of `environment` added
   // to a copy of this process's environment without any KELDRAN_* variable.
-  ServerProcess(std::vector<std::string> arguments, std::map<std::string, std::string> environment = {});
+  // A `launcher` (such as {"prlimit", "--nofile=64:128", "--"}) runs the server.
+  ServerProcess(std::vector<std::string> arguments, std::map<std::string, std::string> environment = {},
+                std::vector<std::string> launcher = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;

@@ -50,6 +50,36 @@ TEST(OptionsTest, DefaultsEnvironmentAndOptionsInThatOrder) {
   EXPECT_EQ(fromOptions->options.databaseUrl, "sqlite:/x.db");
 }
 
+TEST(OptionsTest, TrustedProxiesAndPoolSizeFromEnvironmentOrOptions) {
+  const auto defaults = parseInvocation({}, {}, 4);
+  ASSERT_TRUE(defaults);
+  EXPECT_TRUE(defaults->options.trustedProxies.empty()) << "no proxy is trusted unless named";
+  EXPECT_FALSE(defaults->options.poolSize);
+
+  const std::map<std::string, std::string> environment = {{"KELDRAN_TRUSTED_PROXIES", "10.0.0.0/8, fd00::/8"},
+                                                           {"KELDRAN_POOL_SIZE", "6"}};
+  const auto fromEnvironment = parseInvocation({}, environment, 4);
+  ASSERT_TRUE(fromEnvironment) << fromEnvironment.error();
+  EXPECT_EQ(fromEnvironment->options.trustedProxies.size(), 2u);
+  EXPECT_EQ(fromEnvironment->options.poolSize, 6u);
+
+  const auto fromOptions = parseInvocation({"--trusted-proxy", "192.0.2.7", "--pool-size=3"}, environment, 4);
+  ASSERT_TRUE(fromOptions) << fromOptions.error();
+  ASSERT_EQ(fromOptions->options.trustedProxies.size(), 1u);
+  EXPECT_TRUE(isInRanges("192.0.2.7", fromOptions->options.trustedProxies));
+  EXPECT_FALSE(isInRanges("10.1.1.1", fromOptions->options.trustedProxies));
+  EXPECT_EQ(fromOptions->options.poolSize, 3u);
+}
+
+TEST(OptionsTest, DirectDeliveryAnswersToTheLoopbackNamesOfItsPort) {
+  EXPECT_EQ(app::loopbackHostNames({"localhost", 8080}, 8080),
+            (std::vector<std::string>{"localhost:8080", "127.0.0.1:8080", "[::1]:8080"}));
+  EXPECT_EQ(app::loopbackHostNames({"127.0.0.2", 0}, 4321),
+            (std::vector<std::string>{"localhost:4321", "127.0.0.1:4321", "[::1]:4321", "127.0.0.2:4321"}));
+  EXPECT_EQ(app::loopbackHostNames({"::1", 80}, 80),
+            (std::vector<std::string>{"localhost:80", "localhost", "127.0.0.1:80", "127.0.0.1", "[::1]:80", "[::1]"}));
+}
+
 TEST(OptionsTest, LocalhostMeansBothLoopbackAddresses) {
   EXPECT_EQ(app::bindAddresses({"localhost", 8080}), (std::vector<std::string>{"127.0.0.1", "::1"}));
   EXPECT_EQ(app::bindAddresses({"0.0.0.0", 8080}), (std::vector<std::string>{"0.0.0.0"}));
