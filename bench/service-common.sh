@@ -1,6 +1,7 @@
 # Shared by the journal service benchmarks (sourced, not run): starting
 # keldran-server and making the benchmark account.
 # Needs $server (the binary) and $tmp (a scratch folder); start_server sets $pid and $port.
+# $start_wait_seconds bounds the wait for the server to listen (default 10).
 
 # start_server DATABASE_URL [OPTION...]: starts keldran-server on a free port.
 start_server() {
@@ -8,7 +9,7 @@ start_server() {
   "$server" --listen 127.0.0.1:0 --database "$1" "${@:2}" 2>"$tmp/server.log" &
   pid=$!
   port=
-  for _ in $(seq 200); do
+  for _ in $(seq $((${start_wait_seconds:-10} * 20))); do
     port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$tmp/server.log")
     [ -n "$port" ] && return 0
     sleep 0.05

@@ -1,7 +1,9 @@
 #include "domain/decimal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 namespace keldran {
@@ -128,6 +130,38 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
   if (a.value_ < b.value_) return std::strong_ordering::less;
   if (a.value_ > b.value_) return std::strong_ordering::greater;
   return std::strong_ordering::equal;
+}
+
+void appendNormalisedDecimal(std::string& out, std::string_view text) {
+  const std::string_view trimmed = trimBlanks(text);
+  std::string_view digits = trimmed;
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+  const std::size_t point = digits.find('.');
+  std::string_view whole = digits.substr(0, point);
+  std::string_view fraction = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+  const bool plain = (!whole.empty() || !fraction.empty()) && fraction.size() <= Decimal::kMaxDecimals &&
+                     std::all_of(whole.begin(), whole.end(), isDigit) &&
+                     std::all_of(fraction.begin(), fraction.end(), isDigit);
+  if (!plain) {
+    // More places than are written need rounding; anything else is not a decimal.
+    const auto parsed = Decimal::parse(trimmed);
+    if (!parsed) throw std::invalid_argument("not a decimal: " + std::string(text));
+    out += parsed->toString();
+    return;
+  }
+  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  if (negative && (!whole.empty() || !fraction.empty())) out += '-';
+  if (whole.empty()) {
+    out += '0';
+  } else {
+    out += whole;
+  }
+  if (!fraction.empty()) {
+    out += '.';
+    out += fraction;
+  }
 }
 
 }  // namespace keldran

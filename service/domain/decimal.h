@@ -62,4 +62,10 @@ class Decimal {
   Rational value_;
 };
 
+// Appends the text Decimal::parse(text)->toString() gives, for stored decimals on their
+// way to a reply: text with at most kMaxDecimals places is only trimmed of blanks, signs
+// and zeros that do not count, without building the exact value. Throws
+// std::invalid_argument for text that is not a decimal.
+void appendNormalisedDecimal(std::string& out, std::string_view text);
+
 }  // namespace keldran

@@ -14,5 +14,7 @@ EpochMillis nowEpochMillis();
 
 // ISO 8601 UTC with milliseconds and Z: 2026-06-28T10:00:00.000Z.
 std::string formatInstant(EpochMillis instant);
+// The same text appended to `out`.
+void appendInstant(std::string& out, EpochMillis instant);
 
 }  // namespace keldran

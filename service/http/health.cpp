@@ -2,6 +2,7 @@
 
 #include "http/problem.h"
 #include "http/routes.h"
+#include "storage/statement.h"
 
 namespace keldran::http {
 namespace {
@@ -13,7 +14,7 @@ Response health(AppContext& context, const Request&) {
   try {
     context.db.read([](storage::Transaction& tx) {
       int one = 0;
-      tx.sql() << kPing, soci::into(one);
+      storage::Statement(tx, kPing).bind(soci::into(one)).execute(true);
     });
   } catch (const std::exception& error) {
     context.log.line(std::string("health: database unavailable: ") + error.what());

@@ -35,9 +35,13 @@ std::optional<std::string> Request::queryValue(std::string_view key) const {
 }
 
 Response Response::json(int status, const nlohmann::json& value) {
+  return jsonText(status, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+Response Response::jsonText(int status, std::string body) {
   Response response;
   response.status = status;
-  response.body = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  response.body = std::move(body);
   response.setHeader("Content-Type", "application/json; charset=utf-8");
   return response;
 }

@@ -36,6 +36,8 @@ struct Response {
   std::optional<std::filesystem::path> file;
 
   static Response json(int status, const nlohmann::json& value);
+  // A body already written as JSON text (http/json_text.h).
+  static Response jsonText(int status, std::string body);
   static Response noContent();
 
   void setHeader(std::string name, std::string value);

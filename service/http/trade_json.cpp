@@ -1,74 +1,192 @@
 #include "http/trade_json.h"
 
+#include <nlohmann/json.hpp>
+
+#include "http/json_text.h"
+
 namespace keldran::http {
 namespace {
 
-template <class T, class Convert>
-nlohmann::json orNull(const std::optional<T>& value, Convert convert) {
-  return value ? nlohmann::json(convert(*value)) : nlohmann::json(nullptr);
+void appendDecimal(std::string& out, std::string_view stored) {
+  out += '"';
+  appendNormalisedDecimal(out, stored);
+  out += '"';
 }
 
-nlohmann::json decimalOrNull(const std::optional<Decimal>& value) {
-  return orNull(value, [](const Decimal& d) { return d.toString(); });
+template <class T, class Append>
+void appendOrNull(std::string& out, const std::optional<T>& value, Append append) {
+  if (value) {
+    append(out, *value);
+  } else {
+    out += "null";
+  }
 }
 
-nlohmann::json instantOrNull(const std::optional<EpochMillis>& value) { return orNull(value, formatInstant); }
-
-nlohmann::json textOrNull(const std::optional<std::string>& value) {
-  return orNull(value, [](const std::string& s) { return s; });
+void appendInstantString(std::string& out, EpochMillis instant) {
+  out += '"';
+  appendInstant(out, instant);
+  out += '"';
 }
 
-nlohmann::json legJson(const TradeLeg& leg) {
-  return {{"id", leg.id},
-          {"leg_type", legTypeName(leg.type)},
-          {"price", leg.price.toString()},
-          {"quantity", leg.quantity.toString()},
-          {"fees", leg.fees.toString()},
-          {"planned_sl", decimalOrNull(leg.plannedSl)},
-          {"planned_tp", decimalOrNull(leg.plannedTp)},
-          {"executed_at", formatInstant(leg.executedAt)}};
+void appendStrings(std::string& out, const std::vector<std::string>& values) {
+  out += '[';
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ',';
+    appendJsonString(out, values[i]);
+  }
+  out += ']';
 }
 
-nlohmann::json futuresJson(const std::optional<FuturesSettings>& futures) {
-  if (!futures) return nullptr;
-  return {{"leverage", futures->leverage.toNumber()},
-          {"margin_type", futures->marginType},
-          {"funding_fees", futures->fundingFees.toString()}};
+// Chart links are stored as the JSON array the serialiser wrote; most trades have none.
+void appendChartLinks(std::string& out, std::string_view stored) {
+  if (stored == "[]") {
+    out += "[]";
+    return;
+  }
+  appendStrings(out, nlohmann::json::parse(stored).get<std::vector<std::string>>());
+}
+
+// Leverage is written as a number: the double nearest to its decimal text.
+void appendLeverage(std::string& out, std::string_view stored) {
+  std::string text;
+  appendNormalisedDecimal(text, stored);
+  appendJsonNumber(out, std::strtod(text.c_str(), nullptr));
+}
+
+// Keys in byte order, as Response::json writes objects.
+void appendTradeFields(std::string& out, const storage::StoredTrade& t, const std::vector<TradeLeg>* legs) {
+  out += "{\"avg_entry_price\":";
+  appendDecimal(out, t.avgEntryPrice);
+  out += ",\"chart_links\":";
+  appendChartLinks(out, t.chartLinks);
+  out += ",\"closed_at\":";
+  appendOrNull(out, t.closedAt, appendInstantString);
+  out += ",\"contract_size\":";
+  appendDecimal(out, t.contractSize);
+  out += ",\"created_at\":";
+  appendInstantString(out, t.createdAt);
+  if (t.deletedAt) {
+    out += ",\"deleted_at\":";
+    appendInstantString(out, *t.deletedAt);
+  }
+  out += ",\"emotion_id\":";
+  appendOrNull(out, t.emotionId, appendJsonString);
+  out += ",\"exchange\":";
+  appendJsonString(out, t.exchange);
+  out += ",\"followed_plan\":";
+  if (t.followedPlan) {
+    out += *t.followedPlan ? "true" : "false";
+  } else {
+    out += "null";
+  }
+  out += ",\"futures\":";
+  if (t.leverage) {
+    out += "{\"funding_fees\":";
+    appendDecimal(out, *t.fundingFees);
+    out += ",\"leverage\":";
+    appendLeverage(out, *t.leverage);
+    out += ",\"margin_type\":";
+    appendJsonString(out, *t.marginType);
+    out += '}';
+  } else {
+    out += "null";
+  }
+  out += ",\"id\":";
+  appendJsonString(out, t.id);
+  out += ",\"journal\":";
+  appendOrNull(out, t.journal, appendJsonString);
+  if (legs) {
+    out += ",\"legs\":[";
+    for (std::size_t i = 0; i < legs->size(); ++i) {
+      const TradeLeg& leg = (*legs)[i];
+      out += i ? ",{\"executed_at\":" : "{\"executed_at\":";
+      appendInstantString(out, leg.executedAt);
+      out += ",\"fees\":";
+      appendDecimal(out, leg.fees.toString());
+      out += ",\"id\":";
+      appendJsonString(out, leg.id);
+      out += ",\"leg_type\":";
+      appendJsonString(out, legTypeName(leg.type));
+      const auto decimal = [](std::string& text, const Decimal& value) { appendDecimal(text, value.toString()); };
+      out += ",\"planned_sl\":";
+      appendOrNull(out, leg.plannedSl, decimal);
+      out += ",\"planned_tp\":";
+      appendOrNull(out, leg.plannedTp, decimal);
+      out += ",\"price\":";
+      appendDecimal(out, leg.price.toString());
+      out += ",\"quantity\":";
+      appendDecimal(out, leg.quantity.toString());
+      out += '}';
+    }
+    out += ']';
+  }
+  out += ",\"market_type\":";
+  appendJsonString(out, t.marketType);
+  out += ",\"opened_at\":";
+  appendInstantString(out, t.openedAt);
+  out += ",\"pnl\":";
+  appendOrNull(out, t.pnl, appendDecimal);
+  out += ",\"side\":";
+  appendJsonString(out, t.side);
+  out += ",\"status\":";
+  // A status this program does not know reads as open, as it does everywhere else.
+  appendJsonString(out, statusName(statusFromName(t.status).value_or(TradeStatus::Open)));
+  out += ",\"strategy_id\":";
+  appendOrNull(out, t.strategyId, appendJsonString);
+  out += ",\"symbol\":";
+  appendJsonString(out, t.symbol);
+  out += ",\"tag_ids\":";
+  appendStrings(out, *t.tagIds);
+  out += ",\"title\":";
+  appendOrNull(out, t.title, appendJsonString);
+  out += ",\"updated_at\":";
+  appendInstantString(out, t.updatedAt);
+  out += '}';
 }
 
 }  // namespace
 
-nlohmann::json tradeJson(const Trade& trade, bool withLegs) {
+void appendTradeJson(std::string& out, const storage::StoredTrade& trade) { appendTradeFields(out, trade, nullptr); }
+
+std::string tradeJson(const Trade& trade) {
   const TradeFields& f = trade.fields;
   const TradeDerived& d = trade.derived;
-  nlohmann::json json = {{"id", trade.id},
-                         {"symbol", f.symbol},
-                         {"side", f.side},
-                         {"market_type", f.marketType},
-                         {"exchange", f.exchange},
-                         {"status", statusName(d.status)},
-                         {"pnl", decimalOrNull(d.pnl)},
-                         {"avg_entry_price", d.avgEntryPrice.toString()},
-                         {"opened_at", formatInstant(d.openedAt)},
-                         {"closed_at", instantOrNull(d.closedAt)},
-                         {"title", textOrNull(f.title)},
-                         {"journal", textOrNull(f.journal)},
-                         {"emotion_id", textOrNull(f.emotionId)},
-                         {"strategy_id", textOrNull(f.strategyId)},
-                         {"tag_ids", f.tagIds},
-                         {"followed_plan", f.followedPlan ? nlohmann::json(*f.followedPlan) : nlohmann::json(nullptr)},
-                         {"chart_links", f.chartLinks},
-                         {"contract_size", f.contractSize.toString()},
-                         {"futures", futuresJson(f.futures)},
-                         {"created_at", formatInstant(trade.createdAt)},
-                         {"updated_at", formatInstant(trade.updatedAt)}};
-  if (trade.deletedAt) json["deleted_at"] = formatInstant(*trade.deletedAt);
-  if (withLegs) {
-    nlohmann::json legs = nlohmann::json::array();
-    for (const auto& leg : f.legs) legs.push_back(legJson(leg));
-    json["legs"] = std::move(legs);
+  const std::string contractSize = f.contractSize.toString(), avgEntryPrice = d.avgEntryPrice.toString();
+  const std::optional<std::string> pnl = d.pnl ? std::optional(d.pnl->toString()) : std::nullopt;
+  const std::string chartLinks = nlohmann::json(f.chartLinks).dump();
+  std::string leverage, fundingFees;
+  storage::StoredTrade view;
+  view.id = trade.id;
+  view.marketType = f.marketType;
+  view.side = f.side;
+  view.symbol = f.symbol;
+  view.exchange = f.exchange;
+  view.contractSize = contractSize;
+  view.status = statusName(d.status);
+  view.avgEntryPrice = avgEntryPrice;
+  view.chartLinks = chartLinks;
+  view.title = f.title;
+  view.journal = f.journal;
+  view.emotionId = f.emotionId;
+  view.strategyId = f.strategyId;
+  view.pnl = pnl;
+  if (f.futures) {
+    leverage = f.futures->leverage.toString();
+    fundingFees = f.futures->fundingFees.toString();
+    view.leverage = leverage;
+    view.marginType = f.futures->marginType;
+    view.fundingFees = fundingFees;
   }
-  return json;
+  view.followedPlan = f.followedPlan;
+  view.openedAt = d.openedAt;
+  view.closedAt = d.closedAt;
+  view.createdAt = trade.createdAt;
+  view.updatedAt = trade.updatedAt;
+  view.deletedAt = trade.deletedAt;
+  view.tagIds = &f.tagIds;
+  std::string out;
+  appendTradeFields(out, view, &f.legs);
+  return out;
 }
 
 }  // namespace keldran::http

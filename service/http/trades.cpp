@@ -5,6 +5,7 @@
 #include "domain/uuid.h"
 #include "http/authentication.h"
 #include "http/json_body.h"
+#include "http/json_text.h"
 #include "http/problem.h"
 #include "http/query_values.h"
 #include "http/routes.h"
@@ -15,6 +16,8 @@
 #include "storage/trade_ledger.h"
 #include "storage/trade_totals_repository.h"
 #include "storage/trades_repository.h"
+
+#include <utility>
 
 namespace keldran::http {
 namespace {
@@ -83,7 +86,7 @@ Response createTrade(AppContext& context, const Request& request) {
     Trade trade{newUuidV7(), caller.userId, std::move(*fields), {}, now, now, std::nullopt};
     settle(trade);
     storage::TradeLedger(tx, accountCalendar(tx, caller.userId)).create(trade);
-    return Response::json(201, tradeJson(trade, true));
+    return Response::jsonText(201, tradeJson(trade));
   });
 }
 
@@ -112,22 +115,39 @@ Response listTrades(AppContext& context, const Request& request) {
   const std::optional<LocalDay> day = dayFilter(request);
   return context.db.read([&](storage::Transaction& tx) {
     const Caller caller = authenticate(tx, request);
+    // Written as the rows arrive; one row past the page tells whether more follow.
+    std::string body = "{\"data\":[";
+    int listed = 0;
+    bool hasMore = false;
+    TradeCursor last;
+    const auto write = [&](const storage::StoredTrade& trade) {
+      if (listed == limit) {
+        hasMore = true;
+        return;
+      }
+      if (listed++ > 0) body += ',';
+      appendTradeJson(body, trade);
+      last.openedAt = trade.openedAt;
+      last.id.assign(trade.id);
+    };
     storage::TradesRepository repository(tx);
-    std::vector<Trade> trades;
     if (day) {
       const LocalCalendar calendar = readCalendar(tx, caller.userId);
-      trades = repository.livePageStampedWithin(caller.userId, cursor, limit + 1, calendar.startOf(*day),
-                                                calendar.startOf(*day + date::days{1}));
+      repository.livePageStampedWithin(caller.userId, cursor, limit + 1, calendar.startOf(*day),
+                                       calendar.startOf(*day + date::days{1}), write);
     } else {
-      trades = repository.livePage(caller.userId, cursor, limit + 1);
+      repository.livePage(caller.userId, cursor, limit + 1, write);
     }
-    const bool hasMore = static_cast<int>(trades.size()) > limit;
-    if (hasMore) trades.pop_back();
-    nlohmann::json data = nlohmann::json::array();
-    for (const auto& trade : trades) data.push_back(tradeJson(trade, false));
-    const nlohmann::json next =
-        hasMore ? nlohmann::json(encodeTradeCursor({trades.back().derived.openedAt, trades.back().id})) : nullptr;
-    return Response::json(200, {{"data", std::move(data)}, {"pagination", {{"has_more", hasMore}, {"next_cursor", next}}}});
+    body += "],\"pagination\":{\"has_more\":";
+    body += hasMore ? "true" : "false";
+    body += ",\"next_cursor\":";
+    if (hasMore) {
+      appendJsonString(body, encodeTradeCursor(last));
+    } else {
+      body += "null";
+    }
+    body += "}}";
+    return Response::jsonText(200, std::move(body));
   });
 }
 
@@ -135,17 +155,22 @@ Response listTrash(AppContext& context, const Request& request) {
   const int limit = boundedIntegerQuery(request, "limit", 1, kMaxPageSize, kDefaultPageSize);
   return context.db.read([&](storage::Transaction& tx) {
     const Caller caller = authenticate(tx, request);
-    nlohmann::json data = nlohmann::json::array();
-    for (const auto& trade : storage::TradesRepository(tx).trash(caller.userId, serviceNow() - kTrashKeepsMillis, limit))
-      data.push_back(tradeJson(trade, false));
-    return Response::json(200, {{"data", std::move(data)}});
+    std::string body = "{\"data\":[";
+    bool first = true;
+    storage::TradesRepository(tx).trash(caller.userId, serviceNow() - kTrashKeepsMillis, limit,
+                                        [&](const storage::StoredTrade& trade) {
+                                          if (!std::exchange(first, false)) body += ',';
+                                          appendTradeJson(body, trade);
+                                        });
+    body += "]}";
+    return Response::jsonText(200, std::move(body));
   });
 }
 
 Response getTrade(AppContext& context, const Request& request, const PathParams& params) {
   return context.db.read([&](storage::Transaction& tx) {
     const Caller caller = authenticate(tx, request);
-    return Response::json(200, tradeJson(liveTrade(tx, caller.userId, params.at("id"), false), true));
+    return Response::jsonText(200, tradeJson(liveTrade(tx, caller.userId, params.at("id"), false)));
   });
 }
 
@@ -163,7 +188,7 @@ Response changeTrade(AppContext& context, const Request& request, const PathPara
     after.updatedAt = serviceNow();
     settle(after);
     storage::TradeLedger(tx, accountCalendar(tx, caller.userId)).change(before, after);
-    return Response::json(200, tradeJson(after, true));
+    return Response::jsonText(200, tradeJson(after));
   });
 }
 

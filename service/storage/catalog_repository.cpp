@@ -4,6 +4,7 @@
 
 #include "domain/text.h"
 #include "domain/uuid.h"
+#include "storage/statement.h"
 
 namespace keldran::storage {
 namespace {
@@ -48,11 +49,10 @@ struct EntryRow {
 std::vector<CatalogEntry> CatalogRepository::list(const std::string& userId, CatalogKind kind) {
   const std::string kindName(catalogKindName(kind));
   EntryRow row;
-  soci::statement statement =
-      (tx_.sql().prepare << kListVisibleEntries, soci::use(kindName, "kind"), soci::use(userId, "user_id"),
-       soci::into(row.entry.id), soci::into(row.entry.name), soci::into(row.color, row.colorIndicator),
-       soci::into(row.isSystem));
-  statement.execute();
+  Statement statement(tx_, kListVisibleEntries);
+  statement.bind(soci::use(kindName, "kind"), soci::use(userId, "user_id"), soci::into(row.entry.id),
+                 soci::into(row.entry.name), soci::into(row.color, row.colorIndicator), soci::into(row.isSystem));
+  statement.execute(false);
   std::vector<CatalogEntry> entries;
   while (statement.fetch()) entries.push_back(row.toEntry());
   return entries;

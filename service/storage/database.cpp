@@ -13,6 +13,7 @@
 #include "domain/instant.h"
 #include "storage/connection_url.h"
 #include "storage/migrations.h"
+#include "storage/statement.h"
 
 namespace keldran::storage {
 namespace {
@@ -60,8 +61,16 @@ void forwardNotice(void* sink, const char* message) {
   if (notices) notices("database: " + line);
 }
 
+// The pool hands each connection to one thread at a time, so SQLite need not lock a
+// connection on every call (a tenth of the work of reading a page of trades). Takes
+// effect only before SQLite's first use in the process.
+void leaveSqliteLockingToThePool() {
+  [[maybe_unused]] static const int configured = sqlite_api::sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+}
+
 std::unique_ptr<soci::session> connect(Backend backend, const std::string& connectString,
                                        Database::NoticeSink* notices) {
+  if (backend == Backend::Sqlite) leaveSqliteLockingToThePool();
   auto session = backend == Backend::Sqlite ? std::make_unique<soci::session>(soci::sqlite3, connectString)
                                             : std::make_unique<soci::session>(soci::postgresql, connectString);
   if (backend == Backend::Sqlite) configureSqlite(*session);
@@ -92,6 +101,7 @@ Transaction::Transaction(Database& database, std::size_t slot, std::unique_lock<
     : database_(&database),
       slot_(slot),
       session_(database.sessions_[slot].get()),
+      statements_(database.statementCaches_[slot].get()),
       backend_(database.backend_),
       writeLock_(std::move(writeLock)) {}
 
@@ -99,6 +109,7 @@ Transaction::Transaction(Transaction&& other) noexcept
     : database_(other.database_),
       slot_(other.slot_),
       session_(other.session_),
+      statements_(other.statements_),
       backend_(other.backend_),
       writeLock_(std::move(other.writeLock_)),
       open_(other.open_) {
@@ -129,6 +140,7 @@ Database::Database(Backend backend, std::string connectString, std::size_t conne
       notices_(std::make_unique<NoticeSink>(std::move(notices))) {
   for (std::size_t i = 0; i < connections; ++i) {
     sessions_.push_back(connectOne());
+    statementCaches_.push_back(std::make_unique<StatementCache>());
     free_.push_back(i);
   }
 }
@@ -234,6 +246,7 @@ void Database::startOn(std::size_t slot, const char* beginStatement) {
     // A PostgreSQL connection that died while idle (a server restart) fails on
     // its first statement; nothing has happened yet, so one fresh try is safe.
     if (backend_ != Backend::Postgresql) throw;
+    statementCaches_[slot]->clear();
     sessions_[slot] = connectOne();
     *sessions_[slot] << beginStatement;
   }
@@ -252,6 +265,7 @@ void Database::release(std::size_t slot, bool broken) {
     // A PostgreSQL connection lost mid-request: open a fresh one for the next user.
     // If that fails too, the old one stays and the next user retries.
     try {
+      statementCaches_[slot]->clear();
       sessions_[slot] = connectOne();
     } catch (const std::exception&) {
     }

@@ -17,6 +17,8 @@ class session;
 
 namespace keldran::storage {
 
+class StatementCache;
+
 // A database that cannot be used: unreachable, unreadable, or of a newer schema
 // than this program knows. The message is meant for the operator and holds no password.
 class DatabaseError : public std::runtime_error {
@@ -39,6 +41,8 @@ class Transaction {
   ~Transaction();
 
   soci::session& sql() { return *session_; }
+  // The prepared statements of this transaction's connection (storage/statement.h).
+  StatementCache& statements() { return *statements_; }
   Backend backend() const { return backend_; }
   void commit();
 
@@ -49,6 +53,7 @@ class Transaction {
   Database* database_;
   std::size_t slot_;
   soci::session* session_;
+  StatementCache* statements_;
   Backend backend_;
   std::unique_lock<std::mutex> writeLock_;
   bool open_ = true;
@@ -119,6 +124,8 @@ class Database {
   std::unique_ptr<NoticeSink> notices_;
   long long schemaVersion_ = 0;
   std::vector<std::unique_ptr<soci::session>> sessions_;
+  // One per session, declared after them so that statements go before their sessions.
+  std::vector<std::unique_ptr<StatementCache>> statementCaches_;
   std::vector<std::size_t> free_;
   std::mutex poolMutex_;
   std::condition_variable poolAvailable_;

@@ -2,6 +2,8 @@
 
 #include <soci/soci.h>
 
+#include "storage/statement.h"
+
 namespace keldran::storage {
 namespace {
 
@@ -41,10 +43,12 @@ std::optional<SessionRecord> SessionsRepository::findByRefreshHash(const std::st
 
 std::optional<SessionRecord> SessionsRepository::findOne(const char* query, const std::string& key) {
   SessionRecord session;
-  tx_.sql() << query, soci::use(key, "key"), soci::into(session.id), soci::into(session.userId),
-      soci::into(session.accessTokenHash), soci::into(session.refreshTokenHash), soci::into(session.accessExpiresAt),
-      soci::into(session.refreshExpiresAt), soci::into(session.createdAt);
-  if (!tx_.sql().got_data()) return std::nullopt;
+  Statement statement(tx_, query);
+  statement.bind(soci::use(key, "key"), soci::into(session.id), soci::into(session.userId),
+                 soci::into(session.accessTokenHash), soci::into(session.refreshTokenHash),
+                 soci::into(session.accessExpiresAt), soci::into(session.refreshExpiresAt),
+                 soci::into(session.createdAt));
+  if (!statement.execute(true)) return std::nullopt;
   return session;
 }
 

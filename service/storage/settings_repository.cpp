@@ -3,6 +3,7 @@
 #include <soci/soci.h>
 
 #include "domain/decimal.h"
+#include "storage/statement.h"
 
 namespace keldran::storage {
 namespace {
@@ -45,9 +46,10 @@ AccountSettings SettingsRepository::find(const std::string& userId) {
   AccountSettings settings;
   std::string capital, goal;
   soci::indicator capitalIndicator = soci::i_null, goalIndicator = soci::i_null;
-  tx_.sql() << kSelectSettings, soci::use(userId, "user_id"), soci::into(settings.timezone),
-      soci::into(capital, capitalIndicator), soci::into(goal, goalIndicator);
-  if (!tx_.sql().got_data()) return AccountSettings{};
+  Statement statement(tx_, kSelectSettings);
+  statement.bind(soci::use(userId, "user_id"), soci::into(settings.timezone), soci::into(capital, capitalIndicator),
+                 soci::into(goal, goalIndicator));
+  if (!statement.execute(true)) return AccountSettings{};
   settings.startingCapital = normalisedAmount(capital, capitalIndicator);
   settings.monthlyGoalPercent = normalisedAmount(goal, goalIndicator);
   return settings;

@@ -2,6 +2,8 @@
 
 #include <soci/soci.h>
 
+#include "storage/statement.h"
+
 namespace keldran::storage {
 namespace {
 
@@ -67,36 +69,39 @@ void TradeTotalsRepository::addTo(const char* select, const char* upsert, const 
   if (select) {
     std::string storedPnl;
     long long storedTrades = 0, storedWins = 0;
-    tx_.sql() << select, soci::use(userId, "user_id"), soci::use(key, "key"), soci::into(storedPnl),
-        soci::into(storedTrades), soci::into(storedWins);
-    if (tx_.sql().got_data()) {
+    Statement statement(tx_, select);
+    statement.bind(soci::use(userId, "user_id"), soci::use(key, "key"), soci::into(storedPnl),
+                   soci::into(storedTrades), soci::into(storedWins));
+    if (statement.execute(true)) {
       pnl += decimalFrom(storedPnl);
       trades += storedTrades;
       wins += storedWins;
     }
   }
   const std::string pnlText = pnl.toString();
-  tx_.sql() << upsert, soci::use(userId, "user_id"), soci::use(key, "key"), soci::use(pnlText, "pnl"),
-      soci::use(trades, "trades"), soci::use(wins, "wins");
+  Statement(tx_, upsert)
+      .bind(soci::use(userId, "user_id"), soci::use(key, "key"), soci::use(pnlText, "pnl"),
+            soci::use(trades, "trades"), soci::use(wins, "wins"))
+      .execute(true);
 }
 
 void TradeTotalsRepository::addLiveTrades(const std::string& userId, long long delta) {
-  tx_.sql() << kAddLiveTrades, soci::use(userId, "user_id"), soci::use(delta, "delta");
+  Statement(tx_, kAddLiveTrades).bind(soci::use(userId, "user_id"), soci::use(delta, "delta")).execute(true);
 }
 
 long long TradeTotalsRepository::liveTrades(const std::string& userId) {
   long long count = 0;
-  tx_.sql() << kSelectLiveTrades, soci::use(userId, "user_id"), soci::into(count);
-  return tx_.sql().got_data() ? count : 0;
+  return Statement(tx_, kSelectLiveTrades).bind(soci::use(userId, "user_id"), soci::into(count)).execute(true) ? count
+                                                                                                               : 0;
 }
 
 std::vector<EmotionTotal> TradeTotalsRepository::emotionTotals(const std::string& userId) {
   EmotionTotal total;
   std::string pnl;
-  soci::statement statement = (tx_.sql().prepare << kSelectEmotionTotals, soci::use(userId, "user_id"),
-                               soci::into(total.emotionId), soci::into(pnl), soci::into(total.trades),
-                               soci::into(total.wins));
-  statement.execute();
+  Statement statement(tx_, kSelectEmotionTotals);
+  statement.bind(soci::use(userId, "user_id"), soci::into(total.emotionId), soci::into(pnl),
+                 soci::into(total.trades), soci::into(total.wins));
+  statement.execute(false);
   std::vector<EmotionTotal> totals;
   while (statement.fetch()) {
     total.pnl = decimalFrom(pnl);
@@ -109,10 +114,10 @@ std::vector<DayTotal> TradeTotalsRepository::days(const std::string& userId, con
                                                   const std::string& to) {
   std::string day, pnl;
   long long trades = 0, wins = 0;
-  soci::statement statement = (tx_.sql().prepare << kSelectDays, soci::use(userId, "user_id"),
-                               soci::use(from, "from"), soci::use(to, "to"), soci::into(day), soci::into(pnl),
-                               soci::into(trades), soci::into(wins));
-  statement.execute();
+  Statement statement(tx_, kSelectDays);
+  statement.bind(soci::use(userId, "user_id"), soci::use(from, "from"), soci::use(to, "to"), soci::into(day),
+                 soci::into(pnl), soci::into(trades), soci::into(wins));
+  statement.execute(false);
   std::vector<DayTotal> days;
   while (statement.fetch()) {
     if (auto parsed = parseDayLabel(day)) days.push_back({*parsed, decimalFrom(pnl), trades, wins});
@@ -123,8 +128,9 @@ std::vector<DayTotal> TradeTotalsRepository::days(const std::string& userId, con
 std::string TradeTotalsRepository::zoneForWrite(const std::string& userId) {
   std::string zone = "UTC";
   const bool postgresql = tx_.backend() == Backend::Postgresql;
-  tx_.sql() << (postgresql ? kSelectZoneForSharePostgresql : kSelectZoneSqlite), soci::use(userId, "user_id"),
-      soci::into(zone);
+  Statement(tx_, postgresql ? kSelectZoneForSharePostgresql : kSelectZoneSqlite)
+      .bind(soci::use(userId, "user_id"), soci::into(zone))
+      .execute(true);
   return zone;
 }
 

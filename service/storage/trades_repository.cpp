@@ -3,11 +3,12 @@
 #include <soci/soci.h>
 
 #include <limits>
-#include <map>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "domain/uuid.h"
+#include "storage/statement.h"
 
 namespace keldran::storage {
 namespace {
@@ -117,6 +118,9 @@ struct Nullable {
   explicit Nullable(const std::optional<T>& source)
       : value(source.value_or(T{})), indicator(source ? soci::i_ok : soci::i_null) {}
   std::optional<T> get() const { return indicator == soci::i_ok ? std::optional<T>(value) : std::nullopt; }
+  std::optional<std::string_view> view() const {
+    return indicator == soci::i_ok ? std::optional<std::string_view>(value) : std::nullopt;
+  }
 };
 
 Nullable<std::string> decimalText(const std::optional<Decimal>& value) {
@@ -179,35 +183,69 @@ struct TradeRow {
     }
   }
 
-  void bindInto(soci::details::prepare_temp_type& statement) {
-    statement, soci::into(id), soci::into(userId), soci::into(marketType), soci::into(side), soci::into(symbol),
-        soci::into(exchange), soci::into(contractSize), soci::into(title.value, title.indicator),
-        soci::into(journal.value, journal.indicator), soci::into(emotionId.value, emotionId.indicator),
-        soci::into(strategyId.value, strategyId.indicator), soci::into(followedPlan.value, followedPlan.indicator),
-        soci::into(chartLinks), soci::into(leverage.value, leverage.indicator),
-        soci::into(marginType.value, marginType.indicator), soci::into(fundingFees.value, fundingFees.indicator),
-        soci::into(status), soci::into(pnl.value, pnl.indicator), soci::into(avgEntryPrice), soci::into(openedAt),
-        soci::into(closedAt.value, closedAt.indicator), soci::into(plannedRr.value, plannedRr.indicator),
-        soci::into(realizedRr.value, realizedRr.indicator), soci::into(createdAt), soci::into(updatedAt),
-        soci::into(deletedAt.value, deletedAt.indicator);
+  void bindInto(Statement& statement) {
+    statement.bind(soci::into(id), soci::into(userId), soci::into(marketType), soci::into(side), soci::into(symbol),
+                   soci::into(exchange), soci::into(contractSize), soci::into(title.value, title.indicator),
+                   soci::into(journal.value, journal.indicator), soci::into(emotionId.value, emotionId.indicator),
+                   soci::into(strategyId.value, strategyId.indicator),
+                   soci::into(followedPlan.value, followedPlan.indicator), soci::into(chartLinks),
+                   soci::into(leverage.value, leverage.indicator), soci::into(marginType.value, marginType.indicator),
+                   soci::into(fundingFees.value, fundingFees.indicator), soci::into(status),
+                   soci::into(pnl.value, pnl.indicator), soci::into(avgEntryPrice), soci::into(openedAt),
+                   soci::into(closedAt.value, closedAt.indicator), soci::into(plannedRr.value, plannedRr.indicator),
+                   soci::into(realizedRr.value, realizedRr.indicator), soci::into(createdAt), soci::into(updatedAt),
+                   soci::into(deletedAt.value, deletedAt.indicator));
   }
 
-  void bindUse(soci::details::prepare_temp_type& statement) {
-    statement, soci::use(id, "id"), soci::use(userId, "user_id"), soci::use(marketType, "market_type"),
-        soci::use(side, "side"), soci::use(symbol, "symbol"), soci::use(exchange, "exchange"),
-        soci::use(contractSize, "contract_size"), soci::use(title.value, title.indicator, "title"),
-        soci::use(journal.value, journal.indicator, "journal"),
-        soci::use(emotionId.value, emotionId.indicator, "emotion_id"),
-        soci::use(strategyId.value, strategyId.indicator, "strategy_id"),
-        soci::use(followedPlan.value, followedPlan.indicator, "followed_plan"), soci::use(chartLinks, "chart_links"),
-        soci::use(leverage.value, leverage.indicator, "leverage"),
-        soci::use(marginType.value, marginType.indicator, "margin_type"),
-        soci::use(fundingFees.value, fundingFees.indicator, "funding_fees"), soci::use(status, "status"),
-        soci::use(pnl.value, pnl.indicator, "pnl"), soci::use(avgEntryPrice, "avg_entry_price"),
-        soci::use(openedAt, "opened_at"), soci::use(closedAt.value, closedAt.indicator, "closed_at"),
-        soci::use(plannedRr.value, plannedRr.indicator, "planned_rr"),
-        soci::use(realizedRr.value, realizedRr.indicator, "realized_rr"), soci::use(createdAt, "created_at"),
-        soci::use(updatedAt, "updated_at"), soci::use(deletedAt.value, deletedAt.indicator, "deleted_at");
+  void bindUse(Statement& statement) {
+    statement.bind(soci::use(id, "id"), soci::use(userId, "user_id"), soci::use(marketType, "market_type"),
+                   soci::use(side, "side"), soci::use(symbol, "symbol"), soci::use(exchange, "exchange"),
+                   soci::use(contractSize, "contract_size"), soci::use(title.value, title.indicator, "title"),
+                   soci::use(journal.value, journal.indicator, "journal"),
+                   soci::use(emotionId.value, emotionId.indicator, "emotion_id"),
+                   soci::use(strategyId.value, strategyId.indicator, "strategy_id"),
+                   soci::use(followedPlan.value, followedPlan.indicator, "followed_plan"),
+                   soci::use(chartLinks, "chart_links"), soci::use(leverage.value, leverage.indicator, "leverage"),
+                   soci::use(marginType.value, marginType.indicator, "margin_type"),
+                   soci::use(fundingFees.value, fundingFees.indicator, "funding_fees"), soci::use(status, "status"),
+                   soci::use(pnl.value, pnl.indicator, "pnl"), soci::use(avgEntryPrice, "avg_entry_price"),
+                   soci::use(openedAt, "opened_at"), soci::use(closedAt.value, closedAt.indicator, "closed_at"),
+                   soci::use(plannedRr.value, plannedRr.indicator, "planned_rr"),
+                   soci::use(realizedRr.value, realizedRr.indicator, "realized_rr"),
+                   soci::use(createdAt, "created_at"), soci::use(updatedAt, "updated_at"),
+                   soci::use(deletedAt.value, deletedAt.indicator, "deleted_at"));
+  }
+
+  // The fetched row as handed to list visitors.
+  StoredTrade stored(const std::vector<std::string>& tags) const {
+    StoredTrade trade;
+    trade.id = id;
+    trade.marketType = marketType;
+    trade.side = side;
+    trade.symbol = symbol;
+    trade.exchange = exchange;
+    trade.contractSize = contractSize;
+    trade.status = status;
+    trade.avgEntryPrice = avgEntryPrice;
+    trade.chartLinks = chartLinks;
+    trade.title = title.view();
+    trade.journal = journal.view();
+    trade.emotionId = emotionId.view();
+    trade.strategyId = strategyId.view();
+    trade.pnl = pnl.view();
+    if (leverage.get()) {
+      trade.leverage = leverage.value;
+      trade.marginType = marginType.value;
+      trade.fundingFees = fundingFees.value;
+    }
+    if (auto plan = followedPlan.get()) trade.followedPlan = *plan != 0;
+    trade.openedAt = openedAt;
+    trade.createdAt = createdAt;
+    trade.updatedAt = updatedAt;
+    trade.closedAt = closedAt.get();
+    trade.deletedAt = deletedAt.get();
+    trade.tagIds = &tags;
+    return trade;
   }
 
   Trade toTrade() const {
@@ -243,58 +281,49 @@ struct TradeRow {
   }
 };
 
-std::vector<Trade> fetchAll(soci::details::prepare_temp_type& prepared, TradeRow& row) {
-  soci::statement statement(prepared);
-  statement.execute();
-  std::vector<Trade> trades;
-  while (statement.fetch()) trades.push_back(row.toTrade());
-  return trades;
-}
-
-void attachTags(soci::details::prepare_temp_type& prepared, std::string& tradeId, std::string& tagId,
-                std::vector<Trade>& trades) {
-  std::map<std::string, Trade*> byId;
-  for (auto& trade : trades) byId[trade.id] = &trade;
-  soci::statement statement(prepared);
-  statement.execute();
-  while (statement.fetch()) {
-    if (auto found = byId.find(tradeId); found != byId.end()) found->second->fields.tagIds.push_back(tagId);
-  }
-}
-
-// Runs a list query and the query of its trades' tags, both with the same parameters.
+// Runs a list query and, before it, the query of its trades' tags; both bind the same
+// parameters and see the transaction's one state.
 template <class BindParameters>
-std::vector<Trade> listWithTags(soci::session& sql, const char* tradesQuery, const char* tagsQuery,
-                                BindParameters bindParameters) {
+void visitWithTags(Transaction& tx, const char* tradesQuery, const char* tagsQuery, BindParameters bindParameters,
+                   const StoredTradeVisitor& visit) {
+  std::unordered_map<std::string, std::vector<std::string>> tagsOf;
+  {
+    std::string tradeId, tagId;
+    Statement tags(tx, tagsQuery);
+    tags.bind(soci::into(tradeId), soci::into(tagId));
+    bindParameters(tags);
+    tags.execute(false);
+    while (tags.fetch()) tagsOf[tradeId].push_back(tagId);
+  }
+  const std::vector<std::string> noTags;
   TradeRow row;
-  soci::details::prepare_temp_type prepared = (sql.prepare << tradesQuery);
-  row.bindInto(prepared);
-  bindParameters(prepared);
-  std::vector<Trade> trades = fetchAll(prepared, row);
-  std::string tradeId, tagId;
-  soci::details::prepare_temp_type tags = (sql.prepare << tagsQuery, soci::into(tradeId), soci::into(tagId));
-  bindParameters(tags);
-  attachTags(tags, tradeId, tagId, trades);
-  return trades;
+  Statement trades(tx, tradesQuery);
+  row.bindInto(trades);
+  bindParameters(trades);
+  trades.execute(false);
+  while (trades.fetch()) {
+    const auto found = tagsOf.empty() ? tagsOf.end() : tagsOf.find(row.id);
+    visit(row.stored(found == tagsOf.end() ? noTags : found->second));
+  }
 }
 
 }  // namespace
 
 void TradesRepository::insert(const Trade& trade) {
   TradeRow row(trade);
-  soci::details::prepare_temp_type prepared = (tx_.sql().prepare << kInsertTrade);
-  row.bindUse(prepared);
-  soci::statement(prepared).execute(true);
+  Statement statement(tx_, kInsertTrade);
+  row.bindUse(statement);
+  statement.execute(true);
   insertLegsAndTags(trade);
 }
 
 void TradesRepository::update(const Trade& trade) {
   TradeRow row(trade);
-  soci::details::prepare_temp_type prepared = (tx_.sql().prepare << kUpdateTrade);
-  row.bindUse(prepared);
-  soci::statement(prepared).execute(true);
-  tx_.sql() << kDeleteLegs, soci::use(trade.id, "trade_id");
-  tx_.sql() << kDeleteTags, soci::use(trade.id, "trade_id");
+  Statement statement(tx_, kUpdateTrade);
+  row.bindUse(statement);
+  statement.execute(true);
+  Statement(tx_, kDeleteLegs).bind(soci::use(trade.id, "trade_id")).execute(true);
+  Statement(tx_, kDeleteTags).bind(soci::use(trade.id, "trade_id")).execute(true);
   insertLegsAndTags(trade);
 }
 
@@ -305,37 +334,42 @@ void TradesRepository::insertLegsAndTags(const Trade& trade) {
     const std::string type = legTypeName(leg.type);
     const std::string price = leg.price.toString(), quantity = leg.quantity.toString(), fees = leg.fees.toString();
     Nullable<std::string> sl = decimalText(leg.plannedSl), tp = decimalText(leg.plannedTp);
-    tx_.sql() << kInsertLeg, soci::use(leg.id, "id"), soci::use(trade.id, "trade_id"),
-        soci::use(position, "position"), soci::use(type, "leg_type"), soci::use(price, "price"),
-        soci::use(quantity, "quantity"), soci::use(fees, "fees"), soci::use(sl.value, sl.indicator, "planned_sl"),
-        soci::use(tp.value, tp.indicator, "planned_tp"), soci::use(leg.executedAt, "executed_at");
+    Statement(tx_, kInsertLeg)
+        .bind(soci::use(leg.id, "id"), soci::use(trade.id, "trade_id"), soci::use(position, "position"),
+              soci::use(type, "leg_type"), soci::use(price, "price"), soci::use(quantity, "quantity"),
+              soci::use(fees, "fees"), soci::use(sl.value, sl.indicator, "planned_sl"),
+              soci::use(tp.value, tp.indicator, "planned_tp"), soci::use(leg.executedAt, "executed_at"))
+        .execute(true);
   }
   for (std::size_t i = 0; i < trade.fields.tagIds.size(); ++i) {
     const int position = static_cast<int>(i);
-    tx_.sql() << kInsertTag, soci::use(trade.id, "trade_id"), soci::use(trade.fields.tagIds[i], "tag_id"),
-        soci::use(position, "position");
+    Statement(tx_, kInsertTag)
+        .bind(soci::use(trade.id, "trade_id"), soci::use(trade.fields.tagIds[i], "tag_id"),
+              soci::use(position, "position"))
+        .execute(true);
   }
 }
 
 std::optional<Trade> TradesRepository::find(const std::string& userId, const std::string& id, bool lockForChange) {
   TradeRow row;
   const bool lock = lockForChange && tx_.backend() == Backend::Postgresql;
-  soci::details::prepare_temp_type prepared =
-      (tx_.sql().prepare << (lock ? kSelectTradeForUpdatePostgresql : kSelectTrade));
-  row.bindInto(prepared);
-  prepared, soci::use(id, "id"), soci::use(userId, "user_id");
-  std::vector<Trade> found = fetchAll(prepared, row);
-  if (found.empty()) return std::nullopt;
-  Trade trade = std::move(found.front());
+  Trade trade;
+  {
+    Statement statement(tx_, lock ? kSelectTradeForUpdatePostgresql : kSelectTrade);
+    row.bindInto(statement);
+    statement.bind(soci::use(id, "id"), soci::use(userId, "user_id"));
+    if (!statement.execute(true)) return std::nullopt;
+    trade = row.toTrade();
+  }
 
   TradeLeg leg;
   std::string type, price, quantity, fees;
   Nullable<std::string> sl, tp;
-  soci::statement legs = (tx_.sql().prepare << kSelectLegs, soci::use(trade.id, "trade_id"), soci::into(leg.id),
-                          soci::into(type), soci::into(price), soci::into(quantity), soci::into(fees),
-                          soci::into(sl.value, sl.indicator), soci::into(tp.value, tp.indicator),
-                          soci::into(leg.executedAt));
-  legs.execute();
+  Statement legs(tx_, kSelectLegs);
+  legs.bind(soci::use(trade.id, "trade_id"), soci::into(leg.id), soci::into(type), soci::into(price),
+            soci::into(quantity), soci::into(fees), soci::into(sl.value, sl.indicator),
+            soci::into(tp.value, tp.indicator), soci::into(leg.executedAt));
+  legs.execute(false);
   while (legs.fetch()) {
     leg.type = type == "exit" ? LegType::Exit : LegType::Entry;
     leg.price = decimalFrom(price);
@@ -346,50 +380,53 @@ std::optional<Trade> TradesRepository::find(const std::string& userId, const std
     trade.fields.legs.push_back(leg);
   }
   std::string tagId;
-  soci::statement tags =
-      (tx_.sql().prepare << kSelectTags, soci::use(trade.id, "trade_id"), soci::into(tagId));
-  tags.execute();
+  Statement tags(tx_, kSelectTags);
+  tags.bind(soci::use(trade.id, "trade_id"), soci::into(tagId));
+  tags.execute(false);
   while (tags.fetch()) trade.fields.tagIds.push_back(tagId);
   return trade;
 }
 
-std::vector<Trade> TradesRepository::livePage(const std::string& userId, const std::optional<TradeCursor>& cursor,
-                                              int limit) {
+void TradesRepository::livePage(const std::string& userId, const std::optional<TradeCursor>& cursor, int limit,
+                                const StoredTradeVisitor& visit) {
   // Without a cursor the page starts above every real key.
   const long long openedAt = cursor ? cursor->openedAt : std::numeric_limits<long long>::max();
   const std::string id = cursor ? cursor->id : "";
-  const auto bind = [&](soci::details::prepare_temp_type& statement) {
-    statement, soci::use(userId, "user_id"), soci::use(openedAt, "opened_at"), soci::use(id, "id"),
-        soci::use(limit, "limit");
+  const auto bind = [&](Statement& statement) {
+    statement.bind(soci::use(userId, "user_id"), soci::use(openedAt, "opened_at"), soci::use(id, "id"),
+                   soci::use(limit, "limit"));
   };
-  return listWithTags(tx_.sql(), kSelectLivePage, kSelectLivePageTags, bind);
+  visitWithTags(tx_, kSelectLivePage, kSelectLivePageTags, bind, visit);
 }
 
-std::vector<Trade> TradesRepository::livePageStampedWithin(const std::string& userId,
-                                                          const std::optional<TradeCursor>& cursor, int limit,
-                                                          EpochMillis from, EpochMillis to) {
+void TradesRepository::livePageStampedWithin(const std::string& userId, const std::optional<TradeCursor>& cursor,
+                                             int limit, EpochMillis from, EpochMillis to,
+                                             const StoredTradeVisitor& visit) {
   const long long openedAt = cursor ? cursor->openedAt : std::numeric_limits<long long>::max();
   const std::string id = cursor ? cursor->id : "";
-  const auto bind = [&](soci::details::prepare_temp_type& statement) {
-    statement, soci::use(userId, "user_id"), soci::use(from, "stamp_from"), soci::use(to, "stamp_to"),
-        soci::use(openedAt, "opened_at"), soci::use(id, "id"), soci::use(limit, "limit");
+  const auto bind = [&](Statement& statement) {
+    statement.bind(soci::use(userId, "user_id"), soci::use(from, "stamp_from"), soci::use(to, "stamp_to"),
+                   soci::use(openedAt, "opened_at"), soci::use(id, "id"), soci::use(limit, "limit"));
   };
-  return listWithTags(tx_.sql(), kSelectStampedPage, kSelectStampedPageTags, bind);
+  visitWithTags(tx_, kSelectStampedPage, kSelectStampedPageTags, bind, visit);
 }
 
-std::vector<Trade> TradesRepository::trash(const std::string& userId, EpochMillis since, int limit) {
-  const auto bind = [&](soci::details::prepare_temp_type& statement) {
-    statement, soci::use(userId, "user_id"), soci::use(since, "since"), soci::use(limit, "limit");
+void TradesRepository::trash(const std::string& userId, EpochMillis since, int limit,
+                             const StoredTradeVisitor& visit) {
+  const auto bind = [&](Statement& statement) {
+    statement.bind(soci::use(userId, "user_id"), soci::use(since, "since"), soci::use(limit, "limit"));
   };
-  return listWithTags(tx_.sql(), kSelectTrash, kSelectTrashTags, bind);
+  visitWithTags(tx_, kSelectTrash, kSelectTrashTags, bind, visit);
 }
 
 
 void TradesRepository::setDeletedAt(const std::string& userId, const std::string& id,
                                     std::optional<EpochMillis> deletedAt, EpochMillis updatedAt) {
   Nullable<long long> deleted(deletedAt);
-  tx_.sql() << kSetDeletedAt, soci::use(deleted.value, deleted.indicator, "deleted_at"),
-      soci::use(updatedAt, "updated_at"), soci::use(id, "id"), soci::use(userId, "user_id");
+  Statement(tx_, kSetDeletedAt)
+      .bind(soci::use(deleted.value, deleted.indicator, "deleted_at"), soci::use(updatedAt, "updated_at"),
+            soci::use(id, "id"), soci::use(userId, "user_id"))
+      .execute(true);
 }
 
 long long TradesRepository::purgeDeletedBefore(EpochMillis cutoff) {
@@ -402,9 +439,10 @@ std::vector<ClosedTradeFacts> TradesRepository::closedLive(const std::string& us
   long long closedAt = 0;
   std::string pnl;
   Nullable<std::string> emotionId;
-  soci::statement statement = (tx_.sql().prepare << kSelectClosedLive, soci::use(userId, "user_id"),
-                               soci::into(closedAt), soci::into(pnl), soci::into(emotionId.value, emotionId.indicator));
-  statement.execute();
+  Statement statement(tx_, kSelectClosedLive);
+  statement.bind(soci::use(userId, "user_id"), soci::into(closedAt), soci::into(pnl),
+                 soci::into(emotionId.value, emotionId.indicator));
+  statement.execute(false);
   std::vector<ClosedTradeFacts> facts;
   while (statement.fetch()) facts.push_back({closedAt, decimalFrom(pnl), emotionId.get()});
   return facts;
@@ -413,12 +451,11 @@ std::vector<ClosedTradeFacts> TradesRepository::closedLive(const std::string& us
 std::vector<RrRow> TradesRepository::rewardToRiskRows(const std::string& userId, std::optional<int> limit) {
   std::string symbol, planned, realized;
   int rowLimit = limit.value_or(0);
-  soci::statement statement = limit ? (tx_.sql().prepare << kSelectLatestRewardToRisk, soci::use(userId, "user_id"),
-                                       soci::use(rowLimit, "limit"), soci::into(symbol), soci::into(planned),
-                                       soci::into(realized))
-                                    : (tx_.sql().prepare << kSelectRewardToRisk, soci::use(userId, "user_id"),
-                                       soci::into(symbol), soci::into(planned), soci::into(realized));
-  statement.execute();
+  Statement statement(tx_, limit ? kSelectLatestRewardToRisk : kSelectRewardToRisk);
+  statement.bind(soci::use(userId, "user_id"));
+  if (limit) statement.bind(soci::use(rowLimit, "limit"));
+  statement.bind(soci::into(symbol), soci::into(planned), soci::into(realized));
+  statement.execute(false);
   std::vector<RrRow> rows;
   while (statement.fetch()) rows.push_back({symbol, decimalFrom(planned), decimalFrom(realized)});
   return rows;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "domain/analytics.h"
@@ -10,6 +12,21 @@
 #include "storage/database.h"
 
 namespace keldran::storage {
+
+// A trade as stored, without its legs, for lists: decimals and chart links in their
+// stored text (decimals normalised when written, chart links a JSON array). The views
+// hold only while the row is being handed over.
+struct StoredTrade {
+  std::string_view id, marketType, side, symbol, exchange, contractSize, status, avgEntryPrice, chartLinks;
+  std::optional<std::string_view> title, journal, emotionId, strategyId, pnl;
+  std::optional<std::string_view> leverage, marginType, fundingFees;  // all three or none
+  std::optional<bool> followedPlan;
+  EpochMillis openedAt = 0, createdAt = 0, updatedAt = 0;
+  std::optional<EpochMillis> closedAt, deletedAt;
+  const std::vector<std::string>* tagIds = nullptr;  // never null while handed over
+};
+
+using StoredTradeVisitor = std::function<void(const StoredTrade&)>;
 
 // Rows of trades, their legs and tags. Every query is scoped to one account.
 class TradesRepository {
@@ -25,13 +42,14 @@ class TradesRepository {
   // `lockForChange` keeps a concurrent change of the same trade waiting until commit.
   std::optional<Trade> find(const std::string& userId, const std::string& id, bool lockForChange);
 
-  // Not deleted trades, newest opened first then by id, after `cursor`; without legs.
-  std::vector<Trade> livePage(const std::string& userId, const std::optional<TradeCursor>& cursor, int limit);
+  // Hands over not deleted trades, newest opened first then by id, after `cursor`.
+  void livePage(const std::string& userId, const std::optional<TradeCursor>& cursor, int limit,
+                const StoredTradeVisitor& visit);
   // The same page of the trades whose stamp (closed_at, else opened_at) lies in [from, to).
-  std::vector<Trade> livePageStampedWithin(const std::string& userId, const std::optional<TradeCursor>& cursor,
-                                           int limit, EpochMillis from, EpochMillis to);
-  // Trades deleted at or after `since`, most recently deleted first; without legs.
-  std::vector<Trade> trash(const std::string& userId, EpochMillis since, int limit);
+  void livePageStampedWithin(const std::string& userId, const std::optional<TradeCursor>& cursor, int limit,
+                             EpochMillis from, EpochMillis to, const StoredTradeVisitor& visit);
+  // Hands over trades deleted at or after `since`, most recently deleted first.
+  void trash(const std::string& userId, EpochMillis since, int limit, const StoredTradeVisitor& visit);
 
   void setDeletedAt(const std::string& userId, const std::string& id, std::optional<EpochMillis> deletedAt,
                     EpochMillis updatedAt);

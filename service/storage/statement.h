@@ -1,0 +1,69 @@
+#pragma once
+
+#include <soci/soci.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "storage/database.h"
+
+namespace keldran::storage {
+
+// The statements prepared on one connection, by their SQL text. They belong to that
+// connection: when it is replaced, its cache is cleared first.
+class StatementCache {
+ public:
+  struct Entry {
+    explicit Entry(soci::statement prepared) : statement(std::move(prepared)) {}
+    soci::statement statement;
+    bool inUse = false;
+  };
+
+  // The entry of `query` on `sql`, prepared on first use and marked in use; nothing
+  // while it is already in use (the same query nested in its own fetch loop).
+  Entry* take(soci::session& sql, const std::string& query);
+  void give(Entry& entry) { entry.inUse = false; }
+  // Forgets an entry whose state is not known to be clean.
+  void discard(Entry& entry);
+  void clear() { entries_.clear(); }
+
+ private:
+  std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;
+};
+
+// One use of a statement of the transaction's connection: prepared (parsed and planned)
+// on the connection's first use of the query and kept for later transactions on it.
+// Variables bound here stay bound for this object's life only.
+//   Statement(tx, kSelectName).bind(soci::use(id, "id"), soci::into(name)).execute(true)
+class Statement {
+ public:
+  Statement(Transaction& tx, const std::string& query);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  template <class... Exchanges>
+  Statement& bind(Exchanges&&... exchanges) {
+    (statement_->exchange(std::forward<Exchanges>(exchanges)), ...);
+    return *this;
+  }
+
+  // Runs the statement; with `fetchFirst` the first row, if any, is in the into
+  // variables. True when a row was fetched.
+  bool execute(bool fetchFirst);
+  // The next row into the into variables; false after the last.
+  bool fetch();
+  long long affectedRows() { return statement_->get_affected_rows(); }
+
+ private:
+  Transaction& tx_;
+  StatementCache::Entry* entry_ = nullptr;
+  std::optional<soci::statement> once_;
+  soci::statement* statement_ = nullptr;
+  bool defined_ = false;
+};
+
+}  // namespace keldran::storage
