@@ -4,16 +4,14 @@ Usage: window_import_test.py DESKTOP_BINARY SERVER_BINARY
 """
 
 import datetime
-import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
-import urllib.request
 
-from desktop_support import free_port, isolated_env, stop_process, wait_until
+from desktop_support import isolated_env, wait_until
+from journal_service import JournalService
 from webdriver import Driver, Session
 
 BINARY = ""
@@ -26,49 +24,12 @@ def button_xpath(text):
     return f"//button[normalize-space()='{text}']"
 
 
-class JournalService:
-    """A keldran-server of the test's own, on a free port with a fresh SQLite file."""
-
-    def __init__(self, root):
-        self.port = free_port()
-        self.log = open(os.path.join(root, "server.log"), "w")
-        self.process = subprocess.Popen(
-            [SERVER, "--listen", f"127.0.0.1:{self.port}", "--database", f"sqlite:{root}/journal.db",
-             "--allow-origin", "keldran://localhost", "--threads", "2"],
-            stdout=self.log, stderr=self.log)
-        wait_until(self._healthy, 30, "keldran-server to answer")
-
-    @property
-    def api(self):
-        return f"http://127.0.0.1:{self.port}/api/v1"
-
-    def _healthy(self):
-        try:
-            with urllib.request.urlopen(f"{self.api}/health", timeout=2) as reply:
-                return reply.status == 200
-        except OSError:
-            return False
-
-    def call(self, method, path, body=None, token=None):
-        headers = {"Content-Type": "application/json"}
-        if token:
-            headers["Authorization"] = f"Bearer {token}"
-        data = None if body is None else json.dumps(body).encode()
-        request = urllib.request.Request(f"{self.api}{path}", data=data, method=method, headers=headers)
-        with urllib.request.urlopen(request, timeout=10) as reply:
-            return json.loads(reply.read() or b"null")
-
-    def stop(self):
-        stop_process(self.process)
-        self.log.close()
-
-
 class WindowImportTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="keldran-window-import-")
         self.env = isolated_env(self.root)
         self.env["LANGUAGE"] = "en_US"
-        self.service = JournalService(self.root)
+        self.service = JournalService(SERVER, self.root)
         reply = self.service.call("POST", "/auth/register", {
             "email": "window@example.com", "password": "window test password", "display_name": "Window"})
         self.tokens = reply["tokens"]

@@ -7,16 +7,14 @@ Screenshots go to $KELDRAN_WINDOW_SHOTS when it is set.
 
 import base64
 import datetime
-import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
-import urllib.request
 
-from desktop_support import free_port, isolated_env, stop_process, wait_until
+from desktop_support import isolated_env
+from journal_service import JournalService
 from webdriver import Driver, Session
 
 BINARY = ""
@@ -47,43 +45,6 @@ return {
 """
 
 
-class JournalService:
-    """A keldran-server on a free port with a fresh SQLite file."""
-
-    def __init__(self, root):
-        self.port = free_port()
-        self.log = open(os.path.join(root, "server.log"), "w")
-        self.process = subprocess.Popen(
-            [SERVER, "--listen", f"127.0.0.1:{self.port}", "--database", f"sqlite:{root}/journal.db",
-             "--allow-origin", "keldran://localhost", "--threads", "2"],
-            stdout=self.log, stderr=self.log)
-        wait_until(self._healthy, 30, "keldran-server to answer")
-
-    @property
-    def api(self):
-        return f"http://127.0.0.1:{self.port}/api/v1"
-
-    def _healthy(self):
-        try:
-            with urllib.request.urlopen(f"{self.api}/health", timeout=2) as reply:
-                return reply.status == 200
-        except OSError:
-            return False
-
-    def call(self, method, path, body=None, token=None):
-        headers = {"Content-Type": "application/json"}
-        if token:
-            headers["Authorization"] = f"Bearer {token}"
-        data = None if body is None else json.dumps(body).encode()
-        request = urllib.request.Request(f"{self.api}{path}", data=data, method=method, headers=headers)
-        with urllib.request.urlopen(request, timeout=10) as reply:
-            return json.loads(reply.read() or b"null")
-
-    def stop(self):
-        stop_process(self.process)
-        self.log.close()
-
-
 def closed_trade(symbol, exit_price, closed_at):
     at = lambda moment: moment.isoformat().replace("+00:00", "Z")
     return {"market_type": "spot", "side": "long", "symbol": symbol, "exchange": "Binance", "legs": [
@@ -95,7 +56,7 @@ def closed_trade(symbol, exit_price, closed_at):
 class WindowInsightTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="keldran-window-insight-")
-        self.service = JournalService(self.root)
+        self.service = JournalService(SERVER, self.root)
         reply = self.service.call("POST", "/auth/register", {
             "email": "insight@example.com", "password": "window test password", "display_name": "Insight"})
         self.tokens = reply["tokens"]

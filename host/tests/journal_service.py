@@ -1,0 +1,43 @@
+"""A keldran-server of a window test's own, on a free loopback port with a fresh SQLite file."""
+
+import json
+import os
+import subprocess
+import urllib.request
+
+from desktop_support import free_port, stop_process, wait_until
+
+
+class JournalService:
+    def __init__(self, server, root):
+        self.port = free_port()
+        self.log = open(os.path.join(root, "server.log"), "w")
+        self.process = subprocess.Popen(
+            [server, "--listen", f"127.0.0.1:{self.port}", "--database", f"sqlite:{root}/journal.db",
+             "--allow-origin", "keldran://localhost", "--threads", "2"],
+            stdout=self.log, stderr=self.log)
+        wait_until(self._healthy, 30, "keldran-server to answer")
+
+    @property
+    def api(self):
+        return f"http://127.0.0.1:{self.port}/api/v1"
+
+    def _healthy(self):
+        try:
+            with urllib.request.urlopen(f"{self.api}/health", timeout=2) as reply:
+                return reply.status == 200
+        except OSError:
+            return False
+
+    def call(self, method, path, body=None, token=None):
+        headers = {"Content-Type": "application/json"}
+        if token:
+            headers["Authorization"] = f"Bearer {token}"
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(f"{self.api}{path}", data=data, method=method, headers=headers)
+        with urllib.request.urlopen(request, timeout=10) as reply:
+            return json.loads(reply.read() or b"null")
+
+    def stop(self):
+        stop_process(self.process)
+        self.log.close()
