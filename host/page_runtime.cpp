@@ -21,8 +21,9 @@ std::string_view trimmed(std::string_view text) {
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char expected, char actual) { return std::tolower(static_cast<unsigned char>(actual)) == expected; });
+         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char expected, char actual) {
+           return std::tolower(static_cast<unsigned char>(actual)) == expected;
+         });
 }
 
 shell::Error problem(std::string_view value, std::string_view reason) {
@@ -35,7 +36,8 @@ bool validPort(std::string_view hostAndPort) {
   auto colon = hostAndPort.rfind(':');
   if (colon == std::string_view::npos || (close != std::string_view::npos && colon < close)) return true;
   auto digits = hostAndPort.substr(colon + 1);
-  if (digits.empty() || digits.size() > 5 || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
+  if (digits.empty() || digits.size() > 5 ||
+      !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
     return false;
   }
   auto port = std::stoi(std::string(digits));

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the interface's unit
+# Installs what is missing, builds everything, checks the formatting and runs every test: the interface's unit
 # tests, its browser tests (Debian's Chromium against a real keldran-server), then every
 # C++ suite through CTest (unit, functional on SQLite and PostgreSQL, and the real
 # desktop window under Xvfb).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
+
+echo "== Formatting"
+"$root/scripts/check-format.sh"
 
 echo "== Interface tests"
 (cd "$root/ui" && npm test)

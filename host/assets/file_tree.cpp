@@ -30,9 +30,12 @@ EntryKind FileTree::kind(std::string_view name) const {
 
 shell::Result<std::string> FileTree::read(std::string_view name) const {
   switch (kind(name)) {
-    case EntryKind::File: return std::string(files_.find(name)->second);
-    case EntryKind::Folder: return shell::Error("assets: read " + std::string(name) + ": is a folder");
-    case EntryKind::Missing: break;
+    case EntryKind::File:
+      return std::string(files_.find(name)->second);
+    case EntryKind::Folder:
+      return shell::Error("assets: read " + std::string(name) + ": is a folder");
+    case EntryKind::Missing:
+      break;
   }
   return shell::Error("assets: open " + std::string(name) + ": file does not exist");
 }

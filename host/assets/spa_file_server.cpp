@@ -46,9 +46,7 @@ std::string fileNameFor(const FileTree& tree, std::string_view encodedPath) {
   return std::string(path);
 }
 
-shell::AssetResponse notFound() {
-  return {404, {{"Content-Type", "text/plain; charset=utf-8"}}, "404 page not found"};
-}
+shell::AssetResponse notFound() { return {404, {{"Content-Type", "text/plain; charset=utf-8"}}, "404 page not found"}; }
 
 shell::AssetResponse serveSpaFile(const FileTree& tree, const shell::AssetRequest& request) {
   auto name = fileNameFor(tree, request.path);

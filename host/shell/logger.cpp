@@ -16,12 +16,23 @@ std::string quoteIfNeeded(std::string_view value) {
   std::string quoted = "\"";
   for (char c : value) {
     switch (c) {
-      case '"': quoted += "\\\""; break;
-      case '\\': quoted += "\\\\"; break;
-      case '\n': quoted += "\\n"; break;
-      case '\r': quoted += "\\r"; break;
-      case '\t': quoted += "\\t"; break;
-      default: quoted += c;
+      case '"':
+        quoted += "\\\"";
+        break;
+      case '\\':
+        quoted += "\\\\";
+        break;
+      case '\n':
+        quoted += "\\n";
+        break;
+      case '\r':
+        quoted += "\\r";
+        break;
+      case '\t':
+        quoted += "\\t";
+        break;
+      default:
+        quoted += c;
     }
   }
   return quoted + "\"";
@@ -43,8 +54,7 @@ std::mutex& lineLoggerMutex() {
 
 }  // namespace
 
-std::string formatLogRecord(LogLevel level, std::string_view message,
-                            std::initializer_list<LogAttribute> attributes) {
+std::string formatLogRecord(LogLevel level, std::string_view message, std::initializer_list<LogAttribute> attributes) {
   std::string line = "level=" + levelName(level) + " msg=" + quoteIfNeeded(message);
   for (const auto& attribute : attributes) {
     line += " " + attribute.key + "=" + quoteIfNeeded(attribute.value);
@@ -54,10 +64,9 @@ std::string formatLogRecord(LogLevel level, std::string_view message,
 
 Logger::Logger(std::ostream& out) : out_(out) {}
 
-void Logger::log(LogLevel level, std::string_view message,
-                 std::initializer_list<LogAttribute> attributes) {
-  std::string line = "time=" + localTimeStamp("%Y-%m-%dT%H:%M:%S%z") + " " +
-                     formatLogRecord(level, message, attributes) + "\n";
+void Logger::log(LogLevel level, std::string_view message, std::initializer_list<LogAttribute> attributes) {
+  std::string line =
+      "time=" + localTimeStamp("%Y-%m-%dT%H:%M:%S%z") + " " + formatLogRecord(level, message, attributes) + "\n";
   std::lock_guard lock(mutex_);
   out_ << line << std::flush;
 }

@@ -31,8 +31,7 @@ class Logger {
 };
 
 // Formats one structured line without its time stamp: `level=INFO msg=update k=v`.
-std::string formatLogRecord(LogLevel level, std::string_view message,
-                            std::initializer_list<LogAttribute> attributes);
+std::string formatLogRecord(LogLevel level, std::string_view message, std::initializer_list<LogAttribute> attributes);
 
 // The process-wide plain line logger: "YYYY/MM/DD HH:MM:SS text" in local time on
 // standard error. Safe to use from any thread.

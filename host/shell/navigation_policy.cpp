@@ -17,8 +17,7 @@ std::string schemeOf(std::string_view uri) {
   auto colon = uri.find(':');
   if (colon == std::string_view::npos || colon == 0) return {};
   auto scheme = uri.substr(0, colon);
-  bool valid = std::isalpha(static_cast<unsigned char>(scheme[0])) &&
-               std::ranges::all_of(scheme, [](unsigned char c) {
+  bool valid = std::isalpha(static_cast<unsigned char>(scheme[0])) && std::ranges::all_of(scheme, [](unsigned char c) {
                  return std::isalnum(c) || c == '+' || c == '-' || c == '.';
                });
   return valid ? lowerCase(scheme) : std::string();

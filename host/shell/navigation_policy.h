@@ -7,9 +7,9 @@
 namespace shell {
 
 enum class NavigationDecision {
-  Allow,           // stays in the window
-  OpenInBrowser,   // handed to the system browser, ignored in the window
-  Ignore,          // neither followed nor opened
+  Allow,          // stays in the window
+  OpenInBrowser,  // handed to the system browser, ignored in the window
+  Ignore,         // neither followed nor opened
 };
 
 // Where a navigation of the window goes. The page's own origins, blob: and about:

@@ -36,8 +36,8 @@ class DevServer {
       response.set_header("Keep-Alive", "timeout=5");
       response.set_content("reply:" + request.body, "text/plain");
     };
-    for (auto method : {&httplib::Server::Get, &httplib::Server::Post, &httplib::Server::Put,
-                        &httplib::Server::Patch, &httplib::Server::Delete}) {
+    for (auto method : {&httplib::Server::Get, &httplib::Server::Post, &httplib::Server::Put, &httplib::Server::Patch,
+                        &httplib::Server::Delete}) {
       (server_.*method)(".*", record);
     }
     port_ = server_.bind_to_any_port("127.0.0.1");
@@ -72,9 +72,14 @@ TEST(DevServerProxy, ForwardsRequestAndPassesReplyBack) {
       .method = "POST",
       .path = "/api/items",
       .query = "a=1&b=two%20words",
-      .headers = {{"X-Custom", "kept"}, {"Content-Type", "application/json"}, {"Connection", "X-Private"},
-                  {"X-Private", "dropped"}, {"Keep-Alive", "timeout=1"}, {"Proxy-Authorization", "secret"},
-                  {"TE", "trailers"}, {"Host", "keldran.invalid"}},
+      .headers = {{"X-Custom", "kept"},
+                  {"Content-Type", "application/json"},
+                  {"Connection", "X-Private"},
+                  {"X-Private", "dropped"},
+                  {"Keep-Alive", "timeout=1"},
+                  {"Proxy-Authorization", "secret"},
+                  {"TE", "trailers"},
+                  {"Host", "keldran.invalid"}},
       .body = "{\"x\":1}",
   });
 

@@ -16,7 +16,8 @@ std::string threadName() { return std::this_thread::get_id() == kMainThread ? "m
 
 shell::AssetResponse echo(const shell::AssetRequest& request) {
   if (request.path == "/") {
-    return {200, {{"Content-Type", "text/html; charset=utf-8"}},
+    return {200,
+            {{"Content-Type", "text/html; charset=utf-8"}},
             "<!doctype html><title>probe</title><div id=root>probe</div>"};
   }
   auto body = request.method + "|" + request.path + "|" + request.query + "|" +
@@ -37,7 +38,9 @@ shell::MenuAction record(std::string label) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  shell::Application application({.name = "Shell Probe", .description = "probe", .assetHandler = echo,
+  shell::Application application({.name = "Shell Probe",
+                                  .description = "probe",
+                                  .assetHandler = echo,
                                   .allowAutomation = automationRequested(argc, argv)});
   shell::Menu menu;
   menu.addSubmenu("Probe").addItem("First", record("First")).addItem("Second", record("Second"));

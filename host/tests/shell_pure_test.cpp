@@ -65,13 +65,15 @@ TEST(DownloadName, NumbersCopiesInsteadOfOverwriting) {
   EXPECT_EQ(shell::uniqueDownloadPath("/d", "fresh.csv", exists), "/d/fresh.csv");
   EXPECT_EQ(shell::uniqueDownloadPath("/d", ".csv", exists), "/d/.csv (1)");
   EXPECT_EQ(shell::uniqueDownloadPath("/d", "notes", exists), "/d/notes (1)");
-  EXPECT_EQ(shell::uniqueDownloadPath("/d", "a.tar.gz", [](auto&& p) { return p == "/d/a.tar.gz"; }), "/d/a.tar (1).gz");
+  EXPECT_EQ(shell::uniqueDownloadPath("/d", "a.tar.gz", [](auto&& p) { return p == "/d/a.tar.gz"; }),
+            "/d/a.tar (1).gz");
 }
 
 TEST(Languages, LocaleNamesBecomeWebTags) {
   EXPECT_EQ(shell::webLanguageTags({"tr_TR.UTF-8", "tr_TR", "tr.UTF-8", "tr", "C"}),
             (std::vector<std::string>{"tr-TR", "tr"}));
-  EXPECT_EQ(shell::webLanguageTags({"de_DE.UTF-8@euro", "de_DE@euro", "de"}), (std::vector<std::string>{"de-DE", "de"}));
+  EXPECT_EQ(shell::webLanguageTags({"de_DE.UTF-8@euro", "de_DE@euro", "de"}),
+            (std::vector<std::string>{"de-DE", "de"}));
   EXPECT_EQ(shell::webLanguageTags({"C.UTF-8", "C", "POSIX"}), std::vector<std::string>{});
 }
 

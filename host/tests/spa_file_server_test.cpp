@@ -42,34 +42,27 @@ TEST_P(SpaFileServerTest, AnswersPathWithFileOrIndexOrNotFound) {
 constexpr auto kHtml = "text/html; charset=utf-8";
 constexpr auto kPlain = "text/plain; charset=utf-8";
 
-INSTANTIATE_TEST_SUITE_P(Paths, SpaFileServerTest, testing::Values(
-    ServeCase{"/", 200, kIndex, kHtml},
-    ServeCase{"", 200, kIndex, kHtml},
-    ServeCase{"/index.html", 200, kIndex, kHtml},
-    ServeCase{"/settings", 200, kIndex, kHtml},
-    ServeCase{"/dashboard/deeper/route", 200, kIndex, kHtml},
-    ServeCase{"/assets/../index.html", 200, kIndex, kHtml},
-    ServeCase{"/assets/../favicon.svg", 200, kIndex, kHtml},
-    ServeCase{"/x..y", 200, kIndex, kHtml},
-    ServeCase{"/assets", 404, "404 page not found", kPlain},
-    ServeCase{"/assets/", 200, kIndex, kHtml},
-    ServeCase{"//favicon.svg", 200, kIndex, kHtml},
-    ServeCase{"/./favicon.svg", 200, kIndex, kHtml},
-    ServeCase{"/favicon.svg", 200, "<svg/>", "image/svg+xml"},
-    ServeCase{"favicon.svg", 200, "<svg/>", "image/svg+xml"},
-    ServeCase{"/assets/app-1a2b.js", 200, "console.log(1)", "text/javascript; charset=utf-8"},
-    ServeCase{"/assets/app-1a2b.css", 200, "body{}", "text/css; charset=utf-8"},
-    ServeCase{"/assets/inter-latin-400.woff2", 200, "wOF2", "font/woff2"},
-    ServeCase{"/assets/data.bin", 200, "\x01\x02", "application/octet-stream"},
-    ServeCase{"/notes", 200, "no extension", "application/octet-stream"},
-    ServeCase{"/assets/two%20words.txt", 200, "spaced", kPlain},
-    ServeCase{"/fav%69con.SVG", 200, kIndex, kHtml},
-    ServeCase{"/fav%69con.svg", 200, "<svg/>", "image/svg+xml"},
-    ServeCase{"/assets%2F..%2Ffavicon.svg", 200, kIndex, kHtml},
-    ServeCase{"/%2e%2e/favicon.svg", 200, kIndex, kHtml},
-    ServeCase{"/favicon.svg%", 200, kIndex, kHtml},
-    ServeCase{"/favicon.svg%4", 200, kIndex, kHtml},
-    ServeCase{"/favicon%zzsvg", 200, kIndex, kHtml}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SpaFileServerTest,
+    testing::Values(
+        ServeCase{"/", 200, kIndex, kHtml}, ServeCase{"", 200, kIndex, kHtml},
+        ServeCase{"/index.html", 200, kIndex, kHtml}, ServeCase{"/settings", 200, kIndex, kHtml},
+        ServeCase{"/dashboard/deeper/route", 200, kIndex, kHtml},
+        ServeCase{"/assets/../index.html", 200, kIndex, kHtml}, ServeCase{"/assets/../favicon.svg", 200, kIndex, kHtml},
+        ServeCase{"/x..y", 200, kIndex, kHtml}, ServeCase{"/assets", 404, "404 page not found", kPlain},
+        ServeCase{"/assets/", 200, kIndex, kHtml}, ServeCase{"//favicon.svg", 200, kIndex, kHtml},
+        ServeCase{"/./favicon.svg", 200, kIndex, kHtml}, ServeCase{"/favicon.svg", 200, "<svg/>", "image/svg+xml"},
+        ServeCase{"favicon.svg", 200, "<svg/>", "image/svg+xml"},
+        ServeCase{"/assets/app-1a2b.js", 200, "console.log(1)", "text/javascript; charset=utf-8"},
+        ServeCase{"/assets/app-1a2b.css", 200, "body{}", "text/css; charset=utf-8"},
+        ServeCase{"/assets/inter-latin-400.woff2", 200, "wOF2", "font/woff2"},
+        ServeCase{"/assets/data.bin", 200, "\x01\x02", "application/octet-stream"},
+        ServeCase{"/notes", 200, "no extension", "application/octet-stream"},
+        ServeCase{"/assets/two%20words.txt", 200, "spaced", kPlain}, ServeCase{"/fav%69con.SVG", 200, kIndex, kHtml},
+        ServeCase{"/fav%69con.svg", 200, "<svg/>", "image/svg+xml"},
+        ServeCase{"/assets%2F..%2Ffavicon.svg", 200, kIndex, kHtml},
+        ServeCase{"/%2e%2e/favicon.svg", 200, kIndex, kHtml}, ServeCase{"/favicon.svg%", 200, kIndex, kHtml},
+        ServeCase{"/favicon.svg%4", 200, kIndex, kHtml}, ServeCase{"/favicon%zzsvg", 200, kIndex, kHtml}));
 
 TEST(SpaFileServer, IgnoresQueryAndMethod) {
   auto handler = assets::spaFileServer(frontendTree());
@@ -87,7 +80,8 @@ TEST(SpaFileServer, SetsOnlyContentType) {
 }
 
 TEST(SpaFileServer, AnswersNotFoundWhenTreeHasNoIndex) {
-  auto response = assets::spaFileServer(assets::FileTree(std::vector<assets::EmbeddedFile>{{"favicon.svg", "<svg/>"}}))({.path = "/settings"});
+  auto response = assets::spaFileServer(assets::FileTree(std::vector<assets::EmbeddedFile>{{"favicon.svg", "<svg/>"}}))(
+      {.path = "/settings"});
   EXPECT_EQ(response.status, 404);
   EXPECT_EQ(response.body, "404 page not found");
 }
@@ -112,8 +106,10 @@ TEST(FileTree, SubTreeOfMissingFolderIsAnError) {
 }
 
 TEST(FileTree, ValidNames) {
-  for (const char* name : {".", "a", "a/b", "a.b/c..d", "assets/index-1.js"}) EXPECT_TRUE(assets::isValidName(name)) << name;
-  for (const char* name : {"", "/a", "a/", "a//b", "./a", "a/.", "..", "a/../b"}) EXPECT_FALSE(assets::isValidName(name)) << name;
+  for (const char* name : {".", "a", "a/b", "a.b/c..d", "assets/index-1.js"})
+    EXPECT_TRUE(assets::isValidName(name)) << name;
+  for (const char* name : {"", "/a", "a/", "a//b", "./a", "a/.", "..", "a/../b"})
+    EXPECT_FALSE(assets::isValidName(name)) << name;
 }
 
 }  // namespace

@@ -64,8 +64,8 @@ struct RawSettings {
   std::optional<std::vector<std::string>> origins, proxies;
 };
 
-Result<Options, std::string> checkSettings(const RawSettings& raw, const std::map<std::string, std::string>& environment,
-                                           std::size_t cores) {
+Result<Options, std::string> checkSettings(const RawSettings& raw,
+                                           const std::map<std::string, std::string>& environment, std::size_t cores) {
   Options options;
   if (raw.listen) {
     auto listen = parseListen(*raw.listen);
@@ -94,7 +94,8 @@ Result<Options, std::string> checkSettings(const RawSettings& raw, const std::ma
   }
   for (const std::string& proxy : raw.proxies.value_or(std::vector<std::string>{})) {
     auto range = parseAddressRange(proxy);
-    if (!range) return fail("--trusted-proxy: expected an IP address or range (such as 10.0.0.0/8), got \"" + proxy + "\"");
+    if (!range)
+      return fail("--trusted-proxy: expected an IP address or range (such as 10.0.0.0/8), got \"" + proxy + "\"");
     options.trustedProxies.push_back(*range);
   }
   if (raw.poolSize) {
@@ -138,10 +139,14 @@ Result<std::pair<std::string, std::string>, std::string> readOption(const std::v
 Result<Invocation, std::string> parseInvocation(const std::vector<std::string>& arguments,
                                                 const std::map<std::string, std::string>& environment,
                                                 std::size_t cores) {
-  RawSettings raw{lookup(environment, "KELDRAN_LISTEN"),        lookup(environment, "KELDRAN_DATABASE_URL"),
-                  lookup(environment, "KELDRAN_RELEASES_DIR"),  lookup(environment, "KELDRAN_RESET_DELIVERY"),
-                  lookup(environment, "KELDRAN_THREADS"),       lookup(environment, "KELDRAN_POOL_SIZE"),
-                  std::nullopt,                                 std::nullopt};
+  RawSettings raw{lookup(environment, "KELDRAN_LISTEN"),
+                  lookup(environment, "KELDRAN_DATABASE_URL"),
+                  lookup(environment, "KELDRAN_RELEASES_DIR"),
+                  lookup(environment, "KELDRAN_RESET_DELIVERY"),
+                  lookup(environment, "KELDRAN_THREADS"),
+                  lookup(environment, "KELDRAN_POOL_SIZE"),
+                  std::nullopt,
+                  std::nullopt};
   if (auto origins = lookup(environment, "KELDRAN_ALLOWED_ORIGINS")) raw.origins = splitList(*origins);
   if (auto proxies = lookup(environment, "KELDRAN_TRUSTED_PROXIES")) raw.proxies = splitList(*proxies);
 

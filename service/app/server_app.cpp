@@ -80,9 +80,9 @@ int runServer(const Options& options) {
 
   http::HttpServer server(
       http::ServerConfig{bindAddresses(options.listen), options.listen.port, options.threads,
-                         passwordThreadsFor(options.threads),
-                         networkThreadsFor(options.threads), std::chrono::seconds(10),
-                         connectionLimitWithinFiles(database->poolSize(), log), options.trustedProxies},
+                         passwordThreadsFor(options.threads), networkThreadsFor(options.threads),
+                         std::chrono::seconds(10), connectionLimitWithinFiles(database->poolSize(), log),
+                         options.trustedProxies},
       pipeline, log);
   try {
     server.start();
@@ -90,7 +90,8 @@ int runServer(const Options& options) {
     log.line(std::string("cannot start: ") + error.what());
     return kExitCannotStart;
   }
-  if (options.resetDelivery == http::ResetDelivery::Direct) pipeline.acceptOnlyHosts(loopbackHostNames(options.listen, server.port()));
+  if (options.resetDelivery == http::ResetDelivery::Direct)
+    pipeline.acceptOnlyHosts(loopbackHostNames(options.listen, server.port()));
   log.line("listening on " + describe(options.listen, server.port()) +
            (options.resetDelivery == http::ResetDelivery::Direct ? " (reset tokens returned directly)" : ""));
   server.serveUntilSignalled();

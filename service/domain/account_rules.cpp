@@ -31,8 +31,8 @@ bool isValidLocalPart(std::string_view local) {
   if (local.empty() || local.size() > kMaxLocalPartLength) return false;
   if (local.front() == '.' || local.back() == '.' || local.find("..") != std::string_view::npos) return false;
   for (char c : local)
-    if (c == ' ' || c == '"' || c == '(' || c == ')' || c == ',' || c == ':' || c == ';' || c == '<' ||
-        c == '>' || c == '[' || c == ']' || c == '\\')
+    if (c == ' ' || c == '"' || c == '(' || c == ')' || c == ',' || c == ':' || c == ';' || c == '<' || c == '>' ||
+        c == '[' || c == ']' || c == '\\')
       return false;
   return true;
 }

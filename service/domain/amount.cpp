@@ -15,11 +15,13 @@ Result<Decimal, AmountError> parseAmount(std::string_view text) {
 
 std::optional<std::string> amountLimitProblem(AmountError error) {
   switch (error) {
-    case AmountError::TooLong: return "must be at most " + std::to_string(kMaxAmountLength) + " characters";
+    case AmountError::TooLong:
+      return "must be at most " + std::to_string(kMaxAmountLength) + " characters";
     case AmountError::TooManyDecimals:
       return "must have at most " + std::to_string(Decimal::kMaxDecimals) + " decimal places";
     case AmountError::Empty:
-    case AmountError::Malformed: return std::nullopt;
+    case AmountError::Malformed:
+      return std::nullopt;
   }
   return std::nullopt;
 }

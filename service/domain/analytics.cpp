@@ -17,9 +17,12 @@ Decimal sumWithin(const std::vector<DayTotal>& days, DayRange range) {
 
 std::string periodLabel(LocalDay day, PeriodGroup group) {
   switch (group) {
-    case PeriodGroup::Day: return dayLabel(day);
-    case PeriodGroup::Week: return weekLabel(day);
-    case PeriodGroup::Month: return monthLabel(day);
+    case PeriodGroup::Day:
+      return dayLabel(day);
+    case PeriodGroup::Week:
+      return weekLabel(day);
+    case PeriodGroup::Month:
+      return monthLabel(day);
   }
   return dayLabel(day);
 }
@@ -75,7 +78,8 @@ Summary summarize(const SummaryInputs& in) {
   if (in.startingCapital && in.monthlyGoalPercent) {
     s.monthGoalTarget = (*in.startingCapital * *in.monthlyGoalPercent / kHundred).rounded();
     if (s.monthGoalTarget->sign() > 0)
-      s.monthGoalProgress = (s.monthPnl / (*in.startingCapital * *in.monthlyGoalPercent / kHundred) * kHundred).toNumber();
+      s.monthGoalProgress =
+          (s.monthPnl / (*in.startingCapital * *in.monthlyGoalPercent / kHundred) * kHundred).toNumber();
   }
   return s;
 }

@@ -46,7 +46,7 @@ struct DayRange {
 };
 
 struct SummaryInputs {
-  std::vector<EmotionTotal> totals;  // every closed trade is in exactly one
+  std::vector<EmotionTotal> totals;          // every closed trade is in exactly one
   std::vector<DayTotal> daysOfWeekAndMonth;  // at least currentWeek and currentMonth of today
   long long allTrades = 0;
   std::optional<Decimal> startingCapital;

@@ -8,8 +8,7 @@ namespace keldran {
 namespace {
 
 constexpr std::array<std::string_view, 10> kPalette = {
-    "#2383e2", "#0f7b6c", "#d9730d", "#9065b0", "#e03e3e",
-    "#529cca", "#ad1a72", "#dfab01", "#64473a", "#9b9a97",
+    "#2383e2", "#0f7b6c", "#d9730d", "#9065b0", "#e03e3e", "#529cca", "#ad1a72", "#dfab01", "#64473a", "#9b9a97",
 };
 
 }  // namespace

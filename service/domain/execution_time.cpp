@@ -100,9 +100,7 @@ std::optional<std::chrono::minutes> readOffset(Scanner& in) {
   return sign == '-' ? -offset : offset;
 }
 
-EpochMillis millisOf(std::chrono::sys_time<std::chrono::milliseconds> time) {
-  return time.time_since_epoch().count();
-}
+EpochMillis millisOf(std::chrono::sys_time<std::chrono::milliseconds> time) { return time.time_since_epoch().count(); }
 
 // Replies write times with a four-digit year; an offset may push a time just past one.
 bool hasFourDigitYear(std::chrono::sys_time<std::chrono::milliseconds> time) {

@@ -24,7 +24,7 @@ void Problems::notFound(std::string field, std::string message) {
 
 // A wrong type outranks everything, then something missing, then broken rules.
 InputError Problems::take() {
-  const InputErrorKind kind = wrongType_ ? InputErrorKind::WrongType
+  const InputErrorKind kind = wrongType_  ? InputErrorKind::WrongType
                               : notFound_ ? InputErrorKind::NotFound
                                           : InputErrorKind::Invalid;
   InputError error{kind, std::move(errors_)};

@@ -7,18 +7,24 @@ namespace {
 
 const char* ruleMessage(DecimalRule rule) {
   switch (rule) {
-    case DecimalRule::Any: return "must be a number";
-    case DecimalRule::AtLeastZero: return "must be a number of at least 0";
-    case DecimalRule::AboveZero: return "must be a number greater than 0";
+    case DecimalRule::Any:
+      return "must be a number";
+    case DecimalRule::AtLeastZero:
+      return "must be a number of at least 0";
+    case DecimalRule::AboveZero:
+      return "must be a number greater than 0";
   }
   return "must be a number";
 }
 
 bool meetsRule(const Decimal& value, DecimalRule rule) {
   switch (rule) {
-    case DecimalRule::Any: return true;
-    case DecimalRule::AtLeastZero: return value.sign() >= 0;
-    case DecimalRule::AboveZero: return value.sign() > 0;
+    case DecimalRule::Any:
+      return true;
+    case DecimalRule::AtLeastZero:
+      return value.sign() >= 0;
+    case DecimalRule::AboveZero:
+      return value.sign() > 0;
   }
   return false;
 }
@@ -88,8 +94,9 @@ std::optional<Decimal> JsonReader::decimal(std::string_view key, DecimalRule rul
   if (value->is_number_float()) {
     const std::string written = value->dump();
     if (written.find_first_of("eE") != std::string::npos) {
-      problems_.invalid(pathOf(key), "must be written as text, such as \"0.00000001\": a number this small or large "
-                                     "is not read exactly");
+      problems_.invalid(pathOf(key),
+                        "must be written as text, such as \"0.00000001\": a number this small or large "
+                        "is not read exactly");
       return std::nullopt;
     }
   }

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "domain/amount.h"
-#include "domain/input_error.h"
 #include "domain/execution_time.h"
+#include "domain/input_error.h"
 
 namespace keldran {
 

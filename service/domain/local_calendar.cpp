@@ -29,9 +29,7 @@ EpochMillis LocalCalendar::startOf(LocalDay day) const {
 
 std::string dayLabel(LocalDay day) { return date::format("%F", day); }
 
-std::string weekLabel(LocalDay day) {
-  return date::format("%G-W%V", day);
-}
+std::string weekLabel(LocalDay day) { return date::format("%G-W%V", day); }
 
 std::string monthLabel(LocalDay day) { return date::format("%Y-%m", day); }
 

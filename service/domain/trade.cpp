@@ -4,9 +4,12 @@ namespace keldran {
 
 const char* statusName(TradeStatus status) {
   switch (status) {
-    case TradeStatus::Open: return "open";
-    case TradeStatus::Closed: return "closed";
-    case TradeStatus::Cancelled: return "cancelled";
+    case TradeStatus::Open:
+      return "open";
+    case TradeStatus::Closed:
+      return "closed";
+    case TradeStatus::Cancelled:
+      return "cancelled";
   }
   return "open";
 }

@@ -16,8 +16,8 @@ std::string lowerCase(std::string text) {
 }
 
 // A text that must be one of a few words, in any letter case; stored in lower case.
-std::optional<std::string> readChoice(JsonReader& in, std::string_view key, std::initializer_list<std::string_view> choices,
-                                      std::string_view message) {
+std::optional<std::string> readChoice(JsonReader& in, std::string_view key,
+                                      std::initializer_list<std::string_view> choices, std::string_view message) {
   const auto raw = in.text(key);
   if (!raw) return std::nullopt;
   const std::string value = lowerCase(trimmed(*raw));
@@ -87,8 +87,8 @@ std::optional<FuturesSettings> readFutures(JsonReader& in) {
   if (leverage && (*leverage < Decimal(1) || *leverage > Decimal(200)))
     in.problems().invalid("futures.leverage", "must be a number from 1 to 200");
   settings.leverage = leverage.value_or(Decimal(1));
-  settings.marginType = readChoice(futures, "margin_type", {"cross", "isolated"}, "must be cross or isolated")
-                            .value_or("cross");
+  settings.marginType =
+      readChoice(futures, "margin_type", {"cross", "isolated"}, "must be cross or isolated").value_or("cross");
   settings.fundingFees = futures.decimal("funding_fees", DecimalRule::Any).value_or(Decimal());
   return settings;
 }
@@ -112,8 +112,8 @@ Result<TradeFields, InputError> wrongBody() {
   return fail(problems.take());
 }
 
-void patchLeg(const nlohmann::json& item, const std::string& path, TradeFields& fields,
-              std::set<std::string>& patched, Problems& problems) {
+void patchLeg(const nlohmann::json& item, const std::string& path, TradeFields& fields, std::set<std::string>& patched,
+              Problems& problems) {
   if (!item.is_object()) {
     problems.wrongType(path, "must be an object");
     return;
@@ -165,7 +165,8 @@ Result<TradeFields, InputError> readNewTrade(const nlohmann::json& body, const V
   for (const char* key : {"market_type", "side", "symbol", "exchange", "legs"}) in.required(key);
   TradeFields fields;
   fields.marketType = readChoice(in, "market_type", {"spot", "futures"}, "must be spot or futures").value_or("");
-  fields.side = readChoice(in, "side", {"long", "short", "buy", "sell"}, "must be long, short, buy or sell").value_or("");
+  fields.side =
+      readChoice(in, "side", {"long", "short", "buy", "sell"}, "must be long, short, buy or sell").value_or("");
   fields.symbol = trimmed(in.text("symbol").value_or(""));
   fields.exchange = trimmed(in.text("exchange").value_or(""));
   if (in.has("contract_size"))
@@ -221,10 +222,11 @@ Result<TradeFields, InputError> applyTradeClose(const TradeFields& current, cons
   if (executedAt && *executedAt < firstEntryTime(current))
     problems.invalid("executed_at", "must not be before the trade opened");
   if (problems.any() || !price || !quantity || !executedAt) return fail(problems.take());
-  fields.legs.push_back(TradeLeg{"", LegType::Exit, *price, *quantity,
-                                 fees.value_or(Decimal()), std::nullopt, std::nullopt, *executedAt});
+  fields.legs.push_back(TradeLeg{"", LegType::Exit, *price, *quantity, fees.value_or(Decimal()), std::nullopt,
+                                 std::nullopt, *executedAt});
   const std::string note = trimmed(reflection.value_or(""));
-  if (!note.empty()) fields.journal = fields.journal && !fields.journal->empty() ? *fields.journal + "\n\n" + note : note;
+  if (!note.empty())
+    fields.journal = fields.journal && !fields.journal->empty() ? *fields.journal + "\n\n" + note : note;
   if (followedPlan) fields.followedPlan = followedPlan;
   if (emotionId) fields.emotionId = emotionId;
   return finish(std::move(fields), catalog, problems);

@@ -9,13 +9,12 @@
 namespace keldran {
 namespace {
 
-void checkLength(std::string_view field, std::string_view text, std::size_t min, std::size_t max,
-                 Problems& problems) {
+void checkLength(std::string_view field, std::string_view text, std::size_t min, std::size_t max, Problems& problems) {
   const std::size_t count = characterCount(text);
   if (count < min || count > max) {
-    problems.invalid(std::string(field), min == 0 ? "must be at most " + std::to_string(max) + " characters"
-                                                  : "must be " + std::to_string(min) + " to " +
-                                                        std::to_string(max) + " characters");
+    problems.invalid(std::string(field),
+                     min == 0 ? "must be at most " + std::to_string(max) + " characters"
+                              : "must be " + std::to_string(min) + " to " + std::to_string(max) + " characters");
   }
 }
 
@@ -91,7 +90,8 @@ void checkCatalogRefs(const TradeFields& fields, const VisibleCatalog& catalog, 
     problems.invalid("strategy_id", "must be a strategy of your catalog");
   if (fields.tagIds.size() > kMaxTags) problems.invalid("tag_ids", "must hold at most 20 tags");
   for (std::size_t i = 0; i < fields.tagIds.size(); ++i)
-    if (!catalog.tagIds.contains(fields.tagIds[i])) problems.invalid(indexedField("tag_ids", i), "must be a tag of your catalog");
+    if (!catalog.tagIds.contains(fields.tagIds[i]))
+      problems.invalid(indexedField("tag_ids", i), "must be a tag of your catalog");
 }
 
 }  // namespace

@@ -111,7 +111,8 @@ Response emotions(AppContext& context, const Request& request) {
     sortEmotionRows(rows);
     nlohmann::json data = nlohmann::json::array();
     for (const auto& row : rows)
-      data.push_back({{"emotion", row.emotion}, {"pnl", row.pnl.toNumber()}, {"color", row.color}, {"trades", row.trades}});
+      data.push_back(
+          {{"emotion", row.emotion}, {"pnl", row.pnl.toNumber()}, {"color", row.color}, {"trades", row.trades}});
     return Response::json(200, {{"data", std::move(data)}});
   });
 }
@@ -153,9 +154,9 @@ Response pnlBreakdownReply(AppContext& context, const Request& request) {
 
 Response plannedVsActual(AppContext& context, const Request& request) {
   // Without `limit`, every row; the averages always cover every row.
-  const std::optional<int> limit =
-      request.queryValue("limit") ? std::optional(boundedIntegerQuery(request, "limit", 1, kMaxRrRows, kMaxRrRows))
-                                  : std::nullopt;
+  const std::optional<int> limit = request.queryValue("limit")
+                                       ? std::optional(boundedIntegerQuery(request, "limit", 1, kMaxRrRows, kMaxRrRows))
+                                       : std::nullopt;
   return context.db.read([&](storage::Transaction& tx) {
     const Caller caller = authenticate(tx, request);
     storage::TradesRepository trades(tx);

@@ -134,7 +134,8 @@ Response login(AppContext& context, const Request& request) {
   // Counted as failed until the password proves right, so that concurrent
   // guesses cannot get past the limit.
   if (auto wait = context.failedLogins.tryAttempt(email, AttemptWindow::Clock::now())) throw tooManyRequests(*wait);
-  const auto user = context.db.read([&](storage::Transaction& tx) { return storage::UsersRepository(tx).findByEmail(email); });
+  const auto user =
+      context.db.read([&](storage::Transaction& tx) { return storage::UsersRepository(tx).findByEmail(email); });
   const bool valid = user ? verifyPassword(password, user->passwordHash) : verifyAgainstDummy(password);
   if (!valid) throw unauthorized(kInvalidCredentials);
   context.failedLogins.forgive(email);

@@ -20,7 +20,8 @@ Response listEntries(AppContext& context, const Request& request, CatalogKind ki
   return context.db.read([&](storage::Transaction& tx) {
     const Caller caller = authenticate(tx, request);
     nlohmann::json entries = nlohmann::json::array();
-    for (const auto& entry : storage::CatalogRepository(tx).list(caller.userId, kind)) entries.push_back(entryJson(entry));
+    for (const auto& entry : storage::CatalogRepository(tx).list(caller.userId, kind))
+      entries.push_back(entryJson(entry));
     return Response::json(200, entries);
   });
 }
@@ -40,8 +41,9 @@ Response addEntry(AppContext& context, const Request& request, CatalogKind kind)
 }
 
 void registerCatalog(Router& router, AppContext& context, const std::string& path, CatalogKind kind) {
-  router.add("GET", std::string(kApiRoot) + path,
-             [&context, kind](const Request& request, const PathParams&) { return listEntries(context, request, kind); });
+  router.add("GET", std::string(kApiRoot) + path, [&context, kind](const Request& request, const PathParams&) {
+    return listEntries(context, request, kind);
+  });
   router.add("POST", std::string(kApiRoot) + path,
              [&context, kind](const Request& request, const PathParams&) { return addEntry(context, request, kind); });
 }

@@ -15,9 +15,13 @@ constexpr const char* kAllowedMethods = "GET, POST, PATCH, DELETE";
 constexpr const char* kAllowedHeaders = "Authorization, Content-Type";
 constexpr const char* kPreflightMaxAge = "600";
 
-bool startsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const std::string& text, std::string_view prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
 
-bool isDistributionPath(const std::string& path) { return startsWith(path, "/update/") || startsWith(path, "/download/"); }
+bool isDistributionPath(const std::string& path) {
+  return startsWith(path, "/update/") || startsWith(path, "/download/");
+}
 
 // Raises 414, 431 or 413 for a request over the size limits.
 void checkSizes(const Request& request) {
@@ -69,8 +73,8 @@ void checkQuery(const Request& request) {
 }  // namespace
 
 bool hashesPassword(std::string_view path) {
-  for (std::string_view route : {"/api/v1/auth/register", "/api/v1/auth/login", "/api/v1/auth/reset-password",
-                                 "/api/v1/settings/password"})
+  for (std::string_view route :
+       {"/api/v1/auth/register", "/api/v1/auth/login", "/api/v1/auth/reset-password", "/api/v1/settings/password"})
     if (path == route) return true;
   return false;
 }

@@ -28,14 +28,14 @@ class ApiError : public std::runtime_error {
   std::optional<std::chrono::seconds> retryAfter_;
 };
 
-ApiError badRequest(std::string detail);                                   // 400
-ApiError notSignedIn();                                                    // 401 "Not signed in"
-ApiError unauthorized(std::string detail);                                 // 401
+ApiError badRequest(std::string detail);                                         // 400
+ApiError notSignedIn();                                                          // 401 "Not signed in"
+ApiError unauthorized(std::string detail);                                       // 401
 ApiError notFound(std::string detail = "The requested resource was not found");  // 404
-ApiError conflict(std::string detail);                                     // 409
-ApiError payloadTooLarge();                                                // 413
-ApiError validationFailed(FieldErrors errors);                             // 422, detail names the first
-ApiError tooManyRequests(std::chrono::seconds retryAfter);                 // 429 with Retry-After
+ApiError conflict(std::string detail);                                           // 409
+ApiError payloadTooLarge();                                                      // 413
+ApiError validationFailed(FieldErrors errors);                                   // 422, detail names the first
+ApiError tooManyRequests(std::chrono::seconds retryAfter);                       // 429 with Retry-After
 
 // The standard reason phrase of a status ("Not Found").
 std::string reasonPhrase(int status);

@@ -12,8 +12,7 @@ inline constexpr const char* kApiRoot = "/api/v1";
 inline Handler withContext(AppContext& context, Response (*handler)(AppContext&, const Request&)) {
   return [&context, handler](const Request& request, const PathParams&) { return handler(context, request); };
 }
-inline Handler withContext(AppContext& context,
-                           Response (*handler)(AppContext&, const Request&, const PathParams&)) {
+inline Handler withContext(AppContext& context, Response (*handler)(AppContext&, const Request&, const PathParams&)) {
   return [&context, handler](const Request& request, const PathParams& params) {
     return handler(context, request, params);
   };

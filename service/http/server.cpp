@@ -46,10 +46,14 @@ class ServerLogger {
   ServerLogger() = default;
   explicit ServerLogger(Logger* log) : log_(log) {}
 
-  template <class Builder> void trace(Builder&&) const noexcept {}
-  template <class Builder> void info(Builder&&) const noexcept {}
-  template <class Builder> void warn(Builder&&) const noexcept {}
-  template <class Builder> void error(Builder&&) const noexcept {}
+  template <class Builder>
+  void trace(Builder&&) const noexcept {}
+  template <class Builder>
+  void info(Builder&&) const noexcept {}
+  template <class Builder>
+  void warn(Builder&&) const noexcept {}
+  template <class Builder>
+  void error(Builder&&) const noexcept {}
 
   void acceptFailed(const std::string& reason) noexcept {
     if (!failing_.exchange(true) && log_) {
@@ -95,12 +99,13 @@ void restinio::impl::acceptor_t<keldran::http::ServerTraits>::call_accept_now(st
         if (ec == asio_ns::error::operation_aborted || !ctx->m_acceptor.is_open()) return;
         ctx->m_logger.acceptFailed(ec.message());
         try {
-          auto timer = std::make_shared<asio_ns::steady_timer>(ctx->m_acceptor.get_executor(),
-                                                                keldran::http::kAcceptRetryDelay);
-          timer->async_wait(asio_ns::bind_executor(
-              ctx->get_executor(), [index, ctx, timer](const asio_ns::error_code& waitError) noexcept {
-                if (!waitError && ctx->m_acceptor.is_open()) ctx->call_accept_now(index);
-              }));
+          auto timer =
+              std::make_shared<asio_ns::steady_timer>(ctx->m_acceptor.get_executor(), keldran::http::kAcceptRetryDelay);
+          timer->async_wait(asio_ns::bind_executor(ctx->get_executor(),
+                                                   [index, ctx, timer](const asio_ns::error_code& waitError) noexcept {
+                                                     if (!waitError && ctx->m_acceptor.is_open())
+                                                       ctx->call_accept_now(index);
+                                                   }));
         } catch (...) {
           ctx->call_accept_now(index);  // no memory for a timer: try again at once
         }
@@ -174,17 +179,17 @@ void restinio::impl::connection_t<keldran::http::ServerTraits>::consume_data(con
         const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, scratch->size()));
         self->m_socket.async_read_some(
             asio_ns::buffer(scratch->data(), size),
-            asio_ns::bind_executor(self->get_executor(), [state = *this](const asio_ns::error_code& ec,
-                                                                         std::size_t got) mutable noexcept {
-              if (ec) {
-                state.self->m_input.m_read_operation_is_running = false;
-                if (!error_is_operation_aborted(ec)) state.self->close();
-                return;
-              }
-              state.remaining -= got;
-              restinio::utils::suppress_exceptions(state.self->m_logger, "discarding a refused body",
-                                                   [&] { state.next(); });
-            }));
+            asio_ns::bind_executor(self->get_executor(),
+                                   [state = *this](const asio_ns::error_code& ec, std::size_t got) mutable noexcept {
+                                     if (ec) {
+                                       state.self->m_input.m_read_operation_is_running = false;
+                                       if (!error_is_operation_aborted(ec)) state.self->close();
+                                       return;
+                                     }
+                                     state.remaining -= got;
+                                     restinio::utils::suppress_exceptions(
+                                         state.self->m_logger, "discarding a refused body", [&] { state.next(); });
+                                   }));
       }
     };
     m_input.m_read_operation_is_running = true;
@@ -238,7 +243,10 @@ bool closesAfterReply(const restinio::request_t& source) {
 
 struct HttpServer::Impl {
   Impl(ServerConfig serverConfig, const Pipeline& requestPipeline, Logger& logger)
-      : config(std::move(serverConfig)), pipeline(requestPipeline), log(logger), workers(config.workerThreads),
+      : config(std::move(serverConfig)),
+        pipeline(requestPipeline),
+        log(logger),
+        workers(config.workerThreads),
         passwordWorkers(config.passwordThreads) {}
 
   restinio::request_handling_status_t accept(restinio::request_handle_t request) {
@@ -305,24 +313,23 @@ struct HttpServer::Impl {
   }
 
   void listen(const std::string& address) {
-    auto server = std::make_unique<RestinioServer>(
-        restinio::external_io_context(io), [&](auto& settings) {
-          settings.address(asio::ip::make_address(address))
-              .port(config.port)
-              .request_handler([this](auto request) { return accept(std::move(request)); })
-              .acceptor_post_bind_hook([this](asio::ip::tcp::acceptor& acceptor) {
-                if (config.port == 0) config.port = acceptor.local_endpoint().port();
-              })
-              .handle_request_timeout(kHandlerTimeLimit)
-              .logger(&log)
-              .max_parallel_connections(std::max<std::size_t>(config.maxConnections / config.addresses.size(), 1))
-              .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}
-                                            .max_body_size(kMaxBodyBytes)
-                                            .max_url_size(kParserHeaderSectionBytes)
-                                            .max_field_name_size(kParserHeaderSectionBytes)
-                                            .max_field_value_size(kParserHeaderSectionBytes)
-                                            .max_field_count(kReadableHeaderCount));
-        });
+    auto server = std::make_unique<RestinioServer>(restinio::external_io_context(io), [&](auto& settings) {
+      settings.address(asio::ip::make_address(address))
+          .port(config.port)
+          .request_handler([this](auto request) { return accept(std::move(request)); })
+          .acceptor_post_bind_hook([this](asio::ip::tcp::acceptor& acceptor) {
+            if (config.port == 0) config.port = acceptor.local_endpoint().port();
+          })
+          .handle_request_timeout(kHandlerTimeLimit)
+          .logger(&log)
+          .max_parallel_connections(std::max<std::size_t>(config.maxConnections / config.addresses.size(), 1))
+          .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}
+                                        .max_body_size(kMaxBodyBytes)
+                                        .max_url_size(kParserHeaderSectionBytes)
+                                        .max_field_name_size(kParserHeaderSectionBytes)
+                                        .max_field_value_size(kParserHeaderSectionBytes)
+                                        .max_field_count(kReadableHeaderCount));
+    });
     server->open_sync();
     servers.push_back(std::move(server));
   }

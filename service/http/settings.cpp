@@ -34,7 +34,8 @@ storage::UserRecord existingUser(storage::Transaction& tx, const Caller& caller)
 Response getSettings(AppContext& context, const Request& request) {
   return context.db.read([&](storage::Transaction& tx) {
     const Caller caller = authenticate(tx, request);
-    return Response::json(200, settingsJson(existingUser(tx, caller), storage::SettingsRepository(tx).find(caller.userId)));
+    return Response::json(200,
+                          settingsJson(existingUser(tx, caller), storage::SettingsRepository(tx).find(caller.userId)));
   });
 }
 
@@ -76,8 +77,10 @@ Response changePassword(AppContext& context, const Request& request) {
   const auto newPassword = optionalString(body, "new_password");
   FieldErrors errors;
   if (!currentPassword) errors.push_back({"current_password", "is required"});
-  if (!newPassword) errors.push_back({"new_password", "is required"});
-  else if (auto problem = passwordProblem(*newPassword)) errors.push_back({"new_password", *problem});
+  if (!newPassword)
+    errors.push_back({"new_password", "is required"});
+  else if (auto problem = passwordProblem(*newPassword))
+    errors.push_back({"new_password", *problem});
   if (!errors.empty()) throw validationFailed(std::move(errors));
 
   // Counted as wrong until it proves right, as with logins.

@@ -28,9 +28,12 @@ constexpr EpochMillis kTrashKeepsMillis = 30LL * 24 * 60 * 60 * 1000;
 
 [[noreturn]] void raise(const InputError& error) {
   switch (error.kind) {
-    case InputErrorKind::WrongType: throw badRequest(error.detail());
-    case InputErrorKind::NotFound: throw notFound(error.detail());
-    case InputErrorKind::Invalid: throw validationFailed(error.errors);
+    case InputErrorKind::WrongType:
+      throw badRequest(error.detail());
+    case InputErrorKind::NotFound:
+      throw notFound(error.detail());
+    case InputErrorKind::Invalid:
+      throw validationFailed(error.errors);
   }
   throw validationFailed(error.errors);
 }
@@ -52,8 +55,9 @@ VisibleCatalog visibleCatalog(storage::Transaction& tx, const std::string& userI
 // A trade and a body that name no catalog entry need no catalog to be checked against.
 VisibleCatalog catalogFor(storage::Transaction& tx, const std::string& userId, const nlohmann::json& body,
                           const TradeFields& current = {}) {
-  const bool refersToCatalog = body.contains("emotion_id") || body.contains("strategy_id") || body.contains("tag_ids") ||
-                               current.emotionId || current.strategyId || !current.tagIds.empty();
+  const bool refersToCatalog = body.contains("emotion_id") || body.contains("strategy_id") ||
+                               body.contains("tag_ids") || current.emotionId || current.strategyId ||
+                               !current.tagIds.empty();
   return refersToCatalog ? visibleCatalog(tx, userId) : VisibleCatalog{};
 }
 
@@ -193,18 +197,20 @@ Response changeTrade(AppContext& context, const Request& request, const PathPara
 }
 
 Response patchTrade(AppContext& context, const Request& request, const PathParams& params) {
-  return changeTrade(context, request, params,
-                     [](storage::Transaction& tx, const Caller& caller, const Trade& trade, const nlohmann::json& body) {
-                       return applyTradePatch(trade.fields, body, visibleCatalog(tx, caller.userId));
-                     });
+  return changeTrade(
+      context, request, params,
+      [](storage::Transaction& tx, const Caller& caller, const Trade& trade, const nlohmann::json& body) {
+        return applyTradePatch(trade.fields, body, visibleCatalog(tx, caller.userId));
+      });
 }
 
 Response closeTrade(AppContext& context, const Request& request, const PathParams& params) {
-  return changeTrade(context, request, params,
-                     [](storage::Transaction& tx, const Caller& caller, const Trade& trade, const nlohmann::json& body) {
-                       if (trade.derived.status != TradeStatus::Open) throw conflict("Trade is already closed");
-                       return applyTradeClose(trade.fields, body, catalogFor(tx, caller.userId, body, trade.fields));
-                     });
+  return changeTrade(
+      context, request, params,
+      [](storage::Transaction& tx, const Caller& caller, const Trade& trade, const nlohmann::json& body) {
+        if (trade.derived.status != TradeStatus::Open) throw conflict("Trade is already closed");
+        return applyTradeClose(trade.fields, body, catalogFor(tx, caller.userId, body, trade.fields));
+      });
 }
 
 Response deleteTrade(AppContext& context, const Request& request, const PathParams& params) {
@@ -245,9 +251,10 @@ void registerTradeRoutes(Router& router, AppContext& context) {
   router.add("DELETE", trades + "/{id}", withContext(context, deleteTrade));
   router.add("POST", trades + "/{id}/close", withContext(context, closeTrade));
   router.add("POST", trades + "/{id}/restore", withContext(context, restoreTrade));
-  context.timezoneChangeHooks.push_back([](storage::Transaction& tx, const std::string& userId, const std::string& zone) {
-    if (auto calendar = LocalCalendar::forZone(zone)) storage::TradeLedger::recountDays(tx, userId, *calendar);
-  });
+  context.timezoneChangeHooks.push_back(
+      [](storage::Transaction& tx, const std::string& userId, const std::string& zone) {
+        if (auto calendar = LocalCalendar::forZone(zone)) storage::TradeLedger::recountDays(tx, userId, *calendar);
+      });
   context.maintenanceTasks.push_back([&context](storage::Transaction& tx, EpochMillis now) {
     const long long purged = storage::TradesRepository(tx).purgeDeletedBefore(now - kTrashKeepsMillis);
     if (purged > 0) context.log.line("purged " + std::to_string(purged) + " trades deleted more than 30 days ago");

@@ -62,9 +62,9 @@ std::optional<CatalogEntry> CatalogRepository::findVisible(const std::string& us
                                                            const std::string& entryId) {
   const std::string kindName(catalogKindName(kind));
   EntryRow row;
-  tx_.sql() << kSelectVisibleEntry, soci::use(entryId, "id"), soci::use(kindName, "kind"),
-      soci::use(userId, "user_id"), soci::into(row.entry.id), soci::into(row.entry.name),
-      soci::into(row.color, row.colorIndicator), soci::into(row.isSystem);
+  tx_.sql() << kSelectVisibleEntry, soci::use(entryId, "id"), soci::use(kindName, "kind"), soci::use(userId, "user_id"),
+      soci::into(row.entry.id), soci::into(row.entry.name), soci::into(row.color, row.colorIndicator),
+      soci::into(row.isSystem);
   if (!tx_.sql().got_data()) return std::nullopt;
   return row.toEntry();
 }

@@ -157,7 +157,8 @@ std::unique_ptr<Database> Database::open(const std::string& url, std::size_t con
       const std::filesystem::path path(url.substr(kSqlitePrefix.size()));
       if (path.empty()) throw DatabaseError("the SQLite URL names no file (sqlite:PATH)");
       createPrivately(path);
-      database.reset(new Database(Backend::Sqlite, sqliteConnectString(path.string()), connections, std::move(notices)));
+      database.reset(
+          new Database(Backend::Sqlite, sqliteConnectString(path.string()), connections, std::move(notices)));
     } else if (startsWith(url, "postgresql://") || startsWith(url, "postgres://")) {
       const auto connectString = postgresqlConnectString(url);
       if (!connectString) throw DatabaseError("cannot read the PostgreSQL URL " + withoutPassword(url));
@@ -226,7 +227,7 @@ Transaction Database::begin(bool forWrite) {
   if (forWrite && backend_ == Backend::Sqlite) writeLock = std::unique_lock(writeMutex_);
   // PostgreSQL's default level takes a fresh snapshot per statement; a read of
   // several statements needs one snapshot for all of them (SQLite's readers have that).
-  const char* beginStatement = forWrite && backend_ == Backend::Sqlite       ? "BEGIN IMMEDIATE"
+  const char* beginStatement = forWrite && backend_ == Backend::Sqlite        ? "BEGIN IMMEDIATE"
                                : !forWrite && backend_ == Backend::Postgresql ? "BEGIN ISOLATION LEVEL REPEATABLE READ"
                                                                               : "BEGIN";
   const std::size_t slot = acquire();

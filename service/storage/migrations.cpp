@@ -61,7 +61,8 @@ std::vector<std::string> splitStatements(const std::string& text) {
 }
 
 std::vector<Migration> migrationsFor(Backend backend, const std::vector<MigrationFile>& files) {
-  const std::string_view otherSuffix = backendSuffix(backend == Backend::Sqlite ? Backend::Postgresql : Backend::Sqlite);
+  const std::string_view otherSuffix =
+      backendSuffix(backend == Backend::Sqlite ? Backend::Postgresql : Backend::Sqlite);
   std::map<long long, Migration> byVersion;
   for (const MigrationFile& file : files) {
     if (!endsWith(file.name, ".sql")) throw std::invalid_argument("not a migration file: " + file.name);

@@ -27,7 +27,8 @@ void PasswordResetsRepository::insert(const std::string& tokenHash, const std::o
 }
 
 std::optional<std::string> PasswordResetsRepository::consume(const std::string& tokenHash, EpochMillis now) {
-  soci::statement mark = (tx_.sql().prepare << kMarkResetUsed, soci::use(now, "now"), soci::use(tokenHash, "token_hash"));
+  soci::statement mark =
+      (tx_.sql().prepare << kMarkResetUsed, soci::use(now, "now"), soci::use(tokenHash, "token_hash"));
   mark.execute(true);
   if (mark.get_affected_rows() != 1) return std::nullopt;
   std::string userId;
@@ -39,8 +40,6 @@ void PasswordResetsRepository::endAllOf(const std::string& userId, EpochMillis n
   tx_.sql() << kEndResetsOfUser, soci::use(now, "now"), soci::use(userId, "user_id");
 }
 
-void PasswordResetsRepository::removeExpired(EpochMillis now) {
-  tx_.sql() << kRemoveExpired, soci::use(now, "now");
-}
+void PasswordResetsRepository::removeExpired(EpochMillis now) { tx_.sql() << kRemoveExpired, soci::use(now, "now"); }
 
 }  // namespace keldran::storage

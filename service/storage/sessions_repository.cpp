@@ -28,7 +28,8 @@ constexpr const char* kDeleteOtherSessionsOfUser = "DELETE FROM sessions WHERE u
 
 void SessionsRepository::insert(const SessionRecord& session) {
   tx_.sql() << kInsertSession, soci::use(session.id, "id"), soci::use(session.userId, "user_id"),
-      soci::use(session.accessTokenHash, "access_token_hash"), soci::use(session.refreshTokenHash, "refresh_token_hash"),
+      soci::use(session.accessTokenHash, "access_token_hash"),
+      soci::use(session.refreshTokenHash, "refresh_token_hash"),
       soci::use(session.accessExpiresAt, "access_expires_at"),
       soci::use(session.refreshExpiresAt, "refresh_expires_at"), soci::use(session.createdAt, "created_at");
 }
@@ -54,7 +55,8 @@ std::optional<SessionRecord> SessionsRepository::findOne(const char* query, cons
 
 void SessionsRepository::replaceTokens(const SessionRecord& session) {
   tx_.sql() << kReplaceTokens, soci::use(session.accessTokenHash, "access_token_hash"),
-      soci::use(session.refreshTokenHash, "refresh_token_hash"), soci::use(session.accessExpiresAt, "access_expires_at"),
+      soci::use(session.refreshTokenHash, "refresh_token_hash"),
+      soci::use(session.accessExpiresAt, "access_expires_at"),
       soci::use(session.refreshExpiresAt, "refresh_expires_at"), soci::use(session.id, "id");
 }
 

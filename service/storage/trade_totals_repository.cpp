@@ -8,15 +8,17 @@ namespace keldran::storage {
 namespace {
 
 // The totals tables share one shape: (user_id, KEY) -> pnl, trades, wins.
-#define KELDRAN_INSERT_TOTALS(table, key) \
-  "INSERT INTO " table " (user_id, " key ", pnl, trades, wins) VALUES (:user_id, :key, :pnl, :trades, :wins)" \
+#define KELDRAN_INSERT_TOTALS(table, key)                              \
+  "INSERT INTO " table " (user_id, " key                               \
+  ", pnl, trades, wins) VALUES (:user_id, :key, :pnl, :trades, :wins)" \
   " ON CONFLICT (user_id, " key ") DO UPDATE SET "
 // PostgreSQL adds in NUMERIC inside the statement, so concurrent writers of one
 // account cannot lose an update. SQLite has one writer at a time and no exact
 // decimal type, so the sum is made here with the exact decimal and written back.
-#define KELDRAN_ADD_TOTALS(table, key)                                                   \
-  KELDRAN_INSERT_TOTALS(table, key)                                                      \
-  "pnl = " table ".pnl + EXCLUDED.pnl, trades = " table ".trades + EXCLUDED.trades," \
+#define KELDRAN_ADD_TOTALS(table, key)                  \
+  KELDRAN_INSERT_TOTALS(table, key)                     \
+  "pnl = " table ".pnl + EXCLUDED.pnl, trades = " table \
+  ".trades + EXCLUDED.trades,"                          \
   " wins = " table ".wins + EXCLUDED.wins"
 #define KELDRAN_PUT_TOTALS(table, key) \
   KELDRAN_INSERT_TOTALS(table, key) "pnl = excluded.pnl, trades = excluded.trades, wins = excluded.wins"
@@ -70,8 +72,8 @@ void TradeTotalsRepository::addTo(const char* select, const char* upsert, const 
     std::string storedPnl;
     long long storedTrades = 0, storedWins = 0;
     Statement statement(tx_, select);
-    statement.bind(soci::use(userId, "user_id"), soci::use(key, "key"), soci::into(storedPnl),
-                   soci::into(storedTrades), soci::into(storedWins));
+    statement.bind(soci::use(userId, "user_id"), soci::use(key, "key"), soci::into(storedPnl), soci::into(storedTrades),
+                   soci::into(storedWins));
     if (statement.execute(true)) {
       pnl += decimalFrom(storedPnl);
       trades += storedTrades;
@@ -80,8 +82,8 @@ void TradeTotalsRepository::addTo(const char* select, const char* upsert, const 
   }
   const std::string pnlText = pnl.toString();
   Statement(tx_, upsert)
-      .bind(soci::use(userId, "user_id"), soci::use(key, "key"), soci::use(pnlText, "pnl"),
-            soci::use(trades, "trades"), soci::use(wins, "wins"))
+      .bind(soci::use(userId, "user_id"), soci::use(key, "key"), soci::use(pnlText, "pnl"), soci::use(trades, "trades"),
+            soci::use(wins, "wins"))
       .execute(true);
 }
 
@@ -99,8 +101,8 @@ std::vector<EmotionTotal> TradeTotalsRepository::emotionTotals(const std::string
   EmotionTotal total;
   std::string pnl;
   Statement statement(tx_, kSelectEmotionTotals);
-  statement.bind(soci::use(userId, "user_id"), soci::into(total.emotionId), soci::into(pnl),
-                 soci::into(total.trades), soci::into(total.wins));
+  statement.bind(soci::use(userId, "user_id"), soci::into(total.emotionId), soci::into(pnl), soci::into(total.trades),
+                 soci::into(total.wins));
   statement.execute(false);
   std::vector<EmotionTotal> totals;
   while (statement.fetch()) {

@@ -13,10 +13,10 @@
 namespace keldran::storage {
 namespace {
 
-#define KELDRAN_TRADE_COLUMNS                                                                                    \
-  "t.id, t.user_id, t.market_type, t.side, t.symbol, t.exchange, t.contract_size, t.title, t.journal,"          \
-  " t.emotion_id, t.strategy_id, t.followed_plan, t.chart_links, t.leverage, t.margin_type, t.funding_fees,"   \
-  " t.status, t.pnl, t.avg_entry_price, t.opened_at, t.closed_at, t.planned_rr, t.realized_rr, t.created_at,"  \
+#define KELDRAN_TRADE_COLUMNS                                                                                 \
+  "t.id, t.user_id, t.market_type, t.side, t.symbol, t.exchange, t.contract_size, t.title, t.journal,"        \
+  " t.emotion_id, t.strategy_id, t.followed_plan, t.chart_links, t.leverage, t.margin_type, t.funding_fees,"  \
+  " t.status, t.pnl, t.avg_entry_price, t.opened_at, t.closed_at, t.planned_rr, t.realized_rr, t.created_at," \
   " t.updated_at, t.deleted_at"
 
 constexpr const char* kInsertTrade =
@@ -56,20 +56,20 @@ constexpr const char* kDeleteTags = "DELETE FROM trade_tags WHERE trade_id = :tr
 #define KELDRAN_TAGS_OF(filter) \
   "SELECT trade_id, tag_id FROM trade_tags WHERE trade_id IN (SELECT t.id" filter ") ORDER BY trade_id, position"
 
-#define KELDRAN_LIVE_PAGE_FILTER                                                                  \
-  " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NULL"                          \
+#define KELDRAN_LIVE_PAGE_FILTER                                       \
+  " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NULL" \
   " AND (t.opened_at, t.id) < (:opened_at, :id) ORDER BY t.opened_at DESC, t.id DESC LIMIT :limit"
 constexpr const char* kSelectLivePage = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_LIVE_PAGE_FILTER;
 constexpr const char* kSelectLivePageTags = KELDRAN_TAGS_OF(KELDRAN_LIVE_PAGE_FILTER);
 
-#define KELDRAN_STAMPED_PAGE_FILTER                                                               \
-  " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NULL"                          \
+#define KELDRAN_STAMPED_PAGE_FILTER                                                                           \
+  " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NULL"                                        \
   " AND COALESCE(t.closed_at, t.opened_at) >= :stamp_from AND COALESCE(t.closed_at, t.opened_at) < :stamp_to" \
   " AND (t.opened_at, t.id) < (:opened_at, :id) ORDER BY t.opened_at DESC, t.id DESC LIMIT :limit"
 constexpr const char* kSelectStampedPage = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_STAMPED_PAGE_FILTER;
 constexpr const char* kSelectStampedPageTags = KELDRAN_TAGS_OF(KELDRAN_STAMPED_PAGE_FILTER);
 
-#define KELDRAN_TRASH_FILTER                                                                        \
+#define KELDRAN_TRASH_FILTER                                                                          \
   " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NOT NULL AND t.deleted_at >= :since" \
   " ORDER BY t.deleted_at DESC, t.id DESC LIMIT :limit"
 constexpr const char* kSelectTrash = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_TRASH_FILTER;
@@ -81,8 +81,8 @@ constexpr const char* kPurgeDeleted = "DELETE FROM trades WHERE deleted_at IS NO
 constexpr const char* kSelectClosedLive =
     "SELECT closed_at, pnl, emotion_id FROM trades"
     " WHERE user_id = :user_id AND deleted_at IS NULL AND status = 'closed'";
-#define KELDRAN_REWARD_TO_RISK_FILTER                                                                    \
-  " FROM trades WHERE user_id = :user_id AND deleted_at IS NULL AND status = 'closed'"                   \
+#define KELDRAN_REWARD_TO_RISK_FILTER                                                  \
+  " FROM trades WHERE user_id = :user_id AND deleted_at IS NULL AND status = 'closed'" \
   " AND planned_rr IS NOT NULL AND realized_rr IS NOT NULL"
 #define KELDRAN_SELECT_REWARD_TO_RISK \
   "SELECT symbol, planned_rr, realized_rr" KELDRAN_REWARD_TO_RISK_FILTER " ORDER BY closed_at DESC, id DESC"
@@ -90,17 +90,17 @@ constexpr const char* kSelectRewardToRisk = KELDRAN_SELECT_REWARD_TO_RISK;
 constexpr const char* kSelectLatestRewardToRisk = KELDRAN_SELECT_REWARD_TO_RISK " LIMIT :limit";
 // NUMERIC sums are exact in PostgreSQL.
 constexpr const char* kSumRewardToRiskPostgresql =
-    "SELECT COUNT(*), COALESCE(SUM(planned_rr), 0)::text, COALESCE(SUM(realized_rr), 0)::text"
-    KELDRAN_REWARD_TO_RISK_FILTER;
+    "SELECT COUNT(*), COALESCE(SUM(planned_rr), 0)::text, COALESCE(SUM(realized_rr), "
+    "0)::text" KELDRAN_REWARD_TO_RISK_FILTER;
 // SQLite keeps decimals as text, whose SUM would be floating point. Ratios are stored
 // with at most 4 decimals, so each one is added up exactly as its whole part and its
 // ten-thousandths. The last column counts values outside that shape (more decimals,
 // or a whole part of 12 characters or more, whose sum could overflow); when there are
 // any, the values are added up as decimals here instead.
 #define KELDRAN_WHOLE_PART(column) "COALESCE(SUM(CAST(" column " AS INTEGER)), 0)"
-#define KELDRAN_TEN_THOUSANDTHS(column)                                                                    \
-  "COALESCE(SUM(CASE WHEN " column " LIKE '-%' THEN -1 ELSE 1 END * CAST(SUBSTR(SUBSTR(" column           \
-  ", INSTR(" column " || '.', '.') + 1) || '0000', 1, 4) AS INTEGER)), 0)"
+#define KELDRAN_TEN_THOUSANDTHS(column)                                                                           \
+  "COALESCE(SUM(CASE WHEN " column " LIKE '-%' THEN -1 ELSE 1 END * CAST(SUBSTR(SUBSTR(" column ", INSTR(" column \
+  " || '.', '.') + 1) || '0000', 1, 4) AS INTEGER)), 0)"
 #define KELDRAN_UNUSUAL(column) \
   "(LENGTH(" column ") - INSTR(" column " || '.', '.') > 4 OR INSTR(" column " || '.', '.') > 12)"
 constexpr const char* kSumRewardToRiskSqlite =
@@ -163,8 +163,7 @@ struct TradeRow {
         journal(trade.fields.journal),
         emotionId(trade.fields.emotionId),
         strategyId(trade.fields.strategyId),
-        followedPlan(trade.fields.followedPlan ? std::optional<int>(*trade.fields.followedPlan ? 1 : 0)
-                                               : std::nullopt),
+        followedPlan(trade.fields.followedPlan ? std::optional<int>(*trade.fields.followedPlan ? 1 : 0) : std::nullopt),
         chartLinks(nlohmann::json(trade.fields.chartLinks).dump()),
         status(statusName(trade.derived.status)),
         pnl(decimalText(trade.derived.pnl)),
@@ -211,9 +210,8 @@ struct TradeRow {
                    soci::use(pnl.value, pnl.indicator, "pnl"), soci::use(avgEntryPrice, "avg_entry_price"),
                    soci::use(openedAt, "opened_at"), soci::use(closedAt.value, closedAt.indicator, "closed_at"),
                    soci::use(plannedRr.value, plannedRr.indicator, "planned_rr"),
-                   soci::use(realizedRr.value, realizedRr.indicator, "realized_rr"),
-                   soci::use(createdAt, "created_at"), soci::use(updatedAt, "updated_at"),
-                   soci::use(deletedAt.value, deletedAt.indicator, "deleted_at"));
+                   soci::use(realizedRr.value, realizedRr.indicator, "realized_rr"), soci::use(createdAt, "created_at"),
+                   soci::use(updatedAt, "updated_at"), soci::use(deletedAt.value, deletedAt.indicator, "deleted_at"));
   }
 
   // The fetched row as handed to list visitors.
@@ -411,14 +409,12 @@ void TradesRepository::livePageStampedWithin(const std::string& userId, const st
   visitWithTags(tx_, kSelectStampedPage, kSelectStampedPageTags, bind, visit);
 }
 
-void TradesRepository::trash(const std::string& userId, EpochMillis since, int limit,
-                             const StoredTradeVisitor& visit) {
+void TradesRepository::trash(const std::string& userId, EpochMillis since, int limit, const StoredTradeVisitor& visit) {
   const auto bind = [&](Statement& statement) {
     statement.bind(soci::use(userId, "user_id"), soci::use(since, "since"), soci::use(limit, "limit"));
   };
   visitWithTags(tx_, kSelectTrash, kSelectTrashTags, bind, visit);
 }
-
 
 void TradesRepository::setDeletedAt(const std::string& userId, const std::string& id,
                                     std::optional<EpochMillis> deletedAt, EpochMillis updatedAt) {
@@ -465,16 +461,15 @@ RrTotals TradesRepository::rewardToRiskTotals(const std::string& userId) {
   RrTotals totals;
   std::string planned, realized;
   if (tx_.backend() == Backend::Postgresql) {
-    tx_.sql() << kSumRewardToRiskPostgresql, soci::use(userId, "user_id"), soci::into(totals.rows),
-        soci::into(planned), soci::into(realized);
+    tx_.sql() << kSumRewardToRiskPostgresql, soci::use(userId, "user_id"), soci::into(totals.rows), soci::into(planned),
+        soci::into(realized);
     totals.plannedSum = decimalFrom(planned);
     totals.realizedSum = decimalFrom(realized);
     return totals;
   }
   long long plannedWhole = 0, plannedFraction = 0, realizedWhole = 0, realizedFraction = 0, unusual = 0;
-  tx_.sql() << kSumRewardToRiskSqlite, soci::use(userId, "user_id"), soci::into(totals.rows),
-      soci::into(plannedWhole), soci::into(plannedFraction), soci::into(realizedWhole), soci::into(realizedFraction),
-      soci::into(unusual);
+  tx_.sql() << kSumRewardToRiskSqlite, soci::use(userId, "user_id"), soci::into(totals.rows), soci::into(plannedWhole),
+      soci::into(plannedFraction), soci::into(realizedWhole), soci::into(realizedFraction), soci::into(unusual);
   if (unusual == 0) {
     const Decimal tenThousand(10000);
     totals.plannedSum = Decimal(plannedWhole) + Decimal(plannedFraction) / tenThousand;

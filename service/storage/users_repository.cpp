@@ -35,8 +35,8 @@ std::optional<UserRecord> UsersRepository::findById(const std::string& id) { ret
 
 std::optional<UserRecord> UsersRepository::findOne(const char* query, const std::string& key) {
   UserRecord user;
-  tx_.sql() << query, soci::use(key, "key"), soci::into(user.id), soci::into(user.email),
-      soci::into(user.displayName), soci::into(user.plan), soci::into(user.passwordHash), soci::into(user.createdAt);
+  tx_.sql() << query, soci::use(key, "key"), soci::into(user.id), soci::into(user.email), soci::into(user.displayName),
+      soci::into(user.plan), soci::into(user.passwordHash), soci::into(user.createdAt);
   if (!tx_.sql().got_data()) return std::nullopt;
   return user;
 }

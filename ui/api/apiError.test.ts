@@ -4,8 +4,16 @@ import { ApiError, extractErrorMessage } from './apiError';
 describe('extractErrorMessage', () => {
   it.each([
     ['an empty body', '', ''],
-    ['detail wins over errors and title', '{"detail":"Trade not found","errors":[{"message":"x"}],"title":"Not Found"}', 'Trade not found'],
-    ['two errors are joined with a comma', '{"errors":[{"message":"price must be positive"},{"message":"quantity is required"}]}', 'price must be positive, quantity is required'],
+    [
+      'detail wins over errors and title',
+      '{"detail":"Trade not found","errors":[{"message":"x"}],"title":"Not Found"}',
+      'Trade not found',
+    ],
+    [
+      'two errors are joined with a comma',
+      '{"errors":[{"message":"price must be positive"},{"message":"quantity is required"}]}',
+      'price must be positive, quantity is required',
+    ],
     ['errors come before title', '{"errors":[{"message":"bad symbol"}],"title":"Bad Request"}', 'bad symbol'],
     ['an empty detail falls through to title', '{"detail":"","title":"Conflict"}', 'Conflict'],
     ['an empty errors array and no title keep the body', '{"errors":[]}', '{"errors":[]}'],

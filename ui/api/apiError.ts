@@ -46,10 +46,5 @@ export function extractErrorMessage(text: string): string {
   if (text === '') return '';
   const problem = parseProblem(text);
   if (problem === undefined) return text;
-  return (
-    nonEmptyText(problem.detail) ??
-    joinedErrorMessages(problem.errors) ??
-    nonEmptyText(problem.title) ??
-    text
-  );
+  return nonEmptyText(problem.detail) ?? joinedErrorMessages(problem.errors) ?? nonEmptyText(problem.title) ?? text;
 }

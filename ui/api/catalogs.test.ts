@@ -22,12 +22,19 @@ describe('listCatalog', () => {
       { id: 'b', name: 'Zen', color: '#0f7b6c', is_system: true },
       { id: 'a', name: 'Awe' },
     ]);
-    expect(sent).toEqual([{ url: `${API_BASE_URL}${path}`, method: 'GET', body: undefined, authorization: 'Bearer access-1' }]);
+    expect(sent).toEqual([
+      { url: `${API_BASE_URL}${path}`, method: 'GET', body: undefined, authorization: 'Bearer access-1' },
+    ]);
   });
 
   it('leaves out entries without a usable id or name, and mistyped optional fields', async () => {
     replyWith(() =>
-      Response.json([null, { id: 7, name: 'Number id' }, { id: 'x' }, { id: 'ok', name: 'Kept', color: 3, is_system: 'yes' }]),
+      Response.json([
+        null,
+        { id: 7, name: 'Number id' },
+        { id: 'x' },
+        { id: 'ok', name: 'Kept', color: 3, is_system: 'yes' },
+      ]),
     );
     await expect(listCatalog('tags')).resolves.toEqual([{ id: 'ok', name: 'Kept' }]);
   });
@@ -54,12 +61,19 @@ describe('addCatalogItem', () => {
     replyWith(makeResponse);
     await expect(addCatalogItem('strategies', 'Range fade')).resolves.toBeUndefined();
     expect(sent).toEqual([
-      { url: `${API_BASE_URL}/strategies`, method: 'POST', body: JSON.stringify({ name: 'Range fade' }), authorization: 'Bearer access-1' },
+      {
+        url: `${API_BASE_URL}/strategies`,
+        method: 'POST',
+        body: JSON.stringify({ name: 'Range fade' }),
+        authorization: 'Bearer access-1',
+      },
     ]);
   });
 
   it('raises a refused duplicate as ApiError with its status', async () => {
-    replyWith(() => Response.json({ title: 'Conflict', status: 409, detail: 'This name already exists' }, { status: 409 }));
+    replyWith(() =>
+      Response.json({ title: 'Conflict', status: 409, detail: 'This name already exists' }, { status: 409 }),
+    );
     const failure = await addCatalogItem('emotions', 'calm').catch((error: unknown) => error);
     expect(failure).toBeInstanceOf(ApiError);
     expect((failure as ApiError).status).toBe(409);

@@ -94,7 +94,10 @@ describe('apiFetch replies', () => {
 
   it('lets a transport failure through unchanged', async () => {
     const offline = new TypeError('Failed to fetch');
-    vi.stubGlobal('fetch', vi.fn(async () => Promise.reject(offline)));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => Promise.reject(offline)),
+    );
     await expect(apiFetch('/health')).rejects.toBe(offline);
   });
 });
@@ -110,8 +113,20 @@ describe('apiFetch requests', () => {
   it.each([
     ['a GET without body carries no Content-Type', {}, null],
     ['a body without Content-Type is sent as JSON', { method: 'POST', body: '{"a":1}' }, 'application/json'],
-    ['a caller Content-Type stays', { method: 'POST', body: 'a,b', headers: { 'Content-Type': 'text/csv' } }, 'text/csv'],
-    ['a caller content-type in lower case stays', { method: 'PATCH', body: '{}', headers: [['content-type', 'application/merge-patch+json']] as [string, string][] }, 'application/merge-patch+json'],
+    [
+      'a caller Content-Type stays',
+      { method: 'POST', body: 'a,b', headers: { 'Content-Type': 'text/csv' } },
+      'text/csv',
+    ],
+    [
+      'a caller content-type in lower case stays',
+      {
+        method: 'PATCH',
+        body: '{}',
+        headers: [['content-type', 'application/merge-patch+json']] as [string, string][],
+      },
+      'application/merge-patch+json',
+    ],
   ])('%s', async (_case, options: RequestInit, contentType) => {
     await apiFetch('/trades', options);
     expect(lastSent().headers.get('Content-Type')).toBe(contentType);
@@ -169,7 +184,11 @@ describe('apiRequest', () => {
     await apiRequest('/trades');
     clearTokens();
     await apiRequest('/trades');
-    expect(sent.map((request) => request.headers.get('Authorization'))).toEqual(['Bearer first', 'Bearer second', null]);
+    expect(sent.map((request) => request.headers.get('Authorization'))).toEqual([
+      'Bearer first',
+      'Bearer second',
+      null,
+    ]);
   });
 
   it('keeps the JSON Content-Type rule and returns the reply', async () => {

@@ -7,8 +7,19 @@ describe('readRuntimeConfig', () => {
   it.each<[string, unknown, object]>([
     ['nothing handed over', undefined, {}],
     ['a value that is not an object', 'http://x', {}],
-    ['every field', { apiBaseUrl: ' http://127.0.0.1:9000/api/v1 ', updateManifestUrl: 'http://h/update/latest.json', platformKey: 'linux-amd64' },
-      { apiBaseUrl: 'http://127.0.0.1:9000/api/v1', updateManifestUrl: 'http://h/update/latest.json', platformKey: 'linux-amd64' }],
+    [
+      'every field',
+      {
+        apiBaseUrl: ' http://127.0.0.1:9000/api/v1 ',
+        updateManifestUrl: 'http://h/update/latest.json',
+        platformKey: 'linux-amd64',
+      },
+      {
+        apiBaseUrl: 'http://127.0.0.1:9000/api/v1',
+        updateManifestUrl: 'http://h/update/latest.json',
+        platformKey: 'linux-amd64',
+      },
+    ],
     ['blank and mistyped fields are left out', { apiBaseUrl: '  ', updateManifestUrl: 42, platformKey: null }, {}],
   ])('%s', (_case, source, expected) => {
     const config = readRuntimeConfig(source);

@@ -19,7 +19,9 @@ describe('settings calls', () => {
   it('loads the record with a signed GET', async () => {
     replyWith(() => Response.json(record));
     await expect(getSettings()).resolves.toEqual(record);
-    expect(sent).toEqual([{ url: `${API_BASE_URL}/settings`, method: 'GET', body: undefined, authorization: 'Bearer access-1' }]);
+    expect(sent).toEqual([
+      { url: `${API_BASE_URL}/settings`, method: 'GET', body: undefined, authorization: 'Bearer access-1' },
+    ]);
   });
 
   it.each<[string, SettingsChange]>([
@@ -30,7 +32,12 @@ describe('settings calls', () => {
     replyWith(() => Response.json(record));
     await expect(updateSettings(change)).resolves.toEqual(record);
     expect(sent).toEqual([
-      { url: `${API_BASE_URL}/settings`, method: 'PATCH', body: JSON.stringify(change), authorization: 'Bearer access-1' },
+      {
+        url: `${API_BASE_URL}/settings`,
+        method: 'PATCH',
+        body: JSON.stringify(change),
+        authorization: 'Bearer access-1',
+      },
     ]);
   });
 
@@ -40,13 +47,17 @@ describe('settings calls', () => {
   });
 
   it('raises a refused value as ApiError', async () => {
-    replyWith(() => Response.json({ title: 'Unprocessable', status: 422, detail: 'Unknown time zone' }, { status: 422 }));
+    replyWith(() =>
+      Response.json({ title: 'Unprocessable', status: 422, detail: 'Unknown time zone' }, { status: 422 }),
+    );
     await expect(updateSettings({ timezone: 'Mars/Olympus' })).rejects.toEqual(new ApiError(422, 'Unknown time zone'));
   });
 
   it('changes the password with both texts as typed and accepts a 204', async () => {
     replyWith(() => new Response(null, { status: 204 }));
-    await expect(changePassword({ current_password: ' old pass ', new_password: 'new pass 1' })).resolves.toBeUndefined();
+    await expect(
+      changePassword({ current_password: ' old pass ', new_password: 'new pass 1' }),
+    ).resolves.toBeUndefined();
     expect(sent).toEqual([
       {
         url: `${API_BASE_URL}/settings/password`,
@@ -58,7 +69,9 @@ describe('settings calls', () => {
   });
 
   it('raises a wrong current password as ApiError', async () => {
-    replyWith(() => Response.json({ title: 'Bad Request', status: 400, detail: 'Current password is incorrect' }, { status: 400 }));
+    replyWith(() =>
+      Response.json({ title: 'Bad Request', status: 400, detail: 'Current password is incorrect' }, { status: 400 }),
+    );
     await expect(changePassword({ current_password: 'x', new_password: 'y' })).rejects.toEqual(
       new ApiError(400, 'Current password is incorrect'),
     );

@@ -11,10 +11,7 @@ export interface UserSettings {
 }
 
 /** Exactly one field per save: the service changes that field and answers the whole record. */
-export type SettingsChange =
-  | { timezone: string }
-  | { starting_capital: string }
-  | { monthly_goal_percent: string };
+export type SettingsChange = { timezone: string } | { starting_capital: string } | { monthly_goal_percent: string };
 
 export interface PasswordChange {
   current_password: string;

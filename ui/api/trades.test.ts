@@ -145,7 +145,13 @@ describe('the demo trade', () => {
 
   it.each([
     { catalog: EMOTIONS, emotion: 'emo-calm' },
-    { catalog: [{ id: 'x', name: 'calm' }, { id: 'y', name: 'Fear' }], emotion: undefined },
+    {
+      catalog: [
+        { id: 'x', name: 'calm' },
+        { id: 'y', name: 'Fear' },
+      ],
+      emotion: undefined,
+    },
   ])('is created with the emotion named exactly "Calm" when there is one ($emotion)', async ({ catalog, emotion }) => {
     const sent = stubService((request) => {
       if (request.path === '/emotions') return ok(catalog);

@@ -251,7 +251,11 @@ export type RecentTrades = {
  * nothing; a reply for a closed screen or an older load is dropped.
  */
 // Called like a hook: only at the top of a component, never conditionally.
-export function RecentTradesLoader(version: number, limit: number = TRADE_PAGE_SIZE, day?: string | null): RecentTrades {
+export function RecentTradesLoader(
+  version: number,
+  limit: number = TRADE_PAGE_SIZE,
+  day?: string | null,
+): RecentTrades {
   const { value, loading } = useLatestLoad(
     () => listTrades(limit, undefined, day ?? undefined).then((reply) => reply.data ?? []),
     [],

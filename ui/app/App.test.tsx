@@ -8,7 +8,10 @@ const trader = { email: 'ayse@example.com', display_name: 'Ayşe', plan: 'free' 
 
 function signedIn() {
   storeTokens({ access_token: 'access-1', refresh_token: 'refresh-1' });
-  return fakeService({ 'GET /auth/me': { status: 200, body: trader }, 'GET /health': { status: 200, body: { status: 'ok' } } });
+  return fakeService({
+    'GET /auth/me': { status: 200, body: trader },
+    'GET /health': { status: 200, body: { status: 'ok' } },
+  });
 }
 
 afterEach(() => {
@@ -17,12 +20,15 @@ afterEach(() => {
 });
 
 describe('routes for a signed-out visitor', () => {
-  it.each(['/', '/nowhere', '/trades', '/settings', '/journal?date=2026-01-05'])('%s leads to the sign-in screen', async (path) => {
-    fakeService({});
-    const app = renderApp([path]);
-    expect(await screen.findByRole('button', { name: 'Sign In' })).toBeTruthy();
-    expect(app.location().pathname).toBe('/login');
-  });
+  it.each(['/', '/nowhere', '/trades', '/settings', '/journal?date=2026-01-05'])(
+    '%s leads to the sign-in screen',
+    async (path) => {
+      fakeService({});
+      const app = renderApp([path]);
+      expect(await screen.findByRole('button', { name: 'Sign In' })).toBeTruthy();
+      expect(app.location().pathname).toBe('/login');
+    },
+  );
 
   it('keeps no history entry for the redirected address', async () => {
     fakeService({});
@@ -56,7 +62,10 @@ describe('routes for a signed-in trader', { timeout: 20_000 }, () => {
   it('shows only the loading text while the stored session is being checked', async () => {
     storeTokens({ access_token: 'access-1', refresh_token: 'refresh-1' });
     let answer: (reply: { status: number; body: unknown }) => void = () => undefined;
-    fakeService({ 'GET /auth/me': () => new Promise((resolve) => (answer = resolve)), 'GET /health': { status: 200, body: {} } });
+    fakeService({
+      'GET /auth/me': () => new Promise((resolve) => (answer = resolve)),
+      'GET /health': { status: 200, body: {} },
+    });
     const app = renderApp(['/analytics']);
     expect(screen.getByText('Loading...')).toBeTruthy();
     expect(screen.queryByRole('navigation')).toBeNull();

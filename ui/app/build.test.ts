@@ -39,7 +39,9 @@ describe('built page document', () => {
     const page = new DOMParser().parseFromString(read('index.html'), 'text/html');
     expect(page.documentElement.lang).toBe('en');
     expect(page.querySelector('meta[charset]')?.getAttribute('charset')).toBe('UTF-8');
-    expect(page.querySelector('meta[name="viewport"]')?.getAttribute('content')).toBe('width=device-width, initial-scale=1.0');
+    expect(page.querySelector('meta[name="viewport"]')?.getAttribute('content')).toBe(
+      'width=device-width, initial-scale=1.0',
+    );
     expect(page.title).toBe('Keldran Trade Journal');
     const icon = page.querySelector('link[rel="icon"]');
     expect([icon?.getAttribute('type'), icon?.getAttribute('href')]).toEqual(['image/svg+xml', '/favicon.svg']);
@@ -57,7 +59,9 @@ describe('built page document', () => {
 
   it('has one entry script, chunks loaded on demand and one style sheet, all content-hashed', () => {
     const scripts = assets.filter((name) => name.endsWith('.js'));
-    expect(scripts.filter((name) => name.startsWith('index-'))).toEqual([expect.stringMatching(/^index-[\w-]{8}\.js$/)]);
+    expect(scripts.filter((name) => name.startsWith('index-'))).toEqual([
+      expect.stringMatching(/^index-[\w-]{8}\.js$/),
+    ]);
     expect(scripts.length).toBeGreaterThan(1);
     expect(scripts.filter((name) => !/-[\w-]{8}\.js$/.test(name))).toEqual([]);
     expect(assets.filter((name) => name.endsWith('.css'))).toEqual([expect.stringMatching(/^index-[\w-]{8}\.css$/)]);
@@ -72,9 +76,12 @@ describe('start-up code', () => {
     expect(read('index.html')).not.toContain('modulepreload');
   });
 
-  it.each(['AppLayout', 'DashboardPage', 'SettingsPage', 'TradesPage'])('%s is a chunk of its own, loaded on demand', (name) => {
-    expect(assets.filter((asset) => asset.startsWith(`${name}-`) && asset.endsWith('.js'))).toHaveLength(1);
-  });
+  it.each(['AppLayout', 'DashboardPage', 'SettingsPage', 'TradesPage'])(
+    '%s is a chunk of its own, loaded on demand',
+    (name) => {
+      expect(assets.filter((asset) => asset.startsWith(`${name}-`) && asset.endsWith('.js'))).toHaveLength(1);
+    },
+  );
 });
 
 describe('built icons', () => {
@@ -131,26 +138,51 @@ describe('built style sheet in Chromium', () => {
   const styleSheet = () => join(outDir, 'assets', assets.find((name) => name.endsWith('.css')) ?? '');
 
   it.each<[string, string, string[], string[]]>([
-    ['text-base is the 16 px size and leaves the colour alone', 'text-base', [], ['16px', 'rgb(55, 53, 47)', 'rgba(0, 0, 0, 0)']],
+    [
+      'text-base is the 16 px size and leaves the colour alone',
+      'text-base',
+      [],
+      ['16px', 'rgb(55, 53, 47)', 'rgba(0, 0, 0, 0)'],
+    ],
     ['the page background token as a background', 'bg-bg-base', [], ['14px', 'rgb(55, 53, 47)', 'rgb(255, 255, 255)']],
-    ['the page background token in the dark scheme', 'bg-bg-base', ['--force-dark-mode'], ['14px', 'rgba(255, 255, 255, 0.9)', 'rgb(25, 25, 25)']],
+    [
+      'the page background token in the dark scheme',
+      'bg-bg-base',
+      ['--force-dark-mode'],
+      ['14px', 'rgba(255, 255, 255, 0.9)', 'rgb(25, 25, 25)'],
+    ],
     ['the profit colour as text', 'text-profit', [], ['14px', 'rgb(15, 123, 108)', 'rgba(0, 0, 0, 0)']],
-  ])('%s', (_case, classes, flags, expected) => {
-    const probe =
-      "(() => { const style = getComputedStyle(document.getElementById('probe')); " +
-      'return [style.fontSize, style.color, style.backgroundColor]; })()';
-    expect(probeInChromium(styleSheet(), `<p id="probe" class="${classes}">1234.50</p>`, probe, flags)).toEqual(expected);
-  }, kChromiumTimeoutMs);
+  ])(
+    '%s',
+    (_case, classes, flags, expected) => {
+      const probe =
+        "(() => { const style = getComputedStyle(document.getElementById('probe')); " +
+        'return [style.fontSize, style.color, style.backgroundColor]; })()';
+      expect(probeInChromium(styleSheet(), `<p id="probe" class="${classes}">1234.50</p>`, probe, flags)).toEqual(
+        expected,
+      );
+    },
+    kChromiumTimeoutMs,
+  );
   const wordmarkStyle =
     "(() => { const word = [...document.querySelectorAll('span')].find((e) => e.childElementCount === 0 && e.textContent === 'Keldran'); " +
     'const style = getComputedStyle(word); return [style.fontSize, style.fontWeight, style.color]; })()';
 
   it.each<[string, string | undefined, string[], string[]]>([
     ['its own size, weight and colour', undefined, [], ['14px', '600', 'rgb(55, 53, 47)']],
-    ['the primary colour of the dark scheme', undefined, ['--force-dark-mode'], ['14px', '600', 'rgba(255, 255, 255, 0.9)']],
+    [
+      'the primary colour of the dark scheme',
+      undefined,
+      ['--force-dark-mode'],
+      ['14px', '600', 'rgba(255, 255, 255, 0.9)'],
+    ],
     ['the size and weight its caller gives', 'text-lg font-bold', [], ['18px', '700', 'rgb(55, 53, 47)']],
-  ])('the Logo wordmark shows %s', (_case, wordmarkClassName, flags, expected) => {
-    const logo = renderToStaticMarkup(createElement(Logo, { showWordmark: true, wordmarkClassName }));
-    expect(probeInChromium(styleSheet(), logo, wordmarkStyle, flags)).toEqual(expected);
-  }, kChromiumTimeoutMs);
+  ])(
+    'the Logo wordmark shows %s',
+    (_case, wordmarkClassName, flags, expected) => {
+      const logo = renderToStaticMarkup(createElement(Logo, { showWordmark: true, wordmarkClassName }));
+      expect(probeInChromium(styleSheet(), logo, wordmarkStyle, flags)).toEqual(expected);
+    },
+    kChromiumTimeoutMs,
+  );
 });

@@ -49,7 +49,10 @@ describe('AuthProvider', () => {
     let refuse: (reply: FakeReply) => void = () => undefined;
     fakeService({
       'GET /auth/me': () => new Promise<FakeReply>((resolve) => (refuse = resolve)),
-      'POST /auth/login': { status: 200, body: { tokens: { access_token: 'fresh', refresh_token: 'fresh-r' }, user: trader } },
+      'POST /auth/login': {
+        status: 200,
+        body: { tokens: { access_token: 'fresh', refresh_token: 'fresh-r' }, user: trader },
+      },
     });
     const auth = renderAuth();
     await act(() => auth.state().login('ayse@example.com', 'password1'));

@@ -14,7 +14,11 @@ afterEach(() => {
 });
 
 function withService(routes: Record<string, FakeReply>) {
-  return fakeService({ 'GET /health': { status: 200, body: {} }, 'GET /auth/me': { status: 200, body: trader }, ...routes });
+  return fakeService({
+    'GET /health': { status: 200, body: {} },
+    'GET /auth/me': { status: 200, body: trader },
+    ...routes,
+  });
 }
 
 // Landing in the frame loads the dashboard's code for the first time, slow on a busy machine.
@@ -55,7 +59,11 @@ describe('sign-in screen', { timeout: 20_000 }, () => {
   });
 
   it.each<[string, FakeReply, string]>([
-    ['a refusal shows the service message', { status: 401, body: { title: 'Unauthorized', detail: 'Invalid email or password' } }, 'Invalid email or password'],
+    [
+      'a refusal shows the service message',
+      { status: 401, body: { title: 'Unauthorized', detail: 'Invalid email or password' } },
+      'Invalid email or password',
+    ],
     ['no connection shows the fixed text', 'network-error', 'Request failed'],
     ['a reply without tokens shows the fixed text', { status: 200, body: { user: trader } }, 'Request failed'],
   ])('%s and stays signed out with the entries kept', async (_case, reply, shown) => {
@@ -112,7 +120,9 @@ describe('sign-in screen', { timeout: 20_000 }, () => {
     expect(screen.getByText("Don't have an account?")).toBeTruthy();
 
     await user.click(screen.getByRole('button', { name: 'Forgot password?' }));
-    expect(screen.getByText("Enter your email. With no mail server, you'll go straight to the reset screen.")).toBeTruthy();
+    expect(
+      screen.getByText("Enter your email. With no mail server, you'll go straight to the reset screen."),
+    ).toBeTruthy();
     expect(screen.queryByLabelText('Password')).toBeNull();
     expect(screen.getByRole('button', { name: 'Send reset link' })).toBeTruthy();
     await user.click(screen.getByRole('button', { name: 'Back to sign in' }));
@@ -140,19 +150,31 @@ describe('sign-in screen in Turkish', () => {
 
 describe('forgot password', () => {
   it('goes straight to the reset screen with a handed-out token, unchanged through the address', async () => {
-    const seen = withService({ 'POST /auth/forgot-password': { status: 200, body: { detail: 'sent', reset_token: 'ab+c/d==' } } });
+    const seen = withService({
+      'POST /auth/forgot-password': { status: 200, body: { detail: 'sent', reset_token: 'ab+c/d==' } },
+    });
     const user = userEvent.setup();
     const app = renderApp(['/login']);
     await user.click(screen.getByRole('button', { name: 'Forgot password?' }));
     await user.type(screen.getByLabelText('Email'), ' Ayse@Example.com{Enter}');
     expect(await screen.findByRole('heading', { name: 'Set new password' })).toBeTruthy();
     expect(new URLSearchParams(app.location().search).get('token')).toBe('ab+c/d==');
-    expect(seen.find((request) => request.path === '/auth/forgot-password')?.body).toEqual({ email: 'ayse@example.com' });
+    expect(seen.find((request) => request.path === '/auth/forgot-password')?.body).toEqual({
+      email: 'ayse@example.com',
+    });
   });
 
   it.each<[string, FakeReply, string]>([
-    ['without a token shows the info text', { status: 200, body: { detail: 'sent' } }, 'If the email exists, a reset link has been sent.'],
-    ['refused shows the service message', { status: 429, body: { detail: 'Too many attempts, try again later' } }, 'Too many attempts, try again later'],
+    [
+      'without a token shows the info text',
+      { status: 200, body: { detail: 'sent' } },
+      'If the email exists, a reset link has been sent.',
+    ],
+    [
+      'refused shows the service message',
+      { status: 429, body: { detail: 'Too many attempts, try again later' } },
+      'Too many attempts, try again later',
+    ],
   ])('%s and stays in the forgot mode', async (_case, reply, shown) => {
     withService({ 'POST /auth/forgot-password': reply });
     const user = userEvent.setup();

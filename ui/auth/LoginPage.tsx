@@ -5,7 +5,13 @@ import { authForgotPassword } from '../api/auth';
 import { Logo } from '../shared/Logo';
 import { AuthColumn } from './AuthColumn';
 import { useAuth } from './AuthContext';
-import { MIN_PASSWORD_LENGTH, REQUEST_FAILED_TEXT, failureText, normalizeEmail, resetPasswordAddress } from './credentials';
+import {
+  MIN_PASSWORD_LENGTH,
+  REQUEST_FAILED_TEXT,
+  failureText,
+  normalizeEmail,
+  resetPasswordAddress,
+} from './credentials';
 import { FormField } from './FormField';
 import { FormMessages } from './FormMessages';
 

@@ -29,9 +29,27 @@ describe('reset-password screen', () => {
   });
 
   it.each([
-    ['without a token reports the link before comparing passwords', '/reset-password', 'one password', 'another one', 'Invalid or missing reset link'],
-    ['with an empty token reports the link', '/reset-password?token=', 'same password', 'same password', 'Invalid or missing reset link'],
-    ['with differing passwords reports the mismatch', '/reset-password?token=t1', 'one password', 'another one', 'Passwords do not match'],
+    [
+      'without a token reports the link before comparing passwords',
+      '/reset-password',
+      'one password',
+      'another one',
+      'Invalid or missing reset link',
+    ],
+    [
+      'with an empty token reports the link',
+      '/reset-password?token=',
+      'same password',
+      'same password',
+      'Invalid or missing reset link',
+    ],
+    [
+      'with differing passwords reports the mismatch',
+      '/reset-password?token=t1',
+      'one password',
+      'another one',
+      'Passwords do not match',
+    ],
   ])('%s and sends nothing', async (_case, address, first, second, shown) => {
     const seen = fakeService({});
     renderApp([address]);
@@ -41,7 +59,11 @@ describe('reset-password screen', () => {
   });
 
   it.each<[string, FakeReply, string]>([
-    ['a refusal shows the service message', { status: 400, body: { detail: 'This reset link is invalid or has expired' } }, 'This reset link is invalid or has expired'],
+    [
+      'a refusal shows the service message',
+      { status: 400, body: { detail: 'This reset link is invalid or has expired' } },
+      'This reset link is invalid or has expired',
+    ],
     ['no connection shows the fixed text', 'network-error', 'Could not reset password'],
   ])('%s and keeps the form for another try', async (_case, reply, shown) => {
     const seen = fakeService({ 'POST /auth/reset-password': reply });

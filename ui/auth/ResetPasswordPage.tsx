@@ -56,7 +56,10 @@ export function ResetPasswordPage() {
           <p role="status" className="text-sm text-text-primary">
             {t('login.resetSuccess')}
           </p>
-          <Link to="/login" className="mt-4 inline-block rounded-sm text-sm font-medium text-accent hover:text-accent-hover">
+          <Link
+            to="/login"
+            className="mt-4 inline-block rounded-sm text-sm font-medium text-accent hover:text-accent-hover"
+          >
             {t('login.backToLogin')}
           </Link>
         </div>

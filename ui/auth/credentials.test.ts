@@ -22,7 +22,11 @@ describe('resetPasswordAddress', () => {
 
 describe('failureText', () => {
   it.each<[string, unknown, string]>([
-    ['a refusal of the service shows its message', new ApiError(401, 'Invalid email or password'), 'Invalid email or password'],
+    [
+      'a refusal of the service shows its message',
+      new ApiError(401, 'Invalid email or password'),
+      'Invalid email or password',
+    ],
     ['a network failure shows the fixed text', new TypeError('Failed to fetch'), 'Request failed'],
     ['an unreadable reply shows the fixed text', new SyntaxError('Unexpected end of JSON input'), 'Request failed'],
   ])('%s', (_case, error, shown) => {

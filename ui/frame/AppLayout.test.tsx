@@ -59,7 +59,9 @@ describe('health monitor', () => {
 
     healthReply = 'network-error';
     await nextHealthCheck(seen);
-    expect(screen.getByRole('alert').textContent).toBe('You are offline — forms are disabled until the connection returns');
+    expect(screen.getByRole('alert').textContent).toBe(
+      'You are offline — forms are disabled until the connection returns',
+    );
     expect(toastTexts()).toEqual(['Connection lost — retrying in background']);
     expect(screen.getByRole<HTMLButtonElement>('button', { name: 'New Trade' }).disabled).toBe(true);
 
@@ -106,7 +108,9 @@ describe('health monitor', () => {
   it('stops checking when the frame goes away at sign-out', async () => {
     const seen = serviceWithHealth();
     renderApp(['/dashboard']);
-    await userEvent.setup({ advanceTimers: vi.advanceTimersByTime }).click(await screen.findByRole('button', { name: 'Sign out' }));
+    await userEvent
+      .setup({ advanceTimers: vi.advanceTimersByTime })
+      .click(await screen.findByRole('button', { name: 'Sign out' }));
     await screen.findByRole('button', { name: 'Sign In' });
     const checks = seen.filter((request) => request.path === '/health').length;
     await act(async () => {
@@ -132,7 +136,17 @@ describe('sidebar', () => {
     renderApp(['/dashboard']);
     const nav = await screen.findByRole('navigation');
     const labels = [...nav.children].map((child) => (child.tagName === 'HR' ? '—' : child.textContent));
-    expect(labels).toEqual(['Dashboard', 'Journal', 'Trades', 'Analytics', 'Weekly Review', '—', 'Import', 'Trash', 'Settings']);
+    expect(labels).toEqual([
+      'Dashboard',
+      'Journal',
+      'Trades',
+      'Analytics',
+      'Weekly Review',
+      '—',
+      'Import',
+      'Trash',
+      'Settings',
+    ]);
     for (const link of screen.getAllByRole('link')) {
       expect(link.querySelector('svg[aria-hidden="true"][stroke-width="1.75"]')).not.toBeNull();
     }

@@ -19,7 +19,11 @@ type AppLayoutProps = {
 export function AppLayout({ healthPeriodMs }: AppLayoutProps) {
   const { t } = useTranslation();
   return (
-    <ConnectionProvider lostMessage={t('connection.lost')} restoredMessage={t('connection.restored')} periodMs={healthPeriodMs}>
+    <ConnectionProvider
+      lostMessage={t('connection.lost')}
+      restoredMessage={t('connection.restored')}
+      periodMs={healthPeriodMs}
+    >
       <Frame />
     </ConnectionProvider>
   );

@@ -24,7 +24,12 @@ type ConnectionProviderProps = {
  * whether it is reachable and raises one toast when an outage starts and one when it
  * ends. New messages (a language switch) restart the schedule; the memory stays.
  */
-export function ConnectionProvider({ lostMessage, restoredMessage, periodMs = DEFAULT_HEALTH_PERIOD_MS, children }: ConnectionProviderProps) {
+export function ConnectionProvider({
+  lostMessage,
+  restoredMessage,
+  periodMs = DEFAULT_HEALTH_PERIOD_MS,
+  children,
+}: ConnectionProviderProps) {
   const [isOnline, setIsOnline] = useState(INITIAL_HEALTH.isOnline);
   const memory = useRef(INITIAL_HEALTH);
   const mounted = useRef(false);

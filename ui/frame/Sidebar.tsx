@@ -17,7 +17,9 @@ function NavEntry({ item }: { item: NavItem }) {
     <NavLink
       to={item.route}
       end
-      className={({ isActive }) => (isActive ? 'notion-nav-link notion-nav-link-active gap-2.5' : 'notion-nav-link gap-2.5')}
+      className={({ isActive }) =>
+        isActive ? 'notion-nav-link notion-nav-link-active gap-2.5' : 'notion-nav-link gap-2.5'
+      }
     >
       <NavIcon name={item.key} />
       <span className="truncate">{t(`nav.${item.key}`)}</span>

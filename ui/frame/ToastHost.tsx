@@ -34,7 +34,10 @@ export function ToastHost() {
       className="pointer-events-none fixed right-4 bottom-4 z-[1000] flex max-w-[24rem] flex-col gap-2"
     >
       {toasts.map((toast) => (
-        <div key={toast.id} className={`glass-panel pointer-events-auto px-4 py-3 text-sm ${kVariantClass[toast.variant]}`}>
+        <div
+          key={toast.id}
+          className={`glass-panel pointer-events-auto px-4 py-3 text-sm ${kVariantClass[toast.variant]}`}
+        >
           {toast.message}
         </div>
       ))}

@@ -16,7 +16,12 @@ describe('afterHealthCheck', () => {
     ['a reachable service raises nothing', [true, true], [null, null], true],
     ['the first failed check raises the lost toast', [false], ['lost'], false],
     ['failed checks in a row raise one lost toast', [false, false, false], ['lost', null, null], false],
-    ['the first success after an outage raises one restored toast', [false, false, true, true], ['lost', null, 'restored', null], true],
+    [
+      'the first success after an outage raises one restored toast',
+      [false, false, true, true],
+      ['lost', null, 'restored', null],
+      true,
+    ],
     ['a second outage raises its own lost toast', [false, true, false], ['lost', 'restored', 'lost'], false],
   ])('%s', (_case, results, toasts, online) => {
     const outcome = run(results);

@@ -44,7 +44,19 @@ const SAME_IN_BOTH = [
   'wizard.fields.plannedTp',
 ];
 
-const PLACEHOLDER_NAMES = ['count', 'date', 'percent', 'pnl', 'symbol', 'version', 'current', 'total', 'max', 'row', 'message'];
+const PLACEHOLDER_NAMES = [
+  'count',
+  'date',
+  'percent',
+  'pnl',
+  'symbol',
+  'version',
+  'current',
+  'total',
+  'max',
+  'row',
+  'message',
+];
 
 describe('dictionaries', () => {
   it('hold exactly the same keys in English and Turkish', () => {

@@ -233,7 +233,8 @@ export const en = {
     importButton: 'Choose CSV file',
     imported: 'Imported {{count}} trades',
     importFailed: 'Import failed — check CSV format',
-    csvTemplate: 'symbol,side,market_type,exchange,price,quantity,executed_at\nBTC/USDT,long,spot,Binance,65000,0.1,2026-06-28T10:00:00Z',
+    csvTemplate:
+      'symbol,side,market_type,exchange,price,quantity,executed_at\nBTC/USDT,long,spot,Binance,65000,0.1,2026-06-28T10:00:00Z',
     mapperTitle: 'Map CSV columns',
     mapperHint: 'Match your file headers to Keldran fields. Symbol, price, and quantity are required.',
     skipColumn: '— skip —',
@@ -267,7 +268,8 @@ export const en = {
     appVersion: 'App version',
     language: 'Language',
     updates: 'Updates',
-    updatesHint: 'Checks the release server for a newer desktop build. Offers a download link — the running app never deletes itself.',
+    updatesHint:
+      'Checks the release server for a newer desktop build. Offers a download link — the running app never deletes itself.',
     checkUpdates: 'Check for updates',
     checkingUpdates: 'Checking…',
     updateAvailable: 'Update available: v{{version}}',
@@ -275,7 +277,8 @@ export const en = {
     updateCheckFailed: 'Could not check for updates. Check your connection.',
     updateDownload: 'Download update',
     updateReleaseDate: 'Released {{date}}',
-    updateDownloadHint: 'Recommended: close the app → download → replace the old .exe. The menu «Check for Updates» tries a safe in-place swap (copy first, then rename).',
+    updateDownloadHint:
+      'Recommended: close the app → download → replace the old .exe. The menu «Check for Updates» tries a safe in-place swap (copy first, then rename).',
     updateDesktopMenuHint: 'Use Keldran menu → Check for Updates to install in place.',
     startingCapital: 'Starting Capital',
     startingCapitalHint: 'Your reference principal. Dashboard balance and growth % are computed from this.',

@@ -1,7 +1,13 @@
 import i18next, { type i18n as I18n, type InitOptions } from 'i18next';
 import { initReactI18next } from 'react-i18next';
 import { en } from './en';
-import { FALLBACK_LANGUAGE, chooseStartLanguage, systemLanguageTags, type Language, type LanguageSource } from './language';
+import {
+  FALLBACK_LANGUAGE,
+  chooseStartLanguage,
+  systemLanguageTags,
+  type Language,
+  type LanguageSource,
+} from './language';
 import { tr } from './tr';
 
 function options(language: Language): InitOptions {

@@ -73,7 +73,8 @@ export const tr: Dictionary = {
     startingCapital: 'Başlangıç Sermayesi',
     computedBalance: 'Hesaplanan Bakiye',
     growthPercent: 'Büyüme',
-    capitalDisclaimer: "Hesaplanan bakiye = başlangıç sermayen + kapanan trade'lerin P&L'i. Canlı borsa bakiyesi değildir.",
+    capitalDisclaimer:
+      "Hesaplanan bakiye = başlangıç sermayen + kapanan trade'lerin P&L'i. Canlı borsa bakiyesi değildir.",
     setCapitalCta: "Büyüme yüzdesini görmek için Ayarlar'da başlangıç sermayeni belirle.",
     monthlyGoal: 'Aylık Hedef',
     monthGoalTarget: 'hedef P&L',

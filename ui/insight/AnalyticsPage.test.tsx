@@ -34,7 +34,11 @@ function showAnalytics() {
 
 describe('AnalyticsPage', () => {
   it('asks for and shows the first twelve R:R rows with the averages of all, and amounts in $ beside a ₺ calendar', async () => {
-    const rows = Array.from({ length: 30 }, (_, i) => ({ symbol: `C${i}/USDT`, planned_rr: 2, realized_rr: i % 2 ? 1 : -1 }));
+    const rows = Array.from({ length: 30 }, (_, i) => ({
+      symbol: `C${i}/USDT`,
+      planned_rr: 2,
+      realized_rr: i % 2 ? 1 : -1,
+    }));
     const sent = serve(
       ok({ data: rows, avg_planned: 1.85, avg_realized: -0.2 }),
       ok({ data: [{ period: todayText, pnl: 50, trades: 1 }] }),

@@ -68,7 +68,12 @@ function useRrReport(tradeVersion: number) {
 
 function Chip({ active, onClick, children }: { active: boolean; onClick: () => void; children: ReactNode }) {
   return (
-    <button type="button" className={classNames('chip', active && 'chip-active')} aria-pressed={active} onClick={onClick}>
+    <button
+      type="button"
+      className={classNames('chip', active && 'chip-active')}
+      aria-pressed={active}
+      onClick={onClick}
+    >
       {children}
     </button>
   );

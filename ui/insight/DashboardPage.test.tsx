@@ -24,7 +24,8 @@ type Service = {
 function serve({ summary = {}, curve = [], emotions = [], trades = [], days = [] }: Service): SentRequest[] {
   return stubService((request) => {
     const path = new URL(request.path, 'http://service').pathname;
-    if (path === '/analytics/summary') return summary === 'fail' ? problem(500, 'boom') : ok({ ...EMPTY_SUMMARY, ...summary });
+    if (path === '/analytics/summary')
+      return summary === 'fail' ? problem(500, 'boom') : ok({ ...EMPTY_SUMMARY, ...summary });
     if (path === '/analytics/equity-curve') return ok({ data: curve });
     if (path === '/analytics/emotions') return ok({ data: emotions });
     if (path === '/analytics/pnl-breakdown') return ok({ data: days });
@@ -86,7 +87,7 @@ describe('DashboardPage', () => {
     serve({ summary: { all_trades: 2, total_trades: 0 }, trades: [trade({ id: 'a' }), trade({ id: 'b' })] });
     showDashboard();
     expect(await screen.findByText('No closed trades yet')).toBeTruthy();
-    expect((screen.getByRole('link', { name: 'View trades' })).getAttribute('href')).toBe('/trades');
+    expect(screen.getByRole('link', { name: 'View trades' }).getAttribute('href')).toBe('/trades');
     expect(screen.getByText('You have open trades — close them with emotion tags to see this chart.')).toBeTruthy();
     expect((await screen.findByRole('link', { name: 'Settings' })).getAttribute('href')).toBe('/settings');
     expect(screen.queryByRole('heading', { name: 'Welcome to Keldran' })).toBeNull();
@@ -113,7 +114,7 @@ describe('DashboardPage', () => {
     expect((await tile('Win Rate')).textContent).toBe('66.7%');
     expect((await tile('This Week')).textContent).toBe('+$12.00');
     expect((await tile('Trades')).textContent).toBe('4');
-    expect((screen.getByRole('link', { name: 'Weekly Review' })).getAttribute('href')).toBe('/review');
+    expect(screen.getByRole('link', { name: 'Weekly Review' }).getAttribute('href')).toBe('/review');
     expect(await screen.findByRole('button', { name: `Open ${todayText}` })).toBeTruthy();
     expect(screen.getByText('Fear')).toBeTruthy();
     expect(screen.getByText('+$140.00')).toBeTruthy();
@@ -186,16 +187,18 @@ describe('DashboardPage', () => {
     const sent = serve({ summary: closedSummary, trades: [closedTrade] });
     showDashboard();
     await screen.findByRole('link', { name: 'Weekly Review' });
-    const analytics = () => sent.filter((request) => request.path.startsWith('/analytics/') && !request.path.includes('pnl-breakdown'));
+    const analytics = () =>
+      sent.filter((request) => request.path.startsWith('/analytics/') && !request.path.includes('pnl-breakdown'));
     const before = analytics().length;
     await userEvent.click(screen.getByRole('button', { name: '30D' }));
     await userEvent.click(screen.getByRole('button', { name: '90D' }));
     await waitFor(() => expect(analytics()).toHaveLength(before + 3));
-    expect(analytics().slice(before).map((request) => request.path).sort()).toEqual([
-      '/analytics/emotions',
-      '/analytics/equity-curve?days=90',
-      '/analytics/summary',
-    ]);
+    expect(
+      analytics()
+        .slice(before)
+        .map((request) => request.path)
+        .sort(),
+    ).toEqual(['/analytics/emotions', '/analytics/equity-curve?days=90', '/analytics/summary']);
   });
 
   it('falls back to the empty summary when the analytics fail', async () => {

@@ -35,7 +35,12 @@ type AnalyticsState = {
 };
 
 function useDashboardAnalytics(tradeVersion: number, period: PeriodChoice): AnalyticsState {
-  const [state, setState] = useState<AnalyticsState>({ summary: EMPTY_SUMMARY, points: [], emotions: [], loading: true });
+  const [state, setState] = useState<AnalyticsState>({
+    summary: EMPTY_SUMMARY,
+    points: [],
+    emotions: [],
+    loading: true,
+  });
   useEffect(() => {
     let current = true;
     setState((previous) => ({ ...previous, loading: true }));
@@ -113,7 +118,13 @@ export function DashboardPage() {
       />
     );
   } else {
-    equityBody = <EmptyState title={t('dashboard.noTradesTitle')} description={t('dashboard.noTradesDescription')} action={firstTrade} />;
+    equityBody = (
+      <EmptyState
+        title={t('dashboard.noTradesTitle')}
+        description={t('dashboard.noTradesDescription')}
+        action={firstTrade}
+      />
+    );
   }
 
   return (
@@ -124,7 +135,8 @@ export function DashboardPage() {
       {figures.hasCapital ? (
         <CapitalCard figures={figures} loading={analytics.loading} />
       ) : (
-        ready && hasTrades && <CallToAction text={t('dashboard.setCapitalCta')} to="/settings" label={t('nav.settings')} />
+        ready &&
+        hasTrades && <CallToAction text={t('dashboard.setCapitalCta')} to="/settings" label={t('nav.settings')} />
       )}
       <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
         {tiles.map((tile) =>
@@ -170,7 +182,9 @@ export function DashboardPage() {
           {analytics.emotions.length === 0 ? (
             <EmptyState
               title={t('dashboard.chartEmpty')}
-              description={t(hasTrades && !figures.hasClosedTrades ? 'dashboard.chartEmptyOpenHint' : 'dashboard.chartEmptyHint')}
+              description={t(
+                hasTrades && !figures.hasClosedTrades ? 'dashboard.chartEmptyOpenHint' : 'dashboard.chartEmptyHint',
+              )}
             />
           ) : (
             <EmotionBars rows={analytics.emotions} />
@@ -178,7 +192,11 @@ export function DashboardPage() {
         </PanelCard>
         <PanelCard title={t('dashboard.recentTrades')}>
           {recent.trades.length === 0 ? (
-            <EmptyState title={t('dashboard.recentEmpty')} description={t('dashboard.recentEmptyHint')} action={firstTrade} />
+            <EmptyState
+              title={t('dashboard.recentEmpty')}
+              description={t('dashboard.recentEmptyHint')}
+              action={firstTrade}
+            />
           ) : (
             <ul className="flex flex-col">
               {recent.trades.map((trade) => (

@@ -18,13 +18,18 @@ export function EmotionBars({ rows, maxBars = 5 }: EmotionBarsProps) {
           <li key={row.emotion}>
             <div className="mb-1 flex items-center justify-between gap-2 text-sm">
               <span className="flex min-w-0 items-center gap-2">
-                {row.color && <span aria-hidden="true" className="size-2 shrink-0 rounded-full" style={{ background: row.color }} />}
+                {row.color && (
+                  <span aria-hidden="true" className="size-2 shrink-0 rounded-full" style={{ background: row.color }} />
+                )}
                 <span className="truncate">{row.emotion}</span>
               </span>
               <span className={`font-data ${toneClass(money.tone)}`}>{money.text}</span>
             </div>
             <div className="h-2 overflow-hidden rounded-full bg-surface-hover">
-              <div className="bar-fill h-full rounded-full" style={{ width: barWidth(row.pnl, scale), background: fill }} />
+              <div
+                className="bar-fill h-full rounded-full"
+                style={{ width: barWidth(row.pnl, scale), background: fill }}
+              />
             </div>
           </li>
         );

@@ -11,7 +11,17 @@ const points = [
 function drawing(): SVGSVGElement {
   const svg = screen.getByRole('img', { name: 'Equity curve' }) as unknown as SVGSVGElement;
   // Drawn at twice its size and centred in a wider box: 800 × 320 inside 1000 px.
-  svg.getBoundingClientRect = () => ({ left: 0, top: 0, width: 1000, height: 320, right: 1000, bottom: 320, x: 0, y: 0, toJSON: () => ({}) });
+  svg.getBoundingClientRect = () => ({
+    left: 0,
+    top: 0,
+    width: 1000,
+    height: 320,
+    right: 1000,
+    bottom: 320,
+    x: 0,
+    y: 0,
+    toJSON: () => ({}),
+  });
   return svg;
 }
 

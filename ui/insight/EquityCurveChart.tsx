@@ -79,7 +79,14 @@ export function EquityCurveChart({ points }: EquityCurveChartProps) {
               strokeDasharray="3 3"
               opacity={0.5}
             />
-            <circle cx={hoveredPoint.x} cy={hoveredPoint.y} r={4} fill="var(--accent)" stroke="var(--surface)" strokeWidth={2} />
+            <circle
+              cx={hoveredPoint.x}
+              cy={hoveredPoint.y}
+              r={4}
+              fill="var(--accent)"
+              stroke="var(--surface)"
+              strokeWidth={2}
+            />
           </>
         )}
       </svg>

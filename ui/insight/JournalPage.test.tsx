@@ -15,7 +15,13 @@ function AddressProbe() {
   return <p data-testid="address">{useLocation().search}</p>;
 }
 
-const onTheDay = trade({ id: 'sol', symbol: 'SOL/USDT', status: 'closed', pnl: '20', closed_at: '2024-09-02T22:30:00.000Z' });
+const onTheDay = trade({
+  id: 'sol',
+  symbol: 'SOL/USDT',
+  status: 'closed',
+  pnl: '20',
+  closed_at: '2024-09-02T22:30:00.000Z',
+});
 const later = trade({ id: 'xrp', symbol: 'XRP/USDT', status: 'open', opened_at: '2024-09-10T10:00:00.000Z' });
 
 function serve(byDay: Record<string, Trade[]>, all: Trade[]) {
@@ -67,13 +73,16 @@ describe('JournalPage', () => {
     expect(listPaths(sent)).toEqual(['/trades?limit=50&date=2024-09-03']);
   });
 
-  it.each(['/journal?date=02-09-2024', '/journal?date=today', '/journal'])('%s shows the whole timeline without a filter', async (address) => {
-    const sent = serve({}, [later, onTheDay]);
-    showJournal(address);
-    expect(await screen.findByRole('button', { name: /XRP\/USDT/ })).toBeTruthy();
-    expect(screen.queryByText(/^Trades on/)).toBeNull();
-    expect(listPaths(sent)).toEqual(['/trades?limit=50']);
-  });
+  it.each(['/journal?date=02-09-2024', '/journal?date=today', '/journal'])(
+    '%s shows the whole timeline without a filter',
+    async (address) => {
+      const sent = serve({}, [later, onTheDay]);
+      showJournal(address);
+      expect(await screen.findByRole('button', { name: /XRP\/USDT/ })).toBeTruthy();
+      expect(screen.queryByText(/^Trades on/)).toBeNull();
+      expect(listPaths(sent)).toEqual(['/trades?limit=50']);
+    },
+  );
 
   it('says so when the day has no trades and offers the analytics page', async () => {
     serve({}, [later]);
@@ -85,7 +94,9 @@ describe('JournalPage', () => {
   it('clears the filter in place and keeps the selected trade while it is still shown', async () => {
     const sent = serve({ '2024-09-03': [onTheDay] }, [later, onTheDay]);
     showJournal('/journal?date=2024-09-03');
-    await waitFor(() => expect(screen.getByRole('button', { name: /SOL\/USDT/ }).getAttribute('aria-pressed')).toBe('true'));
+    await waitFor(() =>
+      expect(screen.getByRole('button', { name: /SOL\/USDT/ }).getAttribute('aria-pressed')).toBe('true'),
+    );
     await userEvent.click(screen.getByRole('button', { name: 'Clear filter' }));
     expect(await screen.findByRole('button', { name: /XRP\/USDT/ })).toBeTruthy();
     expect(screen.getByTestId('address').textContent).toBe('');

@@ -152,7 +152,9 @@ export function JournalPage() {
       <PageHeader title={t('journal.title')} description={t('journal.description')} />
       {day !== null && (
         <Card className="flex flex-wrap items-center justify-between gap-3 p-4">
-          <p className="text-sm text-text-secondary">{t('journal.filteredByDate', { date: filterDayLabel(day, language) })}</p>
+          <p className="text-sm text-text-secondary">
+            {t('journal.filteredByDate', { date: filterDayLabel(day, language) })}
+          </p>
           <button type="button" className="chip" onClick={clearFilter}>
             {t('journal.clearDateFilter')}
           </button>

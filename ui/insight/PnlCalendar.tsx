@@ -100,12 +100,18 @@ export function PnlCalendar({ variant, tradeVersion, currency = DEFAULT_CURRENCY
         {weeks.flat().map((cell, index) => {
           const day = dayView(cell, days, currency, variant);
           if (!day) return <div key={`blank-${index}`} className={kCellBox[variant]} />;
-          const box = classNames(kCellBox[variant], kTint[day.tint], 'flex flex-col items-start border border-transparent text-left');
+          const box = classNames(
+            kCellBox[variant],
+            kTint[day.tint],
+            'flex flex-col items-start border border-transparent text-left',
+          );
           const content = (
             <>
               <span className="text-text-secondary">{day.dayOfMonth}</span>
               {day.active && (
-                <span className={classNames('font-data mt-0.5 w-full truncate', toneClass(day.tone, 'text-text-primary'))}>
+                <span
+                  className={classNames('font-data mt-0.5 w-full truncate', toneClass(day.tone, 'text-text-primary'))}
+                >
                   {loading ? '…' : day.amount}
                 </span>
               )}
@@ -122,7 +128,10 @@ export function PnlCalendar({ variant, tradeVersion, currency = DEFAULT_CURRENCY
             <button
               key={day.date}
               type="button"
-              className={classNames(box, 'cursor-pointer transition-colors hover:border-accent/40 hover:ring-1 hover:ring-accent/20')}
+              className={classNames(
+                box,
+                'cursor-pointer transition-colors hover:border-accent/40 hover:ring-1 hover:ring-accent/20',
+              )}
               title={t('calendar.dayTooltip', { count: day.trades, pnl: day.amount })}
               aria-label={t('calendar.openDay', { date: day.date })}
               onClick={() => void navigate(`/journal?date=${day.date}`)}

@@ -57,7 +57,9 @@ describe('ReviewPage', () => {
   it('keeps the prompts in English in Turkish', async () => {
     serve([closed({ pnl: '5', followed_plan: true, emotion_id: 'emo-calm' })]);
     showReview('tr');
-    expect(await screen.findByText('You closed 1 trade this week. What pattern do you notice across them?')).toBeTruthy();
+    expect(
+      await screen.findByText('You closed 1 trade this week. What pattern do you notice across them?'),
+    ).toBeTruthy();
   });
 
   it.each([

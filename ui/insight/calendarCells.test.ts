@@ -20,7 +20,14 @@ describe('calendar day cells', () => {
     [{ pnl: 15, trades: 0 }, 'full', 'USDT', false, 'profit', '+$15.00', 'profit'],
     [undefined, 'full', 'USDT', false, 'none', '$0.00', 'neutral'],
   ] as const)('%j in %s (%s)', (total, variant, currency, active, tint, amount, tone) => {
-    expect(view(total, currency, variant)).toMatchObject({ active, tint, amount, tone, date: '2024-09-02', dayOfMonth: 2 });
+    expect(view(total, currency, variant)).toMatchObject({
+      active,
+      tint,
+      amount,
+      tone,
+      date: '2024-09-02',
+      dayOfMonth: 2,
+    });
   });
 
   it('a blank cell is no day', () => {

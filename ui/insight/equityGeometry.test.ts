@@ -1,16 +1,46 @@
 import { describe, expect, it } from 'vitest';
 import { areaPath, curvePath, equityGeometry, nearestPointIndex, pointerToChartX } from './equityGeometry';
 
-const series = (...values: number[]) => values.map((v, i) => ({ date: `2024-09-${String(i + 1).padStart(2, '0')}`, cumulative_pnl: v }));
+const series = (...values: number[]) =>
+  values.map((v, i) => ({ date: `2024-09-${String(i + 1).padStart(2, '0')}`, cumulative_pnl: v }));
 
 describe('equity curve geometry', () => {
   it.each([
     // values, expected points, zero line y
-    [[10, -10, 30], [[12, 80], [200, 148], [388, 12]], 114],
+    [
+      [10, -10, 30],
+      [
+        [12, 80],
+        [200, 148],
+        [388, 12],
+      ],
+      114,
+    ],
     [[25], [[12, 12]], 148],
-    [[0, 0], [[12, 148], [388, 148]], 148],
-    [[50, 50], [[12, 12], [388, 12]], 148],
-    [[-10, -20], [[12, 80], [388, 148]], 12],
+    [
+      [0, 0],
+      [
+        [12, 148],
+        [388, 148],
+      ],
+      148,
+    ],
+    [
+      [50, 50],
+      [
+        [12, 12],
+        [388, 12],
+      ],
+      148,
+    ],
+    [
+      [-10, -20],
+      [
+        [12, 80],
+        [388, 148],
+      ],
+      12,
+    ],
   ])('%j lies at %j with the zero line at y %d', (values, expected, zeroY) => {
     const geometry = equityGeometry(series(...values));
     expect(geometry.points.map((p) => [p.x, p.y])).toEqual(expected);

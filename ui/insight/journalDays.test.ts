@@ -42,7 +42,8 @@ describe('parseDateParam', () => {
 });
 
 describe('groupTradesByDay', () => {
-  const labels = (groups: ReturnType<typeof groupTradesByDay>) => groups.map((g) => [g.label, g.trades.map((t) => t.id)]);
+  const labels = (groups: ReturnType<typeof groupTradesByDay>) =>
+    groups.map((g) => [g.label, g.trades.map((t) => t.id)]);
 
   it('groups by the first local day a label is met, keeping the list order', () => {
     const list = [

@@ -40,5 +40,7 @@ export function filterDayLabel(day: string, language = 'en'): string {
   const [year, month, date] = day.split('-').map(Number) as [number, number, number];
   const noon = new Date(year, month - 1, date, 12);
   if (Number.isNaN(noon.getTime())) return day;
-  return new Intl.DateTimeFormat(language, { weekday: 'long', year: 'numeric', month: 'long', day: 'numeric' }).format(noon);
+  return new Intl.DateTimeFormat(language, { weekday: 'long', year: 'numeric', month: 'long', day: 'numeric' }).format(
+    noon,
+  );
 }

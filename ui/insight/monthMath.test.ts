@@ -54,7 +54,9 @@ describe('buildMonthGrid', () => {
     const firstDay = cells.findIndex((cell) => cell.inMonth);
     expect(firstDay).toBe(lead);
     expect([...cells].reverse().findIndex((cell) => cell.inMonth)).toBe(trail);
-    expect(cells.filter((cell) => !cell.inMonth).every((cell) => cell.date === null && cell.dayOfMonth === 0)).toBe(true);
+    expect(cells.filter((cell) => !cell.inMonth).every((cell) => cell.date === null && cell.dayOfMonth === 0)).toBe(
+      true,
+    );
   });
 
   it('numbers the days in order with their dates', () => {

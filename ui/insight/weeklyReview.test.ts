@@ -5,7 +5,14 @@ const now = Date.parse('2026-06-28T12:00:00.000Z');
 const hoursAgo = (hours: number) => new Date(now - hours * 3_600_000).toISOString();
 
 function trade(overrides: Partial<ReviewTrade> = {}): ReviewTrade {
-  return { status: 'closed', pnl: '10', followed_plan: true, closed_at: hoursAgo(1), emotion_name: 'Calm', ...overrides };
+  return {
+    status: 'closed',
+    pnl: '10',
+    followed_plan: true,
+    closed_at: hoursAgo(1),
+    emotion_name: 'Calm',
+    ...overrides,
+  };
 }
 
 const review = (trades: ReviewTrade[]) => computeWeeklyReview(trades, { now });
@@ -43,11 +50,35 @@ describe('computeWeeklyReview', () => {
   });
 
   it.each([
-    ['the lowest sum even when all are gains', [trade({ pnl: '30', emotion_name: 'Calm' }), trade({ pnl: '20', emotion_name: 'Calm' }), trade({ pnl: '10', emotion_name: 'Focus' })], { name: 'Focus', pnl: 10 }],
-    ['the first met among equal sums', [trade({ pnl: '5', emotion_name: 'Greed' }), trade({ pnl: '5', emotion_name: 'Calm' })], { name: 'Greed', pnl: 5 }],
-    ['blank names as Untagged', [trade({ pnl: '-3', emotion_name: '  ' }), trade({ pnl: '-1', emotion_name: 'Untagged' })], { name: 'Untagged', pnl: -4 }],
-    ['an unreadable P&L as nothing', [trade({ pnl: 'n/a', emotion_name: 'Fear' }), trade({ pnl: '2', emotion_name: 'Calm' })], { name: 'Fear', pnl: 0 }],
-    ['a text P&L by its leading number', [trade({ pnl: ' -7.5 USDT', emotion_name: 'Fear' })], { name: 'Fear', pnl: -7.5 }],
+    [
+      'the lowest sum even when all are gains',
+      [
+        trade({ pnl: '30', emotion_name: 'Calm' }),
+        trade({ pnl: '20', emotion_name: 'Calm' }),
+        trade({ pnl: '10', emotion_name: 'Focus' }),
+      ],
+      { name: 'Focus', pnl: 10 },
+    ],
+    [
+      'the first met among equal sums',
+      [trade({ pnl: '5', emotion_name: 'Greed' }), trade({ pnl: '5', emotion_name: 'Calm' })],
+      { name: 'Greed', pnl: 5 },
+    ],
+    [
+      'blank names as Untagged',
+      [trade({ pnl: '-3', emotion_name: '  ' }), trade({ pnl: '-1', emotion_name: 'Untagged' })],
+      { name: 'Untagged', pnl: -4 },
+    ],
+    [
+      'an unreadable P&L as nothing',
+      [trade({ pnl: 'n/a', emotion_name: 'Fear' }), trade({ pnl: '2', emotion_name: 'Calm' })],
+      { name: 'Fear', pnl: 0 },
+    ],
+    [
+      'a text P&L by its leading number',
+      [trade({ pnl: ' -7.5 USDT', emotion_name: 'Fear' })],
+      { name: 'Fear', pnl: -7.5 },
+    ],
   ])('picks %s', (_name, trades, worst) => {
     expect(review(trades).worstEmotion).toEqual(worst);
   });
@@ -58,7 +89,14 @@ describe('computeWeeklyReview', () => {
   });
 
   it('gives zeros and no emotion for an empty window', () => {
-    expect(review([])).toEqual({ winRate: 0, closedCount: 0, winningCount: 0, planAdherencePct: 0, worstEmotion: null, prompts: [] });
+    expect(review([])).toEqual({
+      winRate: 0,
+      closedCount: 0,
+      winningCount: 0,
+      planAdherencePct: 0,
+      worstEmotion: null,
+      prompts: [],
+    });
   });
 });
 

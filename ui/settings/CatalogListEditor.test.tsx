@@ -14,7 +14,12 @@ const items: CatalogItem[] = [
 
 type Options = { onAdd?: (name: string) => Promise<void>; adding?: boolean; disabled?: boolean; language?: Language };
 
-function renderEditor({ onAdd = vi.fn(async () => {}), adding = false, disabled = false, language = 'en' }: Options = {}) {
+function renderEditor({
+  onAdd = vi.fn(async () => {}),
+  adding = false,
+  disabled = false,
+  language = 'en',
+}: Options = {}) {
   const view = render(
     <I18nextProvider i18n={createI18n(language)}>
       <CatalogListEditor title="Emotions" items={items} onAdd={onAdd} adding={adding} disabled={disabled} />

@@ -36,7 +36,11 @@ export function CatalogListEditor({ title, items, onAdd, adding, disabled }: Cat
           <li key={item.id} className="flex min-w-0 items-center gap-2 text-sm text-text-primary">
             <span
               aria-hidden="true"
-              className={item.color ? 'size-2.5 shrink-0 rounded-full' : 'size-2.5 shrink-0 rounded-full border border-text-tertiary'}
+              className={
+                item.color
+                  ? 'size-2.5 shrink-0 rounded-full'
+                  : 'size-2.5 shrink-0 rounded-full border border-text-tertiary'
+              }
               style={item.color ? { backgroundColor: item.color } : undefined}
             />
             <span className="truncate">{item.name}</span>

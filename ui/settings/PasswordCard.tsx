@@ -65,7 +65,11 @@ export function PasswordCard({ isOnline }: { isOnline: boolean }) {
             onChange={(event) => field.set(event.target.value)}
           />
         ))}
-        <button type="submit" className="btn-primary self-start" disabled={!isOnline || busy || current === '' || next === ''}>
+        <button
+          type="submit"
+          className="btn-primary self-start"
+          disabled={!isOnline || busy || current === '' || next === ''}
+        >
           {busy ? t('common.loading') : t('settings.changePassword')}
         </button>
       </form>

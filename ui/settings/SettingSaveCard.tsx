@@ -20,7 +20,18 @@ type SettingSaveCardProps = {
 };
 
 /** One account setting: heading, hint, its field and a save button of its own. */
-export function SettingSaveCard({ title, hint, value, onChange, onSave, busy, disabled, field, unit, suggestions }: SettingSaveCardProps) {
+export function SettingSaveCard({
+  title,
+  hint,
+  value,
+  onChange,
+  onSave,
+  busy,
+  disabled,
+  field,
+  unit,
+  suggestions,
+}: SettingSaveCardProps) {
   const { t } = useTranslation();
   const headingId = useId();
   const hintId = useId();

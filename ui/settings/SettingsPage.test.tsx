@@ -17,7 +17,15 @@ type Handler = (request: Request) => Response | Promise<Response>;
 const USER = { email: 'ada@example.com', display_name: 'Ada', plan: 'free' };
 
 function settings(overrides: UserSettings = {}): UserSettings {
-  return { display_name: 'Ada Lovelace', email: 'ada@example.com', plan: 'free', timezone: 'UTC', starting_capital: null, monthly_goal_percent: null, ...overrides };
+  return {
+    display_name: 'Ada Lovelace',
+    email: 'ada@example.com',
+    plan: 'free',
+    timezone: 'UTC',
+    starting_capital: null,
+    monthly_goal_percent: null,
+    ...overrides,
+  };
 }
 
 function failure(status: number, detail: string): Response {
@@ -61,7 +69,11 @@ beforeEach(() => {
         return Response.json({ status: 'ok' });
       }
       const method = init.method ?? 'GET';
-      const request = { method, path, body: typeof init.body === 'string' ? (JSON.parse(init.body) as unknown) : undefined };
+      const request = {
+        method,
+        path,
+        body: typeof init.body === 'string' ? (JSON.parse(init.body) as unknown) : undefined,
+      };
       requests.push(request);
       const handler = handlers.get(`${method} ${path}`);
       if (!handler) throw new Error(`unexpected request ${method} ${path}`);
@@ -109,7 +121,14 @@ const toastTexts = () => toasts.map((toast) => [toast.message, toast.variant]);
 describe('SettingsPage loading', () => {
   it('fills the profile and the fields from the record', async () => {
     on('GET', '/settings', () =>
-      Response.json(settings({ plan: 'pro plus', timezone: 'Europe/Berlin', starting_capital: '1000.5', monthly_goal_percent: '5' })),
+      Response.json(
+        settings({
+          plan: 'pro plus',
+          timezone: 'Europe/Berlin',
+          starting_capital: '1000.5',
+          monthly_goal_percent: '5',
+        }),
+      ),
     );
     await renderPage();
     await screen.findByText('Ada Lovelace');
@@ -146,22 +165,46 @@ describe('SettingsPage loading', () => {
 
 describe('SettingsPage saves', () => {
   it.each([
-    ['Starting Capital', '1000.50', { starting_capital: '1000.50' }, { starting_capital: '1000.5' }, '1000.5', 'Starting capital saved'],
-    ['Monthly Goal (%)', '7.50', { monthly_goal_percent: '7.50' }, { monthly_goal_percent: '7.5' }, '7.5', 'Monthly goal saved'],
+    [
+      'Starting Capital',
+      '1000.50',
+      { starting_capital: '1000.50' },
+      { starting_capital: '1000.5' },
+      '1000.5',
+      'Starting capital saved',
+    ],
+    [
+      'Monthly Goal (%)',
+      '7.50',
+      { monthly_goal_percent: '7.50' },
+      { monthly_goal_percent: '7.5' },
+      '7.5',
+      'Monthly goal saved',
+    ],
     ['Monthly Goal (%)', '', { monthly_goal_percent: '' }, { monthly_goal_percent: null }, '', 'Monthly goal saved'],
-    ['Timezone', ' Asia/Tokyo', { timezone: ' Asia/Tokyo' }, { timezone: 'Asia/Tokyo' }, ' Asia/Tokyo', 'Timezone updated'],
-  ])('%s: %j is sent as %j, and the field shows what the service stored', async (name, typed, body, stored, shown, toast) => {
-    on('GET', '/settings', () => Response.json(settings({ starting_capital: '10', monthly_goal_percent: '3' })));
-    on('PATCH', '/settings', () => Response.json(settings(stored)));
-    const { user } = await renderPage();
-    await vi.waitFor(() => expect(field('Starting Capital').value).toBe('10'));
-    await user.clear(field(name));
-    if (typed !== '') await user.type(field(name), typed);
-    await user.click(saveButtonOf(name));
-    await vi.waitFor(() => expect(toastTexts()).toEqual([[toast, 'success']]));
-    expect(sent('PATCH', '/settings').map((request) => request.body)).toEqual([body]);
-    expect(field(name).value).toBe(shown);
-  });
+    [
+      'Timezone',
+      ' Asia/Tokyo',
+      { timezone: ' Asia/Tokyo' },
+      { timezone: 'Asia/Tokyo' },
+      ' Asia/Tokyo',
+      'Timezone updated',
+    ],
+  ])(
+    '%s: %j is sent as %j, and the field shows what the service stored',
+    async (name, typed, body, stored, shown, toast) => {
+      on('GET', '/settings', () => Response.json(settings({ starting_capital: '10', monthly_goal_percent: '3' })));
+      on('PATCH', '/settings', () => Response.json(settings(stored)));
+      const { user } = await renderPage();
+      await vi.waitFor(() => expect(field('Starting Capital').value).toBe('10'));
+      await user.clear(field(name));
+      if (typed !== '') await user.type(field(name), typed);
+      await user.click(saveButtonOf(name));
+      await vi.waitFor(() => expect(toastTexts()).toEqual([[toast, 'success']]));
+      expect(sent('PATCH', '/settings').map((request) => request.body)).toEqual([body]);
+      expect(field(name).value).toBe(shown);
+    },
+  );
 
   it('reports a refused save with its own toast and keeps the typed text and the record', async () => {
     on('GET', '/settings', () => Response.json(settings({ plan: 'free', starting_capital: '10' })));
@@ -191,15 +234,26 @@ describe('SettingsPage saves', () => {
 });
 
 describe('SettingsPage password change', () => {
-  async function fillPasswords(user: ReturnType<typeof userEvent.setup>, current: string, next: string, confirm: string) {
-    for (const [name, text] of [['Current password', current], ['New password', next], ['Confirm password', confirm]] as const) {
+  async function fillPasswords(
+    user: ReturnType<typeof userEvent.setup>,
+    current: string,
+    next: string,
+    confirm: string,
+  ) {
+    for (const [name, text] of [
+      ['Current password', current],
+      ['New password', next],
+      ['Confirm password', confirm],
+    ] as const) {
       if (text !== '') await user.type(screen.getByLabelText(name), text);
     }
   }
 
   const updateButton = () => screen.getByRole('button', { name: 'Update password' }) as HTMLButtonElement;
   const passwordValues = () =>
-    ['Current password', 'New password', 'Confirm password'].map((name) => (screen.getByLabelText(name) as HTMLInputElement).value);
+    ['Current password', 'New password', 'Confirm password'].map(
+      (name) => (screen.getByLabelText(name) as HTMLInputElement).value,
+    );
 
   it('needs the current and the new password before the button is enabled', async () => {
     const { user } = await renderPage();
@@ -245,7 +299,10 @@ describe('SettingsPage password change', () => {
 
 describe('SettingsPage catalogs', () => {
   const card = (title: string) => screen.getByRole('region', { name: title });
-  const names = (title: string) => within(card(title)).queryAllByRole('listitem').map((line) => line.textContent);
+  const names = (title: string) =>
+    within(card(title))
+      .queryAllByRole('listitem')
+      .map((line) => line.textContent);
 
   it('adds a tag and then reloads all three lists', async () => {
     on('POST', '/tags', (request) => {
@@ -287,7 +344,12 @@ describe('SettingsPage catalogs', () => {
     expect(within(card('Emotions')).getByRole('button').textContent).toBe('Loading…');
     expect(within(card('Strategies')).getByRole('button').textContent).toBe('Add');
     await act(async () => answers.forEach((answer) => answer(new Response(null, { status: 204 }))));
-    await vi.waitFor(() => expect(toastTexts()).toEqual([['Item added', 'success'], ['Item added', 'success']]));
+    await vi.waitFor(() =>
+      expect(toastTexts()).toEqual([
+        ['Item added', 'success'],
+        ['Item added', 'success'],
+      ]),
+    );
   });
 
   it('keeps the previous lists when one of the three reloads fails', async () => {
@@ -315,7 +377,9 @@ describe('SettingsPage offline and language', () => {
       expect((screen.getByLabelText(name) as HTMLInputElement).disabled).toBe(true);
     }
     for (const title of ['Emotions', 'Tags', 'Strategies']) {
-      expect((within(screen.getByRole('region', { name: title })).getByRole('textbox') as HTMLInputElement).disabled).toBe(true);
+      expect(
+        (within(screen.getByRole('region', { name: title })).getByRole('textbox') as HTMLInputElement).disabled,
+      ).toBe(true);
     }
     expect((screen.getByRole('button', { name: 'Check for updates' }) as HTMLButtonElement).disabled).toBe(true);
     expect((screen.getByRole('button', { name: 'Türkçe' }) as HTMLButtonElement).disabled).toBe(false);

@@ -27,7 +27,8 @@ beforeEach(() => {
     'fetch',
     vi.fn(async (url: string) => {
       if (url === MANIFEST_URL) return manifestReply();
-      if (url.endsWith('/health')) return healthy ? Response.json({ status: 'ok' }) : Promise.reject(new TypeError('Failed to fetch'));
+      if (url.endsWith('/health'))
+        return healthy ? Response.json({ status: 'ok' }) : Promise.reject(new TypeError('Failed to fetch'));
       throw new Error(`unexpected request ${url}`);
     }),
   );
@@ -78,27 +79,30 @@ describe('UpdatesCard', () => {
     expect(screen.queryByRole('link')).toBeNull();
   });
 
-  it.each([NEWER_PATCH, NEXT_MINOR_RC, `v${NEWER_PATCH}`])('offers the build of the running system for %j', async (version) => {
-    await checkWith(
-      manifest({
-        version,
-        release_date: '2026-12-01',
-        notes: 'Faster imports.\nFewer clicks.',
-        platforms: {
-          'windows-amd64': { url: 'https://dist.test/download/keldran.exe' },
-          'linux-amd64': { url: 'https://dist.test/update/keldran-linux-amd64.tar.gz' },
-        },
-      }),
-    );
-    expect(screen.getByText(`Update available: v${version.replace(/^v/, '')}`)).toBeTruthy();
-    expect(screen.getByText('Released 2026-12-01')).toBeTruthy();
-    expect(screen.getByText(/Faster imports\.\s+Fewer clicks\./)).toBeTruthy();
-    const link = screen.getByRole('link', { name: 'Download update' });
-    expect(link.getAttribute('href')).toBe('https://dist.test/download/keldran-linux-amd64.tar.gz');
-    expect(link.getAttribute('target')).toBe('_blank');
-    expect(link.getAttribute('rel')?.split(' ').sort()).toEqual(['noopener', 'noreferrer']);
-    expect(screen.getByText(/Recommended: close the app/)).toBeTruthy();
-  });
+  it.each([NEWER_PATCH, NEXT_MINOR_RC, `v${NEWER_PATCH}`])(
+    'offers the build of the running system for %j',
+    async (version) => {
+      await checkWith(
+        manifest({
+          version,
+          release_date: '2026-12-01',
+          notes: 'Faster imports.\nFewer clicks.',
+          platforms: {
+            'windows-amd64': { url: 'https://dist.test/download/keldran.exe' },
+            'linux-amd64': { url: 'https://dist.test/update/keldran-linux-amd64.tar.gz' },
+          },
+        }),
+      );
+      expect(screen.getByText(`Update available: v${version.replace(/^v/, '')}`)).toBeTruthy();
+      expect(screen.getByText('Released 2026-12-01')).toBeTruthy();
+      expect(screen.getByText(/Faster imports\.\s+Fewer clicks\./)).toBeTruthy();
+      const link = screen.getByRole('link', { name: 'Download update' });
+      expect(link.getAttribute('href')).toBe('https://dist.test/download/keldran-linux-amd64.tar.gz');
+      expect(link.getAttribute('target')).toBe('_blank');
+      expect(link.getAttribute('rel')?.split(' ').sort()).toEqual(['noopener', 'noreferrer']);
+      expect(screen.getByText(/Recommended: close the app/)).toBeTruthy();
+    },
+  );
 
   it('shows only the headline, the link and the hint when date and notes are empty', async () => {
     await checkWith(manifest({ version: NEWER_PATCH, release_date: '', notes: '' }));
@@ -113,12 +117,15 @@ describe('UpdatesCard', () => {
     ['a blank version', manifest({ version: '   ' })],
     ['a body that is not JSON', () => new Response('<html>')],
     ['no connection', () => Promise.reject(new TypeError('Failed to fetch'))],
-  ])('shows the failure callout for %s, without the message and without the menu hint in a browser', async (_case, reply) => {
-    await checkWith(reply);
-    const callout = screen.getByRole('alert');
-    expect(callout.textContent).toBe('Could not check for updates. Check your connection.');
-    expect(callout.className).toContain('update-callout');
-  });
+  ])(
+    'shows the failure callout for %s, without the message and without the menu hint in a browser',
+    async (_case, reply) => {
+      await checkWith(reply);
+      const callout = screen.getByRole('alert');
+      expect(callout.textContent).toBe('Could not check for updates. Check your connection.');
+      expect(callout.className).toContain('update-callout');
+    },
+  );
 
   it('clears the previous result while a new check runs', async () => {
     const user = userEvent.setup();

@@ -54,17 +54,28 @@ function UpdateResult({ result }: { result: CheckResult }) {
   const { t } = useTranslation();
   const { status, manifest } = result;
   if (status === 'current' && manifest) {
-    return <p className="text-sm text-profit">{t('settings.updateCurrent', { version: normalizeVersionText(manifest.version) })}</p>;
+    return (
+      <p className="text-sm text-profit">
+        {t('settings.updateCurrent', { version: normalizeVersionText(manifest.version) })}
+      </p>
+    );
   }
   if (status === 'available' && manifest) {
     return (
       <div className="flex flex-col items-start gap-2 text-sm">
-        <p className="font-medium text-accent">{t('settings.updateAvailable', { version: normalizeVersionText(manifest.version) })}</p>
+        <p className="font-medium text-accent">
+          {t('settings.updateAvailable', { version: normalizeVersionText(manifest.version) })}
+        </p>
         {manifest.release_date !== '' && (
           <p className="text-text-secondary">{t('settings.updateReleaseDate', { date: manifest.release_date })}</p>
         )}
         {manifest.notes !== '' && <p className="whitespace-pre-line text-text-primary">{manifest.notes}</p>}
-        <a className="btn-secondary" href={downloadUrlFor(manifest, runningPlatformKey())} target="_blank" rel="noopener noreferrer">
+        <a
+          className="btn-secondary"
+          href={downloadUrlFor(manifest, runningPlatformKey())}
+          target="_blank"
+          rel="noopener noreferrer"
+        >
           {t('settings.updateDownload')}
         </a>
         <p className="text-xs text-text-secondary">{t('settings.updateDownloadHint')}</p>

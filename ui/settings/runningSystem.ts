@@ -32,7 +32,10 @@ function architectureOf(text: string): string | undefined {
  */
 export function platformKeyFor(source: SystemSource | undefined): string | undefined {
   if (source === undefined) return undefined;
-  const text = [source.userAgentData?.platform, source.platform, source.userAgent].filter(Boolean).join(' ').toLowerCase();
+  const text = [source.userAgentData?.platform, source.platform, source.userAgent]
+    .filter(Boolean)
+    .join(' ')
+    .toLowerCase();
   const system = operatingSystemOf(text);
   if (system === undefined) return undefined;
   // Browsers on Apple silicon still report an Intel Mac, and macOS builds exist for arm64 only.
@@ -51,7 +54,9 @@ export function runningPlatformKey(): string | undefined {
 /** The desktop window serves the page from its own scheme on localhost; a browser never does. */
 export const DESKTOP_ORIGIN = { protocol: 'keldran:', hostname: 'localhost' } as const;
 
-export function isDesktopHost(location: Pick<Location, 'protocol' | 'hostname'> | undefined = globalThis.window?.location): boolean {
+export function isDesktopHost(
+  location: Pick<Location, 'protocol' | 'hostname'> | undefined = globalThis.window?.location,
+): boolean {
   if (location === undefined) return false;
   return location.protocol === DESKTOP_ORIGIN.protocol && location.hostname === DESKTOP_ORIGIN.hostname;
 }

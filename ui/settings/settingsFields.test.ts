@@ -38,8 +38,18 @@ describe('profileOf', () => {
   const user: User = { email: 'ada@example.com', display_name: 'Ada', plan: 'free' };
 
   it.each<[string, UserSettings | undefined, User | null, ReturnType<typeof profileOf>]>([
-    ['the record wins', { display_name: 'Ada L.', email: 'ada@l.example', plan: 'pro' }, user, { displayName: 'Ada L.', email: 'ada@l.example', plan: 'Pro' }],
-    ['the user fills what the record lacks', { email: 'ada@l.example' }, user, { displayName: 'Ada', email: 'ada@l.example', plan: 'Free' }],
+    [
+      'the record wins',
+      { display_name: 'Ada L.', email: 'ada@l.example', plan: 'pro' },
+      user,
+      { displayName: 'Ada L.', email: 'ada@l.example', plan: 'Pro' },
+    ],
+    [
+      'the user fills what the record lacks',
+      { email: 'ada@l.example' },
+      user,
+      { displayName: 'Ada', email: 'ada@l.example', plan: 'Free' },
+    ],
     ['no record yet', undefined, user, { displayName: 'Ada', email: 'ada@example.com', plan: 'Free' }],
     ['neither', undefined, null, { displayName: '', email: '', plan: '' }],
   ])('%s', (_case, record, who, expected) => {

@@ -27,7 +27,10 @@ export function fieldsFromSettings(record: UserSettings): SettingsFields {
 
 /** "free" → "Free", "pro plus" → "Pro Plus"; only the first letter of each word changes. */
 export function capitalizeWords(text: string): string {
-  return text.replace(/(^|\s)(\S)/gu, (_match, space: string, letter: string) => space + letter.toLocaleUpperCase('en'));
+  return text.replace(
+    /(^|\s)(\S)/gu,
+    (_match, space: string, letter: string) => space + letter.toLocaleUpperCase('en'),
+  );
 }
 
 export interface Profile {

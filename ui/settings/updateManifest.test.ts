@@ -88,12 +88,45 @@ describe('fetchUpdateManifest', () => {
 
 describe('downloadUrlFor', () => {
   it.each<[string, UpdateManifest['platforms'], string | undefined, string]>([
-    ['the entry of the running system', { 'linux-amd64': { url: 'https://d.example/download/k-linux.tar.gz' }, 'windows-amd64': { url: 'https://d.example/download/k.exe' } }, 'linux-amd64', 'https://d.example/download/k-linux.tar.gz'],
-    ['a file kept under /update/ moved to /download/', { 'linux-amd64': { url: ' https://d.example/update/k.tar.gz ' } }, 'linux-amd64', 'https://d.example/download/k.tar.gz'],
-    ['/update/ elsewhere in the path kept', { 'linux-amd64': { url: 'https://d.example/files/update/k.tar.gz' } }, 'linux-amd64', 'https://d.example/files/update/k.tar.gz'],
-    ['the written form normalised', { 'linux-amd64': { url: 'HTTPS://D.Example:443/update/a%20b' } }, 'linux-amd64', 'https://d.example/download/a%20b'],
-    ['no entry for the system', { 'windows-amd64': { url: 'https://d.example/download/k.exe' } }, 'linux-amd64', FALLBACK_DOWNLOAD_URL],
-    ['an unknown system', { 'windows-amd64': { url: 'https://d.example/download/k.exe' } }, undefined, FALLBACK_DOWNLOAD_URL],
+    [
+      'the entry of the running system',
+      {
+        'linux-amd64': { url: 'https://d.example/download/k-linux.tar.gz' },
+        'windows-amd64': { url: 'https://d.example/download/k.exe' },
+      },
+      'linux-amd64',
+      'https://d.example/download/k-linux.tar.gz',
+    ],
+    [
+      'a file kept under /update/ moved to /download/',
+      { 'linux-amd64': { url: ' https://d.example/update/k.tar.gz ' } },
+      'linux-amd64',
+      'https://d.example/download/k.tar.gz',
+    ],
+    [
+      '/update/ elsewhere in the path kept',
+      { 'linux-amd64': { url: 'https://d.example/files/update/k.tar.gz' } },
+      'linux-amd64',
+      'https://d.example/files/update/k.tar.gz',
+    ],
+    [
+      'the written form normalised',
+      { 'linux-amd64': { url: 'HTTPS://D.Example:443/update/a%20b' } },
+      'linux-amd64',
+      'https://d.example/download/a%20b',
+    ],
+    [
+      'no entry for the system',
+      { 'windows-amd64': { url: 'https://d.example/download/k.exe' } },
+      'linux-amd64',
+      FALLBACK_DOWNLOAD_URL,
+    ],
+    [
+      'an unknown system',
+      { 'windows-amd64': { url: 'https://d.example/download/k.exe' } },
+      undefined,
+      FALLBACK_DOWNLOAD_URL,
+    ],
     ['an entry without url', { 'linux-amd64': {} }, 'linux-amd64', FALLBACK_DOWNLOAD_URL],
     ['a blank url', { 'linux-amd64': { url: '   ' } }, 'linux-amd64', FALLBACK_DOWNLOAD_URL],
     ['a key of the object prototype', {}, 'constructor', FALLBACK_DOWNLOAD_URL],

@@ -64,7 +64,10 @@ const DOWNLOAD_PATH = '/download/';
  * Only web addresses are offered; any other scheme gives the download page too.
  */
 export function downloadUrlFor(manifest: UpdateManifest, platformKey: string | undefined): string {
-  const entry = platformKey !== undefined && Object.hasOwn(manifest.platforms, platformKey) ? manifest.platforms[platformKey] : undefined;
+  const entry =
+    platformKey !== undefined && Object.hasOwn(manifest.platforms, platformKey)
+      ? manifest.platforms[platformKey]
+      : undefined;
   const text = entry?.url?.trim() || FALLBACK_DOWNLOAD_URL;
   let url: URL;
   try {

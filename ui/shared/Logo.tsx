@@ -11,13 +11,7 @@ type LogoProps = {
 function LogoMark({ size, labelled }: { size: number; labelled: boolean }) {
   const accessibility = labelled ? { role: 'img', 'aria-label': BRAND_NAME } : { 'aria-hidden': true };
   return (
-    <svg
-      width={size}
-      height={size}
-      viewBox={`0 0 ${LOGO_GRID} ${LOGO_GRID}`}
-      className="shrink-0"
-      {...accessibility}
-    >
+    <svg width={size} height={size} viewBox={`0 0 ${LOGO_GRID} ${LOGO_GRID}`} className="shrink-0" {...accessibility}>
       <rect width={LOGO_GRID} height={LOGO_GRID} rx={LOGO_TILE_RADIUS} className="fill-accent" />
       <path d={LOGO_LETTER_PATH} fill="#fff" />
       <path d={LOGO_ARC_PATH} fill="none" stroke="#fff" strokeOpacity={0.55} strokeWidth={1.5} strokeLinecap="round" />
@@ -31,11 +25,7 @@ export function Logo({ size = 24, showWordmark = false, wordmarkClassName, class
   return (
     <span className={classNames('inline-flex items-center gap-2.5', className)}>
       <LogoMark size={size} labelled={!showWordmark} />
-      {showWordmark && (
-        <span className={classNames('logo-wordmark', wordmarkClassName)}>
-          {BRAND_NAME}
-        </span>
-      )}
+      {showWordmark && <span className={classNames('logo-wordmark', wordmarkClassName)}>{BRAND_NAME}</span>}
     </span>
   );
 }

@@ -6,7 +6,9 @@ import { Skeleton, StatCardSkeleton } from './Skeleton';
 
 describe('PageHeader', () => {
   it('shows the title as the page heading with its description and action', () => {
-    render(<PageHeader title="Trades" description="Every position" action={<button type="button">New Trade</button>} />);
+    render(
+      <PageHeader title="Trades" description="Every position" action={<button type="button">New Trade</button>} />,
+    );
     expect(screen.getByRole('heading', { level: 1, name: 'Trades' })).toBeTruthy();
     expect(screen.getByText('Every position')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'New Trade' })).toBeTruthy();
@@ -23,7 +25,14 @@ describe('EmptyState', () => {
   it('shows only what it is given', () => {
     const { container, rerender } = render(<EmptyState title="No trades yet" />);
     expect(container.textContent).toBe('No trades yet');
-    rerender(<EmptyState title="No trades yet" description="Record your first trade" action={<a href="/trades">Open</a>} className="mt-4" />);
+    rerender(
+      <EmptyState
+        title="No trades yet"
+        description="Record your first trade"
+        action={<a href="/trades">Open</a>}
+        className="mt-4"
+      />,
+    );
     expect(container.textContent).toBe('No trades yetRecord your first tradeOpen');
     expect(container.firstElementChild?.className).toContain('mt-4');
   });

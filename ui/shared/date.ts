@@ -1,8 +1,7 @@
 import { MISSING_VALUE } from './missing';
 
 // ISO 8601 only: the platform's lenient parser would read texts such as "2" as a date.
-const kIsoTimestamp =
-  /^(\d{4})-(\d{2})-(\d{2})(?:[T ]\d{2}:\d{2}(?::\d{2}(?:\.\d{1,9})?)?(?:Z|[+-]\d{2}:\d{2})?)?$/i;
+const kIsoTimestamp = /^(\d{4})-(\d{2})-(\d{2})(?:[T ]\d{2}:\d{2}(?::\d{2}(?:\.\d{1,9})?)?(?:Z|[+-]\d{2}:\d{2})?)?$/i;
 
 function daysInMonth(year: number, month: number): number {
   if (month === 2) {

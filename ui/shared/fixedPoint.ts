@@ -31,7 +31,9 @@ function scaledMagnitude(value: number, decimals: number): bigint {
  * a negative value that rounds to zero keeps its "-". `value` must be finite.
  */
 export function toFixedExact(value: number, decimals: number): string {
-  const digits = scaledMagnitude(value, decimals).toString().padStart(decimals + 1, '0');
+  const digits = scaledMagnitude(value, decimals)
+    .toString()
+    .padStart(decimals + 1, '0');
   const whole = digits.slice(0, digits.length - decimals);
   const fraction = digits.slice(digits.length - decimals);
   const sign = value < 0 ? '-' : '';

@@ -27,7 +27,12 @@ function decodeText(html: string): string {
  * returns the JSON value that `probe` (a script expression) gives once the page
  * has loaded. `flags` set the system appearance, e.g. --force-dark-mode.
  */
-export function probeInChromium(styleSheetPath: string, body: string, probe: string, flags: readonly string[] = []): unknown {
+export function probeInChromium(
+  styleSheetPath: string,
+  body: string,
+  probe: string,
+  flags: readonly string[] = [],
+): unknown {
   const folder = mkdtempSync(join(tmpdir(), 'keldran-chromium-'));
   try {
     const page = join(folder, 'probe.html');
@@ -39,7 +44,13 @@ export function probeInChromium(styleSheetPath: string, body: string, probe: str
     );
     const dom = execFileSync(
       '/usr/bin/chromium',
-      [...kChromiumFlags, `--user-data-dir=${join(folder, 'profile')}`, ...flags, '--dump-dom', pathToFileURL(page).href],
+      [
+        ...kChromiumFlags,
+        `--user-data-dir=${join(folder, 'profile')}`,
+        ...flags,
+        '--dump-dom',
+        pathToFileURL(page).href,
+      ],
       { encoding: 'utf8', timeout: 60_000, stdio: ['ignore', 'pipe', 'ignore'] },
     );
     const result = kResult.exec(dom)?.[1];

@@ -34,7 +34,8 @@ export function fakeService(routes: Record<string, Route>): SeenRequest[] {
       };
       seen.push(request);
       const route = routes[`${request.method} ${url.pathname.replace(/^\/api\/v1/, '')}`];
-      const reply = typeof route === 'function' ? await route(request) : (route ?? { status: 404, body: { detail: 'Not found' } });
+      const reply =
+        typeof route === 'function' ? await route(request) : (route ?? { status: 404, body: { detail: 'Not found' } });
       if (reply === 'network-error') throw new TypeError('Failed to fetch');
       if (reply.status === 204) return new Response(null, { status: 204 });
       return new Response(reply.body === undefined ? '' : JSON.stringify(reply.body), {

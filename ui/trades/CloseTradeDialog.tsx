@@ -47,7 +47,13 @@ function plannedOf(loaded: Trade): Planned {
 
 type Estimate = 'win' | 'loss' | 'breakeven';
 
-function estimateOf(trade: Trade, planned: Planned, exitPrice: string, quantity: string, fees: string): Estimate | undefined {
+function estimateOf(
+  trade: Trade,
+  planned: Planned,
+  exitPrice: string,
+  quantity: string,
+  fees: string,
+): Estimate | undefined {
   const entry = readDecimal(planned.entryPrice);
   const exit = readDecimal(exitPrice);
   const size = readDecimal(quantity);
@@ -78,7 +84,15 @@ function errorMessage(error: unknown): string {
   return error instanceof Error ? error.message : '';
 }
 
-function CloseTradeForm({ trade, onDismiss, onSuccess }: { trade: Trade; onDismiss: () => void; onSuccess: () => void }) {
+function CloseTradeForm({
+  trade,
+  onDismiss,
+  onSuccess,
+}: {
+  trade: Trade;
+  onDismiss: () => void;
+  onSuccess: () => void;
+}) {
   const { t } = useTranslation();
   const [outcome, setOutcome] = useState<CloseOutcome>('manual');
   const [exitPrice, setExitPrice] = useState('');
@@ -262,7 +276,11 @@ function CloseTradeForm({ trade, onDismiss, onSuccess }: { trade: Trade; onDismi
                 />
               </Field>
               <Field label={t('wizard.fields.emotion')}>
-                <select className="input-field" value={emotionId} onChange={(event) => setEmotionId(event.target.value)}>
+                <select
+                  className="input-field"
+                  value={emotionId}
+                  onChange={(event) => setEmotionId(event.target.value)}
+                >
                   <option value="">{t('wizard.fields.emotion')}</option>
                   {emotions.map((emotion) => (
                     <option key={emotion.id} value={emotion.id}>
@@ -272,7 +290,11 @@ function CloseTradeForm({ trade, onDismiss, onSuccess }: { trade: Trade; onDismi
                 </select>
               </Field>
               <label className="flex items-center gap-2 text-sm text-text-primary">
-                <input type="checkbox" checked={followedPlan} onChange={(event) => setFollowedPlan(event.target.checked)} />
+                <input
+                  type="checkbox"
+                  checked={followedPlan}
+                  onChange={(event) => setFollowedPlan(event.target.checked)}
+                />
                 {t('trades.followedPlan')}
               </label>
             </>

@@ -24,7 +24,11 @@ export function ImportPage() {
           isOnline={isOnline}
           onExport={() => void csvExport.startExport()}
         />
-        <ImportCard fileLoaded={file !== undefined} isOnline={isOnline} onFile={(chosen) => void csvImport.chooseFile(chosen)} />
+        <ImportCard
+          fileLoaded={file !== undefined}
+          isOnline={isOnline}
+          onFile={(chosen) => void csvImport.chooseFile(chosen)}
+        />
       </div>
       {file && parsed && (
         <div className="mt-4">

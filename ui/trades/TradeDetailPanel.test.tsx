@@ -31,7 +31,8 @@ function service(patchReply: Reply = ok(kTrade)): SentRequest[] {
   });
 }
 
-const patches = (sent: SentRequest[]) => sent.filter((request) => request.method === 'PATCH').map((request) => request.body);
+const patches = (sent: SentRequest[]) =>
+  sent.filter((request) => request.method === 'PATCH').map((request) => request.body);
 
 function legRow(type: string): HTMLElement {
   const row = screen.getAllByRole('row').find((item) => item.firstElementChild?.textContent === type);
@@ -42,13 +43,29 @@ function legRow(type: string): HTMLElement {
 describe('TradeDetailPanel', () => {
   it('shows the trade: figures, legs, notes with their line breaks, and only safe links as links', () => {
     service();
-    renderWithFrame(<TradeDetailPanel trade={kTrade} loading={false} emotionName="Calm" emotionColor="#0f7b6c" tagItems={[{ id: 'g', name: 'btc', color: '#123456' }]} />);
+    renderWithFrame(
+      <TradeDetailPanel
+        trade={kTrade}
+        loading={false}
+        emotionName="Calm"
+        emotionColor="#0f7b6c"
+        tagItems={[{ id: 'g', name: 'btc', color: '#123456' }]}
+      />,
+    );
     expect(screen.getByRole('heading', { name: 'BTC/USDT' })).toBeTruthy();
     expect(screen.getByText('Binance · futures · long')).toBeTruthy();
     expect(screen.getByText('#btc')).toBeTruthy();
     expect(screen.getByText('+$145.00').className).toContain('text-profit');
-    expect(within(legRow('Entry')).getAllByRole('cell').map((cell) => cell.textContent)).toEqual(['Entry', '65000', '0.1', '64000', '67000']);
-    expect(within(legRow('Exit')).getAllByRole('cell').map((cell) => cell.textContent)).toEqual(['Exit', '66500', '0.1', '—', '—']);
+    expect(
+      within(legRow('Entry'))
+        .getAllByRole('cell')
+        .map((cell) => cell.textContent),
+    ).toEqual(['Entry', '65000', '0.1', '64000', '67000']);
+    expect(
+      within(legRow('Exit'))
+        .getAllByRole('cell')
+        .map((cell) => cell.textContent),
+    ).toEqual(['Exit', '66500', '0.1', '—', '—']);
     expect(screen.getByText(/Entered on retest\.\s+Held to target\./)).toBeTruthy();
     const link = screen.getByRole('link', { name: 'https://tv.com/a' });
     expect(link.getAttribute('target')).toBe('_blank');
@@ -146,7 +163,9 @@ describe('TradeDetailPanel', () => {
     await user.type(screen.getByLabelText('Journal notes'), '!');
     await user.click(screen.getByRole('button', { name: 'Save' }));
     expect(await screen.findByText('Could not save changes')).toBeTruthy();
-    expect((screen.getByLabelText('Journal notes') as HTMLTextAreaElement).value).toBe('Entered on retest.\nHeld to target.!');
+    expect((screen.getByLabelText('Journal notes') as HTMLTextAreaElement).value).toBe(
+      'Entered on retest.\nHeld to target.!',
+    );
     expect(onUpdated).not.toHaveBeenCalled();
   });
 

@@ -54,7 +54,14 @@ function levelText(value: string | number | null | undefined): string {
 }
 
 /** One trade in full, with corrections of its notes, emotion, links and legs. */
-export function TradeDetailPanel({ trade, loading, emotionName, emotionColor, tagItems = [], onUpdated }: TradeDetailPanelProps) {
+export function TradeDetailPanel({
+  trade,
+  loading,
+  emotionName,
+  emotionColor,
+  tagItems = [],
+  onUpdated,
+}: TradeDetailPanelProps) {
   const { t } = useTranslation();
   const { isOnline } = useConnection();
   const emotions = useLatestLoad<Emotion[]>(() => listCatalog('emotions'), [], []).value;

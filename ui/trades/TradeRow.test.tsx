@@ -25,7 +25,11 @@ describe('TradeRow', () => {
         trade={trade({ status: 'paused' })}
         selected
         onSelect={onSelect}
-        actions={<button type="button" onClick={onAction}>Delete</button>}
+        actions={
+          <button type="button" onClick={onAction}>
+            Delete
+          </button>
+        }
       />,
     );
     const row = screen.getByRole('button', { name: /BTC\/USDT/ });

@@ -58,7 +58,11 @@ export function TradeRow({ trade, selected, onSelect, actions, emotionName, emot
         <span className={classNames('font-data text-xs', kToneClass[pnl.tone])}>{pnl.text}</span>
         {actions && (
           // Presses on the actions belong to them, not to the row.
-          <div className="flex items-center gap-2" onClick={(event) => event.stopPropagation()} onKeyDown={(event) => event.stopPropagation()}>
+          <div
+            className="flex items-center gap-2"
+            onClick={(event) => event.stopPropagation()}
+            onKeyDown={(event) => event.stopPropagation()}
+          >
             {actions}
           </div>
         )}

@@ -186,7 +186,13 @@ describe('TradeWizard', () => {
         strategy_id: 'str-1',
         tag_ids: ['tag-b', 'tag-a'],
         legs: [
-          expect.objectContaining({ leg_type: 'entry', price: '1.1', quantity: '2', fees: '0', executed_at: new Date(2026, 5, 28, 9, 30).toISOString() }),
+          expect.objectContaining({
+            leg_type: 'entry',
+            price: '1.1',
+            quantity: '2',
+            fees: '0',
+            executed_at: new Date(2026, 5, 28, 9, 30).toISOString(),
+          }),
           expect.objectContaining({ leg_type: 'exit', price: '1.2', quantity: '2', fees: '0' }),
         ],
         futures: { leverage: 10, margin_type: 'cross', funding_fees: '0' },

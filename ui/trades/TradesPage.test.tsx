@@ -18,10 +18,12 @@ const kTrades = [
 
 function service(routes: { remove?: Reply; list?: () => Reply } = {}): SentRequest[] {
   return stubService((request) => {
-    if (request.method === 'GET' && request.path.startsWith('/trades?')) return routes.list?.() ?? ok({ data: kTrades, pagination: { has_more: false } });
+    if (request.method === 'GET' && request.path.startsWith('/trades?'))
+      return routes.list?.() ?? ok({ data: kTrades, pagination: { has_more: false } });
     if (request.method === 'DELETE') return routes.remove ?? { status: 204 };
     if (request.path === '/emotions') return ok(EMOTIONS);
-    if (request.method === 'GET' && request.path === '/trades/open-1') return ok({ ...kTrades[0], legs: [leg({ quantity: '2', planned_tp: '120' })] });
+    if (request.method === 'GET' && request.path === '/trades/open-1')
+      return ok({ ...kTrades[0], legs: [leg({ quantity: '2', planned_tp: '120' })] });
     if (request.method === 'POST' && request.path === '/trades/open-1/close') return ok(kTrades[0]);
     return undefined;
   });
@@ -74,7 +76,9 @@ describe('TradesPage', () => {
     await screen.findByText('ETH/USDT');
     await user.click(within(row('ETH/USDT')).getByRole('button', { name: 'Delete' }));
     expect(await screen.findByText('Trade moved to trash')).toBeTruthy();
-    expect(sent.filter((request) => request.method === 'DELETE').map((request) => request.path)).toEqual(['/trades/won-1']);
+    expect(sent.filter((request) => request.method === 'DELETE').map((request) => request.path)).toEqual([
+      '/trades/won-1',
+    ]);
     expect(frame.bumpTrades).toHaveBeenCalledTimes(1);
   });
 
@@ -103,7 +107,10 @@ describe('TradesPage', () => {
     expect(await screen.findByText('Trade closed')).toBeTruthy();
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(frame.bumpTrades).toHaveBeenCalledTimes(1);
-    expect(sent.find((request) => request.path === '/trades/open-1/close')?.body).toMatchObject({ price: '120', quantity: '2' });
+    expect(sent.find((request) => request.path === '/trades/open-1/close')?.body).toMatchObject({
+      price: '120',
+      quantity: '2',
+    });
   });
 
   it('invites a first trade when the list is empty or cannot be loaded', async () => {

@@ -35,7 +35,11 @@ export function TradesPage() {
 
   return (
     <>
-      <PageHeader title={t('pages.trades')} description={t('trades.description')} action={newTradeButton(t('sidebar.newTrade'))} />
+      <PageHeader
+        title={t('pages.trades')}
+        description={t('trades.description')}
+        action={newTradeButton(t('sidebar.newTrade'))}
+      />
       <Card className="mt-4 p-2">
         <TradeList
           trades={trades}
@@ -50,7 +54,11 @@ export function TradesPage() {
           actionsFor={(trade) => (
             <>
               {trade.status === 'open' && (
-                <button type="button" className="text-xs font-medium text-accent hover:text-accent-hover" onClick={() => setClosing(trade)}>
+                <button
+                  type="button"
+                  className="text-xs font-medium text-accent hover:text-accent-hover"
+                  onClick={() => setClosing(trade)}
+                >
                   {t('trades.close')}
                 </button>
               )}

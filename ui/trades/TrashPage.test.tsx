@@ -10,7 +10,10 @@ afterEach(() => {
 });
 
 function service(restore: Reply = { status: 204 }): SentRequest[] {
-  let trash = [trade({ id: 'gone-1', symbol: 'BTC/USDT', status: 'open' }), trade({ id: 'gone-2', symbol: 'ETH/USDT', status: 'closed', pnl: '5' })];
+  let trash = [
+    trade({ id: 'gone-1', symbol: 'BTC/USDT', status: 'open' }),
+    trade({ id: 'gone-2', symbol: 'ETH/USDT', status: 'closed', pnl: '5' }),
+  ];
   return stubService((request) => {
     if (request.path === '/trades/trash?limit=50') return ok({ data: trash });
     if (request.method === 'POST' && request.path === '/trades/gone-1/restore') {
@@ -28,7 +31,11 @@ describe('TrashPage', () => {
     const item = (await screen.findByText('BTC/USDT')).closest('li') as HTMLElement;
     expect(within(item).getByText('Binance · Open')).toBeTruthy();
     expect(within(item).getByTitle('Open').className).toContain('status-dot-open');
-    expect(within(item).getAllByRole('button').map((button) => button.textContent)).toEqual(['Restore']);
+    expect(
+      within(item)
+        .getAllByRole('button')
+        .map((button) => button.textContent),
+    ).toEqual(['Restore']);
   });
 
   it('restores a trade, reloads the trash without it and tells every screen', async () => {

@@ -40,7 +40,11 @@ export function TrashPage() {
           loading={loading}
           empty={<EmptyState title={t('trash.emptyTitle')} description={t('trash.emptyDescription')} />}
           actionsFor={(trade) => (
-            <button type="button" className="text-xs font-medium text-accent hover:text-accent-hover" onClick={() => void restore(trade)}>
+            <button
+              type="button"
+              className="text-xs font-medium text-accent hover:text-accent-hover"
+              onClick={() => void restore(trade)}
+            >
               {t('trash.restore')}
             </button>
           )}

@@ -30,7 +30,11 @@ export function WizardBasicsStep({ draft, onChange }: StepProps) {
         ))}
       </div>
       <WizardField label={t('wizard.fields.symbol')}>
-        <input className="input-field" value={draft.symbol} onChange={(event) => onChange({ symbol: event.target.value })} />
+        <input
+          className="input-field"
+          value={draft.symbol}
+          onChange={(event) => onChange({ symbol: event.target.value })}
+        />
       </WizardField>
       <WizardField label={t('wizard.fields.side')}>
         <select className="input-field" value={draft.side} onChange={(event) => onChange({ side: event.target.value })}>
@@ -42,7 +46,11 @@ export function WizardBasicsStep({ draft, onChange }: StepProps) {
         </select>
       </WizardField>
       <WizardField label={t('wizard.fields.exchange')}>
-        <input className="input-field" value={draft.exchange} onChange={(event) => onChange({ exchange: event.target.value })} />
+        <input
+          className="input-field"
+          value={draft.exchange}
+          onChange={(event) => onChange({ exchange: event.target.value })}
+        />
       </WizardField>
     </div>
   );

@@ -23,12 +23,18 @@ export function WizardJournalStep({ draft, catalogs, onChange }: StepProps) {
   const filled = links.filter((link) => link.trim() !== '').length;
 
   const toggleTag = (id: string) =>
-    onChange({ tag_ids: draft.tag_ids.includes(id) ? draft.tag_ids.filter((tag) => tag !== id) : [...draft.tag_ids, id] });
+    onChange({
+      tag_ids: draft.tag_ids.includes(id) ? draft.tag_ids.filter((tag) => tag !== id) : [...draft.tag_ids, id],
+    });
 
   return (
     <div className="space-y-4">
       <WizardField label={t('wizard.fields.title')}>
-        <input className="input-field" value={draft.title} onChange={(event) => onChange({ title: event.target.value })} />
+        <input
+          className="input-field"
+          value={draft.title}
+          onChange={(event) => onChange({ title: event.target.value })}
+        />
       </WizardField>
       <WizardField label={t('wizard.fields.journal')}>
         <textarea
@@ -39,7 +45,11 @@ export function WizardJournalStep({ draft, catalogs, onChange }: StepProps) {
       </WizardField>
       <div className="grid grid-cols-2 gap-2">
         <WizardField label={t('wizard.fields.emotion')}>
-          <CatalogSelect items={catalogs.emotions} value={draft.emotion_id} onChange={(emotion_id) => onChange({ emotion_id })} />
+          <CatalogSelect
+            items={catalogs.emotions}
+            value={draft.emotion_id}
+            onChange={(emotion_id) => onChange({ emotion_id })}
+          />
         </WizardField>
         <WizardField label={t('wizard.fields.strategy')}>
           <CatalogSelect
@@ -123,7 +133,15 @@ export function WizardJournalStep({ draft, catalogs, onChange }: StepProps) {
   );
 }
 
-function CatalogSelect({ items, value, onChange }: { items: { id: string; name: string }[]; value: string; onChange: (id: string) => void }) {
+function CatalogSelect({
+  items,
+  value,
+  onChange,
+}: {
+  items: { id: string; name: string }[];
+  value: string;
+  onChange: (id: string) => void;
+}) {
   return (
     <select className="input-field" value={value} onChange={(event) => onChange(event.target.value)}>
       <option value="">{MISSING_VALUE}</option>

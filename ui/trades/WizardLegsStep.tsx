@@ -157,7 +157,11 @@ function LegPanel({ leg, position, removable, onChange, onRemove }: LegPanelProp
       </select>
       <div className="grid grid-cols-2 gap-2">
         <LegInput label={t('wizard.fields.price')} value={leg.price} onChange={(price) => onChange({ price })} />
-        <LegInput label={t('wizard.fields.quantity')} value={leg.quantity} onChange={(quantity) => onChange({ quantity })} />
+        <LegInput
+          label={t('wizard.fields.quantity')}
+          value={leg.quantity}
+          onChange={(quantity) => onChange({ quantity })}
+        />
         {leg.leg_type === 'entry' && (
           <>
             <LegInput

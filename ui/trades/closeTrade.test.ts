@@ -3,7 +3,9 @@ import { leg, trade } from './serviceStub';
 import { buildTradeCloseRequest, estimateClosePnl, formatQuantity, openQuantity, splitSymbol } from './closeTrade';
 
 function withLegs(...legs: [string, string | number][]) {
-  return trade({ legs: legs.map(([legType, quantity], index) => leg({ id: `l${index}`, leg_type: legType, quantity })) });
+  return trade({
+    legs: legs.map(([legType, quantity], index) => leg({ id: `l${index}`, leg_type: legType, quantity })),
+  });
 }
 
 describe('openQuantity and formatQuantity', () => {
@@ -47,7 +49,11 @@ describe('estimateClosePnl', () => {
     ['contract size multiplies', { ...long, contractSize: 100 }, 1000],
     ['a contract size of 0 counts as 1', { ...long, contractSize: 0 }, 10],
     ['fees that are no number count as 0', { ...long, fees: Number.NaN }, 10],
-    ['a dollar base quoted in lira is converted by the exit', { ...long, symbol: 'USDT/TRY', entry: 30, exit: 33, quantity: 100, fees: 10 }, 300 / 33 - 10],
+    [
+      'a dollar base quoted in lira is converted by the exit',
+      { ...long, symbol: 'USDT/TRY', entry: 30, exit: 33, quantity: 100, fees: 10 },
+      300 / 33 - 10,
+    ],
     ['a lira base is not converted', { ...long, symbol: 'TRY/USDT' }, 10],
   ])('%s', (_name, input, expected) => {
     expect(estimateClosePnl(input)).toBeCloseTo(expected, 9);
@@ -66,7 +72,12 @@ describe('buildTradeCloseRequest', () => {
       { reflection: '  Took profit.\n ', followedPlan: false, emotionId: 'emo' },
       { ...exit, journal: 'Took profit.', followed_plan: false, emotion_id: 'emo' },
     ],
-    ['a blank reflection and no emotion', exit, { reflection: '   ', followedPlan: true, emotionId: '' }, { ...exit, followed_plan: true }],
+    [
+      'a blank reflection and no emotion',
+      exit,
+      { reflection: '   ', followedPlan: true, emotionId: '' },
+      { ...exit, followed_plan: true },
+    ],
   ])('%s', (_name, exitLeg, extras, expected) => {
     expect(buildTradeCloseRequest(exitLeg, extras)).toEqual(expected);
   });

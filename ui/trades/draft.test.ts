@@ -44,7 +44,13 @@ describe('readDecimal', () => {
 describe('a fresh draft', () => {
   it('holds the defaults with one entry leg made now', () => {
     const fresh = defaultTradeDraft(kNow);
-    expect(fresh).toMatchObject({ market_type: 'futures', side: 'long', symbol: 'BTC/USDT', exchange: 'Binance', contract_size: '1' });
+    expect(fresh).toMatchObject({
+      market_type: 'futures',
+      side: 'long',
+      symbol: 'BTC/USDT',
+      exchange: 'Binance',
+      contract_size: '1',
+    });
     expect(fresh.legs).toEqual([
       { leg_type: 'entry', price: '', quantity: '', fees: '0', executed_at: '2026-06-28T10:00:00.123Z' },
     ]);
@@ -79,11 +85,7 @@ describe('validateLegs', () => {
     ['price abc', { legs: [legDraft({ price: 'abc' })] }, 'leg_price'],
     ['quantity 0', { legs: [legDraft({ quantity: '0' })] }, 'leg_quantity'],
     ['no execution time', { legs: [legDraft({ executed_at: '' })] }, 'leg_executed_at'],
-    [
-      'the first failing leg decides',
-      { legs: [legDraft({ price: '' }), legDraft({ quantity: '' })] },
-      'leg_price',
-    ],
+    ['the first failing leg decides', { legs: [legDraft({ price: '' }), legDraft({ quantity: '' })] }, 'leg_price'],
     ['a later leg fails', { legs: [legDraft(), legDraft({ leg_type: 'exit', quantity: 'x' })] }, 'leg_quantity'],
     ['leverage 0 on futures', { futures: { leverage: 0, margin_type: 'cross', funding_fees: '0' } }, 'leverage'],
     [
@@ -92,7 +94,11 @@ describe('validateLegs', () => {
       undefined,
     ],
     ['leverage 1.5', { futures: { leverage: 1.5, margin_type: 'cross', funding_fees: '0' } }, undefined],
-    ['leverage checked after the legs', { legs: [legDraft({ price: '' })], futures: { leverage: 0, margin_type: 'cross', funding_fees: '0' } }, 'leg_price'],
+    [
+      'leverage checked after the legs',
+      { legs: [legDraft({ price: '' })], futures: { leverage: 0, margin_type: 'cross', funding_fees: '0' } },
+      'leg_price',
+    ],
     ['blank contract size', { contract_size: '   ' }, undefined],
     ['contract size 0', { contract_size: '0' }, 'contract_size'],
     ['contract size lot', { contract_size: 'lot' }, 'contract_size'],
@@ -138,7 +144,14 @@ describe('buildTradeCreateRequest', () => {
       followed_plan: true,
       chart_links: ['HTTPS://TV.com/A'],
       legs: [
-        { leg_type: 'entry', price: ' 100', quantity: '2 ', fees: '0', planned_sl: '90', executed_at: '2026-06-28T10:00:00.123Z' },
+        {
+          leg_type: 'entry',
+          price: ' 100',
+          quantity: '2 ',
+          fees: '0',
+          planned_sl: '90',
+          executed_at: '2026-06-28T10:00:00.123Z',
+        },
         { leg_type: 'exit', price: '110', quantity: '2', fees: '0', executed_at: '2026-06-28T10:00:00.123Z' },
       ],
       futures: { leverage: 5, margin_type: 'isolated', funding_fees: '0' },

@@ -32,6 +32,7 @@ export function renderWithFrame(ui: ReactElement, frame: Partial<PageFrame> = {}
   return {
     ...result,
     frame: value,
-    rerenderWith: (node: ReactElement, changes: Partial<PageFrame> = {}) => result.rerender(wrap(node, { ...value, ...changes })),
+    rerenderWith: (node: ReactElement, changes: Partial<PageFrame> = {}) =>
+      result.rerender(wrap(node, { ...value, ...changes })),
   };
 }

@@ -33,7 +33,10 @@ export function stubService(route: Route): SentRequest[] {
         rawBody,
       };
       sent.push(request);
-      const reply = (await route(request)) ?? { status: 404, body: { title: 'Not Found', status: 404, detail: 'Not found' } };
+      const reply = (await route(request)) ?? {
+        status: 404,
+        body: { title: 'Not Found', status: 404, detail: 'Not found' },
+      };
       const text = reply.body === undefined ? null : JSON.stringify(reply.body);
       return new Response(reply.status === 204 ? null : text, { status: reply.status });
     }),

@@ -10,7 +10,11 @@ describe('buildTradePatchRequest', () => {
     ['a chosen emotion', { emotion_id: 'emo' }, { emotion_id: 'emo' }],
     ['a cleared strategy', { strategy_id: null }, { clear_strategy_id: true }],
     ['a chosen strategy', { strategy_id: 'str' }, { strategy_id: 'str' }],
-    ['empty texts and lists are sent, they clear', { title: '', journal: '', chart_links: [], tag_ids: [] }, { title: '', journal: '', chart_links: [], tag_ids: [] }],
+    [
+      'empty texts and lists are sent, they clear',
+      { title: '', journal: '', chart_links: [], tag_ids: [] },
+      { title: '', journal: '', chart_links: [], tag_ids: [] },
+    ],
     ['no legs when none changed', { journal: 'new', legs: [] }, { journal: 'new' }],
     ['the plan flag', { followed_plan: false }, { followed_plan: false }],
   ])('%s', (_name, changes, expected) => {

@@ -13,18 +13,18 @@ namespace manifest {
 
 // One platform's entry of the update manifest.
 struct platformArtifact {
-    std::string url;
-    std::string sha256;
-    std::int64_t size = 0;  // 0: not given
+  std::string url;
+  std::string sha256;
+  std::int64_t size = 0;  // 0: not given
 };
 
 // The update manifest; absent keys read as empty values, unknown keys are ignored.
 struct manifestFile {
-    std::string version;
-    std::string releaseDate;
-    std::string notes;
-    bool mandatory = false;
-    std::map<std::string, platformArtifact> platforms;
+  std::string version;
+  std::string releaseDate;
+  std::string notes;
+  bool mandatory = false;
+  std::map<std::string, platformArtifact> platforms;
 };
 
 // Decodes the first JSON value of `body` (anything after it is ignored) as a manifest.

@@ -6,9 +6,9 @@ namespace manifest {
 namespace {
 
 struct NewerCase {
-    const char* offered;
-    const char* running;
-    bool newer;
+  const char* offered;
+  const char* running;
+  bool newer;
 };
 
 void PrintTo(const NewerCase& c, std::ostream* out) { *out << '"' << c.offered << "\" vs \"" << c.running << '"'; }
@@ -16,17 +16,16 @@ void PrintTo(const NewerCase& c, std::ostream* out) { *out << '"' << c.offered <
 class IsNewerVersion : public ::testing::TestWithParam<NewerCase> {};
 
 TEST_P(IsNewerVersion, ComparesBySemanticVersionPrecedence) {
-    const auto& c = GetParam();
-    EXPECT_EQ(isNewerVersion(c.offered, c.running), c.newer) << c.offered << " vs " << c.running;
+  const auto& c = GetParam();
+  EXPECT_EQ(isNewerVersion(c.offered, c.running), c.newer) << c.offered << " vs " << c.running;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IsNewerVersion,
     ::testing::Values(
         // the same release, with and without the leading v
-        NewerCase{"v0.5.1", "0.5.1", false}, NewerCase{"V0.5.1", "v0.5.1", false},
-        NewerCase{"0.5.2", "0.5.1", true}, NewerCase{"v0.6.0", "0.5.1", true}, NewerCase{"0.5.0", "0.5.1", false},
-        NewerCase{"1.0.0", "0.99.99", true},
+        NewerCase{"v0.5.1", "0.5.1", false}, NewerCase{"V0.5.1", "v0.5.1", false}, NewerCase{"0.5.2", "0.5.1", true},
+        NewerCase{"v0.6.0", "0.5.1", true}, NewerCase{"0.5.0", "0.5.1", false}, NewerCase{"1.0.0", "0.99.99", true},
         // numbers compare by value, not as text
         NewerCase{"0.5.10", "0.5.9", true}, NewerCase{"10.0.0", "9.0.0", true},
         NewerCase{"100000000000000000000.0.0", "99999999999999999999.0.0", true},
@@ -55,13 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
         NewerCase{"anything", "", true}, NewerCase{"0.0.1", "v", true}, NewerCase{"", "", false}));
 
 TEST(CanonicalVersion, RemovesOneLeadingVAndNothingElse) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"v0.5.1", "0.5.1"}, {"V0.5.1", "0.5.1"}, {"vv1", "v1"}, {"0.5.1", "0.5.1"},
-        {" v0.5.1", " v0.5.1"}, {"v0.5.1 ", "0.5.1 "}, {"", ""}, {"v", ""},
-    };
-    for (const auto& [input, expected] : cases) {
-        EXPECT_EQ(canonicalVersion(input), expected) << input;
-    }
+  const std::pair<const char*, const char*> cases[] = {
+      {"v0.5.1", "0.5.1"},    {"V0.5.1", "0.5.1"},   {"vv1", "v1"}, {"0.5.1", "0.5.1"},
+      {" v0.5.1", " v0.5.1"}, {"v0.5.1 ", "0.5.1 "}, {"", ""},      {"v", ""},
+  };
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(canonicalVersion(input), expected) << input;
+  }
 }
 
 }  // namespace

@@ -53,12 +53,10 @@ class Application::Impl {
     if (!gtk_init_check(nullptr, nullptr)) return "shell: cannot open the display";
     g_set_application_name(options_.name.c_str());
     app_.reset(gtk_application_new(kApplicationId, G_APPLICATION_NON_UNIQUE));
-    g_signal_connect(app_.get(), "startup", G_CALLBACK(+[](GApplication*, gpointer self) {
-                       static_cast<Impl*>(self)->onStartup();
-                     }), this);
-    g_signal_connect(app_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
-                       static_cast<Impl*>(self)->onActivate();
-                     }), this);
+    g_signal_connect(app_.get(), "startup",
+                     G_CALLBACK(+[](GApplication*, gpointer self) { static_cast<Impl*>(self)->onStartup(); }), this);
+    g_signal_connect(app_.get(), "activate",
+                     G_CALLBACK(+[](GApplication*, gpointer self) { static_cast<Impl*>(self)->onActivate(); }), this);
     int status = g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
     if (status != 0) return "shell: the application ended with status " + std::to_string(status);
     return std::nullopt;

@@ -78,9 +78,9 @@ void finish(WebKitURISchemeRequest* request, AssetResponse reply) {
 
 SchemeHandler::SchemeHandler(AssetHandler handler)
     : handler_(std::make_shared<const AssetHandler>(std::move(handler))),
-      workers_(g_thread_pool_new_full(
-          [](gpointer job, gpointer) { (*static_cast<Job*>(job))(); }, nullptr,
-          [](gpointer job) { std::unique_ptr<Job>(static_cast<Job*>(job)); }, kWorkerThreads, FALSE, nullptr)) {}
+      workers_(g_thread_pool_new_full([](gpointer job, gpointer) { (*static_cast<Job*>(job))(); }, nullptr,
+                                      [](gpointer job) { std::unique_ptr<Job>(static_cast<Job*>(job)); },
+                                      kWorkerThreads, FALSE, nullptr)) {}
 
 // Requests still queued are dropped and running ones are not waited for: they hold the
 // handler themselves.

@@ -68,16 +68,16 @@ void openWebWindow(GtkApplication* application, WebKitWebContext* context, const
   gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
   auto content = userContent(options.documentStartScript);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content.get(), "is-controlled-by-automation", controlledByAutomation,
-                                            nullptr));
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(),
+                                   "is-controlled-by-automation", controlledByAutomation, nullptr));
   state.view = view;
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), &state);
   g_signal_connect(view, "create", G_CALLBACK(onCreate), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(onClose), window);
-  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     static_cast<WindowState*>(data)->view = nullptr;
-                   }), &state);
+  g_signal_connect(view, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<WindowState*>(data)->view = nullptr; }),
+                   &state);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   webkit_web_view_load_uri(view, startUrl.c_str());
   gtk_widget_show_all(window);

@@ -15,15 +15,15 @@ using EvpMdCtxPtr = UniqueHandle<EVP_MD_CTX, EVP_MD_CTX_free>;
 
 // A SHA-256 digest computed over bytes fed in pieces.
 class Sha256 {
-public:
-    Sha256();
+ public:
+  Sha256();
 
-    void update(std::span<const std::byte> bytes);
-    // The digest of everything fed so far; the object is spent afterwards.
-    std::vector<std::byte> finish();
+  void update(std::span<const std::byte> bytes);
+  // The digest of everything fed so far; the object is spent afterwards.
+  std::vector<std::byte> finish();
 
-private:
-    EvpMdCtxPtr context_;
+ private:
+  EvpMdCtxPtr context_;
 };
 
 // Lower-case hexadecimal text of bytes, as digests are written.

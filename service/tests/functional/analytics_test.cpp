@@ -6,7 +6,8 @@ namespace {
 using AnalyticsTest = TradeTest;
 using nlohmann::json;
 
-TradeSpec closedTrade(std::string side, std::string entry, std::string exit, std::string quantity, std::string closedAt) {
+TradeSpec closedTrade(std::string side, std::string entry, std::string exit, std::string quantity,
+                      std::string closedAt) {
   TradeSpec spec;
   spec.side = std::move(side);
   spec.entryPrice = std::move(entry);
@@ -29,7 +30,7 @@ class SummaryFixture : public AnalyticsTest {
     createTrade(ann_.accessToken, tradeBody(closedTrade("short", "100", "105", "2", "2026-02-27T10:00:00Z")));  // −10
     createTrade(ann_.accessToken, tradeBody(closedTrade("long", "100", "125", "1", "2026-03-01T09:00:00Z")));   // +25
     createTrade(ann_.accessToken, tradeBody(closedTrade("buy", "100", "105", "1", "2026-03-03T22:30:00Z")));    // +5
-    createTrade(ann_.accessToken, tradeBody(TradeSpec{}));                                                       // open
+    createTrade(ann_.accessToken, tradeBody(TradeSpec{}));                                                      // open
   }
 
   json get(const std::string& path) {
@@ -60,7 +61,9 @@ TEST_F(SummaryFixture, SummaryWithoutCapitalOrGoal) {
 }
 
 TEST_F(SummaryFixture, SummaryWithCapitalAndGoal) {
-  ASSERT_EQ(client().patch("/settings", {{"starting_capital", "1000"}, {"monthly_goal_percent", "8"}}, ann_.accessToken).status,
+  ASSERT_EQ(client()
+                .patch("/settings", {{"starting_capital", "1000"}, {"monthly_goal_percent", "8"}}, ann_.accessToken)
+                .status,
             200);
   const json summary = get("/analytics/summary");
   EXPECT_EQ(summary["starting_capital"], "1000");
@@ -76,11 +79,13 @@ TEST_F(SummaryFixture, SummaryWithCapitalAndGoal) {
 
 TEST_F(SummaryFixture, DaysFollowTheAccountsTimeZone) {
   // The +5 trade closed at 22:30 UTC on 3 March: already 4 March in Istanbul (UTC+3).
-  EXPECT_EQ(get("/analytics/equity-curve?days=3"),
-            json({{"data", {{{"date", "2026-03-02"}, {"cumulative_pnl", 10.0}}, {{"date", "2026-03-03"}, {"cumulative_pnl", 15.0}}}}}));
+  EXPECT_EQ(get("/analytics/equity-curve?days=3"), json({{"data",
+                                                          {{{"date", "2026-03-02"}, {"cumulative_pnl", 10.0}},
+                                                           {{"date", "2026-03-03"}, {"cumulative_pnl", 15.0}}}}}));
   ASSERT_EQ(client().patch("/settings", {{"timezone", "Europe/Istanbul"}}, ann_.accessToken).status, 200);
-  EXPECT_EQ(get("/analytics/equity-curve?days=3"),
-            json({{"data", {{{"date", "2026-03-02"}, {"cumulative_pnl", 10.0}}, {{"date", "2026-03-04"}, {"cumulative_pnl", 15.0}}}}}));
+  EXPECT_EQ(get("/analytics/equity-curve?days=3"), json({{"data",
+                                                          {{{"date", "2026-03-02"}, {"cumulative_pnl", 10.0}},
+                                                           {{"date", "2026-03-04"}, {"cumulative_pnl", 15.0}}}}}));
   EXPECT_EQ(get("/analytics/pnl-breakdown?group=day&from=2026-03-04&to=2026-03-04"),
             json({{"data", {{{"period", "2026-03-04"}, {"pnl", 5.0}, {"trades", 1}}}}}));
   // Trades closed after the change are counted in the new zone as well.
@@ -89,12 +94,11 @@ TEST_F(SummaryFixture, DaysFollowTheAccountsTimeZone) {
 }
 
 TEST_F(SummaryFixture, EquityCurveRunsWithinTheWindowOldestFirst) {
-  EXPECT_EQ(get("/analytics/equity-curve?days=30"),
-            json({{"data",
-                   {{{"date", "2026-02-27"}, {"cumulative_pnl", -10.0}},
-                    {{"date", "2026-03-01"}, {"cumulative_pnl", 15.0}},
-                    {{"date", "2026-03-02"}, {"cumulative_pnl", 25.0}},
-                    {{"date", "2026-03-03"}, {"cumulative_pnl", 30.0}}}}}));
+  EXPECT_EQ(get("/analytics/equity-curve?days=30"), json({{"data",
+                                                           {{{"date", "2026-02-27"}, {"cumulative_pnl", -10.0}},
+                                                            {{"date", "2026-03-01"}, {"cumulative_pnl", 15.0}},
+                                                            {{"date", "2026-03-02"}, {"cumulative_pnl", 25.0}},
+                                                            {{"date", "2026-03-03"}, {"cumulative_pnl", 30.0}}}}}));
   EXPECT_EQ(get("/analytics/equity-curve?days=1"), json({{"data", json::array()}}));
   EXPECT_EQ(get("/analytics/equity-curve")["data"].size(), 4u) << "30 days by default";
 }
@@ -111,7 +115,8 @@ TEST_F(SummaryFixture, RefusesInvalidQueryValues) {
     EXPECT_EQ(reply.status, 422) << path;
     EXPECT_TRUE(reply.json().contains("errors")) << path;
   }
-  EXPECT_EQ(client().get("/analytics/pnl-breakdown?group=day&from=2025-03-02&to=2026-03-02", ann_.accessToken).status, 200)
+  EXPECT_EQ(client().get("/analytics/pnl-breakdown?group=day&from=2025-03-02&to=2026-03-02", ann_.accessToken).status,
+            200)
       << "366 days are allowed";
 }
 
@@ -152,13 +157,14 @@ TEST_F(AnalyticsTest, EmotionsLargestAbsolutePnlFirstThenName) {
     body["emotion_id"] = emotions[name]["id"];
     return body;
   };
-  const std::string greedy =
-      createTrade(ann.accessToken, withEmotion(closedTrade("long", "100", "110", "1", "2026-03-02T10:00:00Z"), "Greed"));
+  const std::string greedy = createTrade(
+      ann.accessToken, withEmotion(closedTrade("long", "100", "110", "1", "2026-03-02T10:00:00Z"), "Greed"));
   createTrade(ann.accessToken, withEmotion(closedTrade("long", "100", "70", "1", "2026-03-02T10:00:00Z"), "Fear"));
   createTrade(ann.accessToken, withEmotion(closedTrade("long", "100", "104", "1", "2026-03-02T10:00:00Z"), "Calm"));
   createTrade(ann.accessToken, withEmotion(closedTrade("short", "100", "94", "1", "2026-03-03T10:00:00Z"), "Calm"));
   createTrade(ann.accessToken, withEmotion(TradeSpec{}, "Bored"));  // open: not counted
-  createTrade(ann.accessToken, tradeBody(closedTrade("long", "100", "150", "1", "2026-03-03T10:00:00Z")));  // no emotion
+  createTrade(ann.accessToken,
+              tradeBody(closedTrade("long", "100", "150", "1", "2026-03-03T10:00:00Z")));  // no emotion
   EXPECT_EQ(client().get("/analytics/emotions", ann.accessToken).json(),
             json({{"data",
                    {{{"emotion", "Fear"}, {"pnl", -30.0}, {"color", "#e03e3e"}, {"trades", 1}},
@@ -218,7 +224,6 @@ TEST_F(AnalyticsTest, PlannedAgainstRealisedRewardToRisk) {
                   {"avg_planned", 2.1111},
                   {"avg_realized", 0.5444}}));
 }
-
 
 // `limit` keeps only the latest rows; the averages still cover every row, added up
 // exactly: each pair of averages below is a tie at the fifth decimal that floating
@@ -294,8 +299,10 @@ TEST_F(AnalyticsTest, RefusesRewardToRiskLimitsOutsideOneToAThousand) {
 // recount from the trades (forced by a zone change there and back) gives.
 TEST_F(AnalyticsTest, DayTotalsFollowEveryChangeAndMatchARecount) {
   const TestUser ann = signUp("ann@example.com");
-  const json a = client().post("/trades", tradeBody(closedTrade("long", "100", "110", "1", "2026-03-02T10:00:00Z")),
-                               ann.accessToken).json();
+  const json a =
+      client()
+          .post("/trades", tradeBody(closedTrade("long", "100", "110", "1", "2026-03-02T10:00:00Z")), ann.accessToken)
+          .json();
   TradeSpec twoUnits = closedTrade("long", "100", "", "2", "");
   const std::string b = createTrade(ann.accessToken, tradeBody(twoUnits));
   const auto close = [&](const std::string& price, const std::string& at) {
@@ -306,10 +313,11 @@ TEST_F(AnalyticsTest, DayTotalsFollowEveryChangeAndMatchARecount) {
   ASSERT_EQ(close("90", "2026-03-04T10:00:00Z"), 200);   // closed on 4 March: +20 − 10
   const json lowerExit = {{"legs", json::array({{{"id", a["legs"][1]["id"]}, {"price", "105"}}})}};
   ASSERT_EQ(client().patch("/trades/" + a["id"].get<std::string>(), lowerExit, ann.accessToken).status, 200);
-  const std::string c = createTrade(ann.accessToken, tradeBody(closedTrade("short", "100", "90", "1",
-                                                                          "2026-03-04T11:00:00Z")));
+  const std::string c =
+      createTrade(ann.accessToken, tradeBody(closedTrade("short", "100", "90", "1", "2026-03-04T11:00:00Z")));
   ASSERT_EQ(client().del("/trades/" + c, ann.accessToken).status, 204);
-  ASSERT_EQ(client().send("POST", "/api/v1/trades/" + c + "/restore", "", {{"Authorization", "Bearer " + ann.accessToken}})
+  ASSERT_EQ(client()
+                .send("POST", "/api/v1/trades/" + c + "/restore", "", {{"Authorization", "Bearer " + ann.accessToken}})
                 .status,
             204);
   ASSERT_EQ(client().del("/trades/" + c, ann.accessToken).status, 204);

@@ -11,8 +11,9 @@ namespace {
 using AuthTest = ServiceTest;
 
 TEST_F(AuthTest, RegisterNormalisesAndSignsIn) {
-  const Reply reply = api().post("/auth/register",
-                                 {{"email", "  Ann.Trader@Example.COM "}, {"password", " spaced pass "}, {"display_name", "  Ann  "}});
+  const Reply reply =
+      api().post("/auth/register",
+                 {{"email", "  Ann.Trader@Example.COM "}, {"password", " spaced pass "}, {"display_name", "  Ann  "}});
   ASSERT_EQ(reply.status, 201) << reply.body;
   const nlohmann::json body = reply.json();
   EXPECT_EQ(body["user"]["email"], "ann.trader@example.com");
@@ -28,7 +29,8 @@ TEST_F(AuthTest, RegisterNormalisesAndSignsIn) {
   EXPECT_EQ(me.json()["display_name"], "Ann");
 
   // The password counts exactly as typed, blanks included.
-  EXPECT_EQ(api().post("/auth/login", {{"email", "ANN.TRADER@example.com"}, {"password", " spaced pass "}}).status, 200);
+  EXPECT_EQ(api().post("/auth/login", {{"email", "ANN.TRADER@example.com"}, {"password", " spaced pass "}}).status,
+            200);
   EXPECT_EQ(api().post("/auth/login", {{"email", "ann.trader@example.com"}, {"password", "spaced pass"}}).status, 401);
 }
 
@@ -45,8 +47,8 @@ TEST_F(AuthTest, StoresOnlyDigestsOfSecrets) {
 
 TEST_F(AuthTest, DuplicateEmailInAnyLetterCaseIsAConflict) {
   registerUser("ann@example.com");
-  const Reply reply = api().post("/auth/register",
-                                 {{"email", " ANN@example.com"}, {"password", "another pass"}, {"display_name", "Other"}});
+  const Reply reply = api().post(
+      "/auth/register", {{"email", " ANN@example.com"}, {"password", "another pass"}, {"display_name", "Other"}});
   EXPECT_EQ(reply.status, 409);
   EXPECT_EQ(reply.json()["detail"], "An account with this email already exists");
   EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM users"), 1);
@@ -58,16 +60,24 @@ TEST_F(AuthTest, RegistrationRulesNameTheField) {
     std::string field;
     std::string message;
   } cases[] = {
-      {{{"email", "not-an-email"}, {"password", "password1"}, {"display_name", "A"}}, "email", "must be a valid email address"},
+      {{{"email", "not-an-email"}, {"password", "password1"}, {"display_name", "A"}},
+       "email",
+       "must be a valid email address"},
       {{{"email", "a@b"}, {"password", "password1"}, {"display_name", "A"}}, "email", "must be a valid email address"},
-      {{{"email", std::string(250, 'a') + "@example.com"}, {"password", "password1"}, {"display_name", "A"}}, "email",
+      {{{"email", std::string(250, 'a') + "@example.com"}, {"password", "password1"}, {"display_name", "A"}},
+       "email",
        "must be at most 254 characters"},
-      {{{"email", "a@example.com"}, {"password", "short"}, {"display_name", "A"}}, "password", "must be 8 to 1024 characters"},
-      {{{"email", "a@example.com"}, {"password", std::string(1025, 'p')}, {"display_name", "A"}}, "password",
+      {{{"email", "a@example.com"}, {"password", "short"}, {"display_name", "A"}},
+       "password",
        "must be 8 to 1024 characters"},
-      {{{"email", "a@example.com"}, {"password", "password1"}, {"display_name", "   "}}, "display_name",
+      {{{"email", "a@example.com"}, {"password", std::string(1025, 'p')}, {"display_name", "A"}},
+       "password",
+       "must be 8 to 1024 characters"},
+      {{{"email", "a@example.com"}, {"password", "password1"}, {"display_name", "   "}},
+       "display_name",
        "must be 1 to 80 characters"},
-      {{{"email", "a@example.com"}, {"password", "password1"}, {"display_name", std::string(81, 'n')}}, "display_name",
+      {{{"email", "a@example.com"}, {"password", "password1"}, {"display_name", std::string(81, 'n')}},
+       "display_name",
        "must be 1 to 80 characters"},
       {{{"password", "password1"}, {"display_name", "A"}}, "email", "is required"},
   };
@@ -83,7 +93,8 @@ TEST_F(AuthTest, RegistrationRulesNameTheField) {
   // Limits are in characters, not bytes: 80 two-byte letters are a valid name.
   std::string name;
   for (int i = 0; i < 80; ++i) name += "ş";
-  EXPECT_EQ(api().post("/auth/register", {{"email", "a@example.com"}, {"password", "password1"}, {"display_name", name}})
+  EXPECT_EQ(api()
+                .post("/auth/register", {{"email", "a@example.com"}, {"password", "password1"}, {"display_name", name}})
                 .status,
             201);
 }
@@ -266,8 +277,9 @@ TEST_F(AuthTest, TheLogHoldsNoSecrets) {
   api().get("/auth/me?token=" + ann.accessToken, ann.accessToken);
   ASSERT_EQ(stopServer(), 0);
   const std::string log = server().log();
-  for (const std::string& secret : {std::string("very secret words"), std::string("wrong secret words"), ann.accessToken,
-                                   ann.refreshToken, login.json()["tokens"]["access_token"].get<std::string>(), resetToken})
+  for (const std::string& secret :
+       {std::string("very secret words"), std::string("wrong secret words"), ann.accessToken, ann.refreshToken,
+        login.json()["tokens"]["access_token"].get<std::string>(), resetToken})
     EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
 }
 

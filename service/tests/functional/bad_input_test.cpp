@@ -32,12 +32,14 @@ TEST_F(BadInputTest, MalformedBodiesAreRefusedAndChangeNothing) {
       {"POST", "/api/v1/auth/register", "\"text\"", 400, "The request body must be a JSON object"},
       {"POST", "/api/v1/auth/register", R"({"email":5,"password":"password1","display_name":"A"})", 400,
        "email must be a string"},
-      {"POST", "/api/v1/auth/register", "{\"email\":\"a\xff@x.com\",\"password\":\"password1\",\"display_name\":\"A\"}", 400,
-       "The request body is not valid JSON"},
-      {"POST", "/api/v1/auth/login", R"({"email":"ann@example.com","password":null})", 400, "password must be a string"},
+      {"POST", "/api/v1/auth/register", "{\"email\":\"a\xff@x.com\",\"password\":\"password1\",\"display_name\":\"A\"}",
+       400, "The request body is not valid JSON"},
+      {"POST", "/api/v1/auth/login", R"({"email":"ann@example.com","password":null})", 400,
+       "password must be a string"},
       {"POST", "/api/v1/auth/refresh", R"({"refresh_token":["x"]})", 400, "refresh_token must be a string"},
       {"PATCH", "/api/v1/settings", "{not json}", 400, "The request body is not valid JSON"},
-      {"PATCH", "/api/v1/settings", R"({"starting_capital": 1000.5})", 400, "starting_capital must be a string or null"},
+      {"PATCH", "/api/v1/settings", R"({"starting_capital": 1000.5})", 400,
+       "starting_capital must be a string or null"},
       {"PATCH", "/api/v1/settings", R"({"timezone": null})", 400, "timezone must be a string"},
       {"PATCH", "/api/v1/settings", R"({"display_name": {"first":"A"}})", 400, "display_name must be a string"},
       {"PATCH", "/api/v1/settings", R"({"timezone":"UTC","monthly_goal_percent":true})", 400,
@@ -119,8 +121,9 @@ TEST_F(BadInputTest, OversizedAddressesAndHeadersAreRefused) {
     EXPECT_FALSE(reply.json()["detail"].get<std::string>().empty());
   }
   EXPECT_EQ(api().get("/tags", ann.accessToken).json(), nlohmann::json::array());
-  EXPECT_EQ(api().send("POST", "/api/v1/tags?pad=" + std::string(30 * 1024, 'a'), R"({"name":"just fits"})",
-                       {{"Authorization", bearer}, {"X-Padding", std::string(30 * 1024, 'p')}})
+  EXPECT_EQ(api()
+                .send("POST", "/api/v1/tags?pad=" + std::string(30 * 1024, 'a'), R"({"name":"just fits"})",
+                      {{"Authorization", bearer}, {"X-Padding", std::string(30 * 1024, 'p')}})
                 .status,
             201);
 }
@@ -145,7 +148,8 @@ TEST_F(BadInputTest, BrokenPercentEncodingInAQueryIsRefusedNamingTheKey) {
     EXPECT_EQ(reply.status, 400) << c.target;
     EXPECT_EQ(reply.json()["detail"], "The query value of \"" + c.key + "\" is not valid percent-encoding") << c.target;
   }
-  EXPECT_EQ(api().send("GET", "/api/v1/trades?limit=%32", "", {{"Authorization", "Bearer " + ann.accessToken}}).status, 200)
+  EXPECT_EQ(api().send("GET", "/api/v1/trades?limit=%32", "", {{"Authorization", "Bearer " + ann.accessToken}}).status,
+            200)
       << "a well-formed escape is read";
 }
 
@@ -159,9 +163,11 @@ TEST_F(BadInputTest, BodiesOverOneMebibyteAreRefused) {
   EXPECT_EQ(api().get("/tags", ann.accessToken).json(), nlohmann::json::array());
 
   const std::string fits(1024 * 1024 - 20, ' ');
-  EXPECT_EQ(api().send("POST", "/api/v1/tags", fits + "{\"name\":\"big\"}", {{"Authorization", "Bearer " + ann.accessToken}})
-                .status,
-            201);
+  EXPECT_EQ(
+      api()
+          .send("POST", "/api/v1/tags", fits + "{\"name\":\"big\"}", {{"Authorization", "Bearer " + ann.accessToken}})
+          .status,
+      201);
 }
 
 }  // namespace

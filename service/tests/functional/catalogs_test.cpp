@@ -17,8 +17,8 @@ std::vector<std::string> namesOf(const nlohmann::json& entries) {
 TEST_F(CatalogsTest, SystemEntriesComeFirstInTheirOrder) {
   const TestUser ann = registerUser("ann@example.com");
   const nlohmann::json emotions = api().get("/emotions", ann.accessToken).json();
-  EXPECT_EQ(namesOf(emotions), (std::vector<std::string>{"Calm", "Confident", "Focused", "Fear", "Greed", "FOMO",
-                                                         "Revenge", "Bored"}));
+  EXPECT_EQ(namesOf(emotions),
+            (std::vector<std::string>{"Calm", "Confident", "Focused", "Fear", "Greed", "FOMO", "Revenge", "Bored"}));
   EXPECT_EQ(emotions[0]["color"], "#0f7b6c");
   EXPECT_EQ(emotions[7]["color"], "#9b9a97");
   for (const auto& emotion : emotions) EXPECT_TRUE(emotion["is_system"].get<bool>());
@@ -55,7 +55,8 @@ TEST_F(CatalogsTest, NamesAreUniqueWithoutRegardToCase) {
     std::string path;
     std::string name;
   } duplicates[] = {
-      {"/emotions", "calm"}, {"/emotions", " FOMO "}, {"/strategies", "trend following"}, {"/tags", "öFKE"}, {"/tags", "ÖFKE"},
+      {"/emotions", "calm"}, {"/emotions", " FOMO "}, {"/strategies", "trend following"},
+      {"/tags", "öFKE"},     {"/tags", "ÖFKE"},
   };
   for (const auto& d : duplicates) {
     const Reply reply = api().post(d.path, {{"name", d.name}}, ann.accessToken);
@@ -100,7 +101,11 @@ TEST_F(CatalogsTest, NameLengthIsCheckedAfterTrimming) {
     std::string name;
     int status;
   } cases[] = {
-      {"", 422}, {"    ", 422}, {std::string(41, 'x'), 422}, {std::string(40, 'x'), 201}, {"  " + std::string(40, 'y') + "  ", 201},
+      {"", 422},
+      {"    ", 422},
+      {std::string(41, 'x'), 422},
+      {std::string(40, 'x'), 201},
+      {"  " + std::string(40, 'y') + "  ", 201},
   };
   for (const auto& c : cases) {
     const Reply reply = api().post("/tags", {{"name", c.name}}, ann.accessToken);
@@ -123,8 +128,9 @@ TEST_F(CatalogsTest, ConcurrentAddsKeepNamesUniqueAndLoseNothing) {
       ApiClient client(port());
       sameNameStatuses[t] = client.post("/tags", {{"name", "Contested"}}, ann.accessToken).status;
       for (int i = 0; i < kEach; ++i)
-        EXPECT_EQ(client.post("/tags", {{"name", "t" + std::to_string(t) + "-" + std::to_string(i)}}, ann.accessToken).status,
-                  201);
+        EXPECT_EQ(
+            client.post("/tags", {{"name", "t" + std::to_string(t) + "-" + std::to_string(i)}}, ann.accessToken).status,
+            201);
     });
   }
   for (std::thread& thread : threads) thread.join();

@@ -12,7 +12,7 @@ class CorsTest : public ServiceTest {
 
 TEST_F(CorsTest, AllowedOriginsGetCorsHeadersAndPreflight) {
   for (const std::string origin : {"keldran://localhost", "https://journal.example"}) {
-    const Reply preflight = api().send("OPTIONS", "/api/v1/trades",  "",
+    const Reply preflight = api().send("OPTIONS", "/api/v1/trades", "",
                                        {{"Origin", origin},
                                         {"Access-Control-Request-Method", "PATCH"},
                                         {"Access-Control-Request-Headers", "authorization,content-type"}});
@@ -31,9 +31,10 @@ TEST_F(CorsTest, AllowedOriginsGetCorsHeadersAndPreflight) {
 }
 
 TEST_F(CorsTest, OtherOriginsGetNoCorsHeaders) {
-  for (const std::string origin : {"http://localhost:5173", "https://evil.example", "null", "keldran://localhost.evil"}) {
-    const Reply preflight = api().send("OPTIONS", "/api/v1/settings", "",
-                                       {{"Origin", origin}, {"Access-Control-Request-Method", "GET"}});
+  for (const std::string origin :
+       {"http://localhost:5173", "https://evil.example", "null", "keldran://localhost.evil"}) {
+    const Reply preflight =
+        api().send("OPTIONS", "/api/v1/settings", "", {{"Origin", origin}, {"Access-Control-Request-Method", "GET"}});
     EXPECT_EQ(preflight.status, 403) << origin;
     EXPECT_FALSE(preflight.header("Access-Control-Allow-Origin")) << origin;
     EXPECT_FALSE(preflight.header("Access-Control-Allow-Methods")) << origin;
@@ -50,7 +51,8 @@ TEST_F(DefaultOriginsTest, TheWindowAndTheDevelopmentServerAreAllowedByDefault) 
     const Reply health = api().send("GET", "/api/v1/health", "", {{"Origin", origin}});
     EXPECT_EQ(health.header("Access-Control-Allow-Origin").value_or(""), origin);
   }
-  EXPECT_FALSE(api().send("GET", "/api/v1/health", "", {{"Origin", "http://localhost:3000"}})
+  EXPECT_FALSE(api()
+                   .send("GET", "/api/v1/health", "", {{"Origin", "http://localhost:3000"}})
                    .header("Access-Control-Allow-Origin"));
 }
 
@@ -61,7 +63,9 @@ TEST_F(DefaultOriginsTest, OriginsComeFromTheEnvironmentWhenNoOptionGivesThem) {
   ASSERT_TRUE(port) << configured.log();
   ApiClient client(*port);
   for (const std::string origin : {"https://a.example", "https://b.example"})
-    EXPECT_EQ(client.send("GET", "/api/v1/health", "", {{"Origin", origin}}).header("Access-Control-Allow-Origin").value_or(""),
+    EXPECT_EQ(client.send("GET", "/api/v1/health", "", {{"Origin", origin}})
+                  .header("Access-Control-Allow-Origin")
+                  .value_or(""),
               origin);
   EXPECT_FALSE(client.send("GET", "/api/v1/health", "", {{"Origin", "keldran://localhost"}})
                    .header("Access-Control-Allow-Origin"));

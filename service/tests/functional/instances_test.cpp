@@ -65,7 +65,8 @@ TEST_F(InstancesTest, EveryDoubleStartOnAFreshDatabaseComesUp) {
     ASSERT_TRUE(secondPort) << "round " << round << ":\n" << second.log();
     EXPECT_EQ(ApiClient(*firstPort).get("/health").status, 200);
     EXPECT_EQ(ApiClient(*secondPort).get("/health").status, 200);
-    EXPECT_EQ(fresh.scalar("SELECT COUNT(*) FROM schema_migrations"), fresh.scalar("SELECT MAX(version) FROM schema_migrations"));
+    EXPECT_EQ(fresh.scalar("SELECT COUNT(*) FROM schema_migrations"),
+              fresh.scalar("SELECT MAX(version) FROM schema_migrations"));
   }
 }
 
@@ -93,8 +94,9 @@ TEST_F(UntrustedProxyTest, ForwardedAddressesAreIgnoredWithoutTrustedProxies) {
                                    {{"X-Forwarded-For", "203.0.113." + std::to_string(i)}});
     ASSERT_EQ(reply.status, 200) << i;
   }
-  EXPECT_EQ(api().send("POST", "/api/v1/auth/forgot-password", R"({"email":"nobody@example.com"})",
-                       {{"X-Forwarded-For", "198.51.100.1"}})
+  EXPECT_EQ(api()
+                .send("POST", "/api/v1/auth/forgot-password", R"({"email":"nobody@example.com"})",
+                      {{"X-Forwarded-For", "198.51.100.1"}})
                 .status,
             429);
 }

@@ -11,13 +11,13 @@ using PasswordGuardTest = ServiceTest;
 TEST_F(PasswordGuardTest, WrongCurrentPasswordsAreLimitedLikeLogins) {
   const TestUser ann = registerUser("ann@example.com", "correct horse");
   for (int i = 0; i < 5; ++i) {
-    const Reply wrong =
-        api().patch("/settings/password", {{"current_password", "guess " + std::to_string(i)}, {"new_password", "new secret 1"}},
-                    ann.accessToken);
+    const Reply wrong = api().patch(
+        "/settings/password", {{"current_password", "guess " + std::to_string(i)}, {"new_password", "new secret 1"}},
+        ann.accessToken);
     ASSERT_EQ(wrong.status, 400) << i;
   }
-  const Reply limited = api().patch("/settings/password",
-                                    {{"current_password", "correct horse"}, {"new_password", "new secret 1"}}, ann.accessToken);
+  const Reply limited = api().patch(
+      "/settings/password", {{"current_password", "correct horse"}, {"new_password", "new secret 1"}}, ann.accessToken);
   EXPECT_EQ(limited.status, 429);
   EXPECT_GE(std::stoi(limited.header("Retry-After").value_or("0")), 1);
   EXPECT_EQ(api().post("/auth/login", {{"email", ann.email}, {"password", "correct horse"}}).status, 200)
@@ -29,9 +29,11 @@ TEST_F(PasswordGuardTest, ARightCurrentPasswordIsNotCountedAgainstTheAccount) {
   std::string password = "correct horse";
   for (int i = 0; i < 6; ++i) {
     const std::string next = "new secret " + std::to_string(i);
-    ASSERT_EQ(api().patch("/settings/password", {{"current_password", password}, {"new_password", next}}, ann.accessToken)
-                  .status,
-              204)
+    ASSERT_EQ(
+        api()
+            .patch("/settings/password", {{"current_password", password}, {"new_password", next}}, ann.accessToken)
+            .status,
+        204)
         << i;
     password = next;
   }

@@ -70,7 +70,8 @@ TEST_F(RequestOriginTest, BodiesMustBeJson) {
 
 TEST_F(RequestOriginTest, BodilessCallsNeedNoContentType) {
   const TestUser ann = registerUser("ann@example.com");
-  EXPECT_EQ(api().send("POST", "/api/v1/auth/logout", "", {{"Authorization", "Bearer " + ann.accessToken}}).status, 204);
+  EXPECT_EQ(api().send("POST", "/api/v1/auth/logout", "", {{"Authorization", "Bearer " + ann.accessToken}}).status,
+            204);
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ TEST_F(ServerLifecycleTest, RefusesToStartWithExitStatus2AndSaysWhy) {
       {{"--database", db}, {{"KELDRAN_TRUSTED_PROXIES", "10.0.0.0/8, 10.0.0.0/99"}}, "got \"10.0.0.0/99\""},
       {{"--pool-size", "0", "--database", db}, {}, "--pool-size: expected a number from 1 to 1000"},
       {{"--listen", "127.0.0.1:0", "--database", "mysql://x"}, {}, "unsupported database URL"},
-      {{"--listen", "127.0.0.1:0", "--database", "postgresql://keldran:secret-pw@127.0.0.1:1/none"}, {},
+      {{"--listen", "127.0.0.1:0", "--database", "postgresql://keldran:secret-pw@127.0.0.1:1/none"},
+       {},
        "cannot use the database"},
       {{"--listen", "127.0.0.1:0", "--database", "sqlite:/proc/keldran/journal.db"}, {}, "cannot use the database"},
       {{"--listen", "no-such-host.invalid:0", "--database", db}, {}, "cannot listen on"},
@@ -116,7 +117,8 @@ TEST_F(ServerLifecycleTest, EveryLogLineKeepsTheOneLineFormat) {
 
 TEST_F(ServerLifecycleTest, RestartKeepsAccountsAndSettings) {
   const TestUser ann = registerUser("ann@example.com");
-  ASSERT_EQ(api().patch("/settings", {{"timezone", "Europe/Istanbul"}, {"starting_capital", "2500.75"}}, ann.accessToken)
+  ASSERT_EQ(api()
+                .patch("/settings", {{"timezone", "Europe/Istanbul"}, {"starting_capital", "2500.75"}}, ann.accessToken)
                 .status,
             200);
   ASSERT_EQ(api().post("/tags", {{"name", "Breakout retest"}}, ann.accessToken).status, 201);

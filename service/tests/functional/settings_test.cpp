@@ -54,8 +54,10 @@ TEST_F(SettingsTest, PatchChangesOnlyTheKeysGivenAndNormalises) {
 
 TEST_F(SettingsTest, AmountsAreStoredAsExactDecimals) {
   const TestUser ann = registerUser("ann@example.com");
-  ASSERT_EQ(api().patch("/settings", {{"starting_capital", " 98765432109876543210.12345678 "}, {"monthly_goal_percent", "2.50"}},
-                        ann.accessToken)
+  ASSERT_EQ(api()
+                .patch("/settings",
+                       {{"starting_capital", " 98765432109876543210.12345678 "}, {"monthly_goal_percent", "2.50"}},
+                       ann.accessToken)
                 .status,
             200);
   auto session = database().connect();
@@ -73,10 +75,12 @@ TEST_F(SettingsTest, AmountsAreStoredAsExactDecimals) {
 
 TEST_F(SettingsTest, RefusedValuesChangeNothing) {
   const TestUser ann = registerUser("ann@example.com");
-  ASSERT_EQ(api().patch("/settings", {{"timezone", "Asia/Tokyo"}, {"starting_capital", "100"}, {"monthly_goal_percent", "3"}},
-                        ann.accessToken)
-                .status,
-            200);
+  ASSERT_EQ(
+      api()
+          .patch("/settings", {{"timezone", "Asia/Tokyo"}, {"starting_capital", "100"}, {"monthly_goal_percent", "3"}},
+                 ann.accessToken)
+          .status,
+      200);
   const nlohmann::json before = api().get("/settings", ann.accessToken).json();
   const struct {
     nlohmann::json patch;
@@ -112,18 +116,20 @@ TEST_F(SettingsTest, ChangingThePasswordKeepsOnlyTheCallersSession) {
   const std::string otherSession =
       api().post("/auth/login", {{"email", ann.email}, {"password", "old password"}}).json()["tokens"]["access_token"];
 
-  const Reply wrong = api().patch("/settings/password", {{"current_password", "not it"}, {"new_password", "new password"}},
-                                  ann.accessToken);
+  const Reply wrong = api().patch("/settings/password",
+                                  {{"current_password", "not it"}, {"new_password", "new password"}}, ann.accessToken);
   EXPECT_EQ(wrong.status, 400);
   EXPECT_EQ(wrong.json()["detail"], "Current password is incorrect");
-  EXPECT_EQ(api().patch("/settings/password", {{"current_password", "old password"}, {"new_password", "short"}},
-                        ann.accessToken)
+  EXPECT_EQ(api()
+                .patch("/settings/password", {{"current_password", "old password"}, {"new_password", "short"}},
+                       ann.accessToken)
                 .status,
             422);
   EXPECT_EQ(api().get("/auth/me", otherSession).status, 200) << "refused changes end nothing";
 
-  ASSERT_EQ(api().patch("/settings/password", {{"current_password", "old password"}, {"new_password", "new password"}},
-                        ann.accessToken)
+  ASSERT_EQ(api()
+                .patch("/settings/password", {{"current_password", "old password"}, {"new_password", "new password"}},
+                       ann.accessToken)
                 .status,
             204);
   EXPECT_EQ(api().get("/auth/me", ann.accessToken).status, 200);

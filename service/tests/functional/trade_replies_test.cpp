@@ -11,9 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string serialised(const json& value) {
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string serialised(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 // The reply body, checked to be the serialiser's own text for its value.
 json canonicalBody(const Reply& reply) {
@@ -98,9 +96,8 @@ TEST_F(TradeRepliesTest, ListedTradesReadExactlyAsTheTradeOnItsOwn) {
 
   const json first = canonicalBody(client().get("/trades?limit=2", ann.accessToken));
   EXPECT_EQ(first["pagination"]["has_more"], true);
-  const json rest =
-      canonicalBody(client().get("/trades?limit=2&cursor=" + first["pagination"]["next_cursor"].get<std::string>(),
-                                 ann.accessToken));
+  const json rest = canonicalBody(
+      client().get("/trades?limit=2&cursor=" + first["pagination"]["next_cursor"].get<std::string>(), ann.accessToken));
   EXPECT_EQ(rest["data"].size(), 1u);
   EXPECT_EQ(rest["pagination"]["next_cursor"], nullptr);
 
@@ -117,8 +114,9 @@ TEST_F(TradeRepliesTest, StoredDecimalsWithExtraZerosAreListedNormalised) {
   // PostgreSQL keeps a NUMERIC's scale as written; rows written by hand or by older
   // versions may carry zeros that do not count.
   const auto sql = database().connect();
-  *sql << ("UPDATE trades SET contract_size = '0001.5000', avg_entry_price = '-0.00',"
-                                   " pnl = '140.00000000', funding_fees = '+2.10'");
+  *sql
+      << ("UPDATE trades SET contract_size = '0001.5000', avg_entry_price = '-0.00',"
+          " pnl = '140.00000000', funding_fees = '+2.10'");
 
   const json page = canonicalBody(client().get("/trades?limit=100", ann.accessToken));
   ASSERT_EQ(page["data"].size(), trades.ids.size());

@@ -68,9 +68,9 @@ TEST_F(TradesDayFilterTest, PagesThroughADayLikeThePlainList) {
   std::set<std::string> onTheDay;
   for (int i = 0; i < 60; ++i) {
     const std::string minute = (i < 10 ? "0" : "") + std::to_string(i);
-    onTheDay.insert(createTrade(ann.accessToken,
-                                tradeBody(closedSpec("2024-01-" + std::string(i < 30 ? "10" : "20") + "T08:" + minute + ":00Z",
-                                                     "2024-03-05T12:" + minute + ":00Z"))));
+    onTheDay.insert(createTrade(
+        ann.accessToken, tradeBody(closedSpec("2024-01-" + std::string(i < 30 ? "10" : "20") + "T08:" + minute + ":00Z",
+                                              "2024-03-05T12:" + minute + ":00Z"))));
   }
   for (int i = 0; i < 30; ++i)
     createTrade(ann.accessToken, tradeBody(closedSpec("2024-01-15T09:00:00Z", "2024-03-06T00:00:00Z")));
@@ -79,8 +79,8 @@ TEST_F(TradesDayFilterTest, PagesThroughADayLikeThePlainList) {
   std::vector<std::size_t> sizes;
   std::string cursor;
   for (int page = 0; page < 4; ++page) {
-    const Reply reply = client().get(
-        "/trades?limit=50&date=2024-03-05" + (cursor.empty() ? "" : "&cursor=" + cursor), ann.accessToken);
+    const Reply reply =
+        client().get("/trades?limit=50&date=2024-03-05" + (cursor.empty() ? "" : "&cursor=" + cursor), ann.accessToken);
     ASSERT_EQ(reply.status, 200) << reply.body;
     const json body = reply.json();
     for (const auto& item : body["data"]) seen.push_back(item["id"]);
@@ -96,8 +96,8 @@ TEST_F(TradesDayFilterTest, PagesThroughADayLikeThePlainList) {
 TEST_F(TradesDayFilterTest, RefusesADateThatIsNotARealDay) {
   const TestUser ann = signUp("ann@example.com");
   createTrade(ann.accessToken, tradeBody(closedSpec("2024-02-28T10:00:00Z", "2024-02-29T10:00:00Z")));
-  for (const std::string value : {"2024-13-45", "2023-02-29", "02-09-2024", "today", "", "2024-9-3",
-                                  "2024-09-03T00:00:00Z"}) {
+  for (const std::string value :
+       {"2024-13-45", "2023-02-29", "02-09-2024", "today", "", "2024-9-3", "2024-09-03T00:00:00Z"}) {
     const Reply reply = client().get("/trades?date=" + value, ann.accessToken);
     EXPECT_EQ(reply.status, 422) << value << " " << reply.body;
     if (reply.status == 422) EXPECT_EQ(reply.json()["errors"][0]["field"], "date") << value;

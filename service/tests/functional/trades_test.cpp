@@ -49,9 +49,15 @@ TEST_F(TradesTest, AcceptsTheCsvImportsSidesMarketsAndTimes) {
       {"SHORT", "spot", "2026-06-28", "short", "2026-06-28T00:00:00.000Z"},
   };
   for (const auto& c : cases) {
-    const json body = {{"symbol", "ETH/USDT"}, {"side", c.side}, {"market_type", c.marketType}, {"exchange", "Unknown"},
-                       {"legs", json::array({{{"leg_type", "entry"}, {"price", "3000"}, {"quantity", "0.5"},
-                                              {"fees", "0"}, {"executed_at", c.executedAt}}})}};
+    const json body = {{"symbol", "ETH/USDT"},
+                       {"side", c.side},
+                       {"market_type", c.marketType},
+                       {"exchange", "Unknown"},
+                       {"legs", json::array({{{"leg_type", "entry"},
+                                              {"price", "3000"},
+                                              {"quantity", "0.5"},
+                                              {"fees", "0"},
+                                              {"executed_at", c.executedAt}}})}};
     const Reply reply = client().post("/trades", body, ann.accessToken);
     ASSERT_EQ(reply.status, 201) << c.side << " " << reply.body;
     EXPECT_EQ(reply.json()["side"], c.storedSide);
@@ -80,12 +86,8 @@ TEST_F(TradesTest, RefusedCreatesAnswerWithTheFieldAndStoreNothing) {
     int status;
     std::string field;
   } cases[] = {
-      {exitTooLarge, 422, "legs"},
-      {badPrice, 422, "legs[1].price"},
-      {foreignEmotion, 422, "emotion_id"},
-      {ninePlaces, 422, "legs[0].price"},
-      {hugeFees, 422, "legs[1].fees"},
-      {wrongType, 400, ""},
+      {exitTooLarge, 422, "legs"},        {badPrice, 422, "legs[1].price"}, {foreignEmotion, 422, "emotion_id"},
+      {ninePlaces, 422, "legs[0].price"}, {hugeFees, 422, "legs[1].fees"},  {wrongType, 400, ""},
   };
   for (const auto& c : cases) {
     const Reply reply = client().post("/trades", c.body, ann.accessToken);
@@ -95,8 +97,9 @@ TEST_F(TradesTest, RefusedCreatesAnswerWithTheFieldAndStoreNothing) {
       EXPECT_NE(reply.json()["detail"].get<std::string>().find(c.field), std::string::npos);
     }
   }
-  EXPECT_EQ(client().send("POST", "/api/v1/trades", "{not json", {{"Authorization", "Bearer " + ann.accessToken}}).status,
-            400);
+  EXPECT_EQ(
+      client().send("POST", "/api/v1/trades", "{not json", {{"Authorization", "Bearer " + ann.accessToken}}).status,
+      400);
   EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trades"), 0);
   EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trade_legs"), 0);
 }
@@ -110,8 +113,11 @@ TEST_F(TradesTest, PatchChangesOnlyGivenKeysAndRecomputesFromCorrectedLegs) {
   const std::string id = created["id"];
   const json patch = {{"title", "Retest entry"},
                       {"clear_emotion_id", true},
-                      {"legs", json::array({{{"id", created["legs"][1]["id"]}, {"price", "67000"}, {"quantity", "0.1"},
-                                             {"planned_sl", ""}, {"planned_tp", ""}}})}};
+                      {"legs", json::array({{{"id", created["legs"][1]["id"]},
+                                             {"price", "67000"},
+                                             {"quantity", "0.1"},
+                                             {"planned_sl", ""},
+                                             {"planned_tp", ""}}})}};
   const Reply reply = client().patch("/trades/" + id, patch, ann.accessToken);
   ASSERT_EQ(reply.status, 200) << reply.body;
   const json trade = client().get("/trades/" + id, ann.accessToken).json();
@@ -134,8 +140,13 @@ TEST_F(TradesTest, CloseAddsTheExitAndAppendsTheReflection) {
   const std::string id = createTrade(ann.accessToken, openTrade());
   const std::string calm = client().get("/emotions", ann.accessToken).json()[0]["id"];
 
-  const json partial = {{"price", "66000"}, {"quantity", "0.1"}, {"fees", "1"}, {"executed_at", "2026-06-28T10:00:00.000Z"},
-                        {"journal", "  Took a third off at resistance.  "}, {"followed_plan", false}, {"emotion_id", calm}};
+  const json partial = {{"price", "66000"},
+                        {"quantity", "0.1"},
+                        {"fees", "1"},
+                        {"executed_at", "2026-06-28T10:00:00.000Z"},
+                        {"journal", "  Took a third off at resistance.  "},
+                        {"followed_plan", false},
+                        {"emotion_id", calm}};
   Reply reply = client().post("/trades/" + id + "/close", partial, ann.accessToken);
   ASSERT_EQ(reply.status, 200) << reply.body;
   EXPECT_EQ(reply.json()["status"], "open");
@@ -260,7 +271,8 @@ TEST_F(TradesTest, ConcurrentChangesKeepOneCloseAndExactTotals) {
       closeStatuses[w] = own.post("/trades/" + id + "/close", close, ann.accessToken).status;
       // Each worker also records five winning trades of 0.01 each.
       for (int i = 0; i < 5; ++i)
-        own.post("/trades", tradeBody({"long", "ETH/USDT", "1", "1", "2026-06-01T10:00:00Z", "1.01", "2026-06-02T10:00:00Z"}),
+        own.post("/trades",
+                 tradeBody({"long", "ETH/USDT", "1", "1", "2026-06-01T10:00:00Z", "1.01", "2026-06-02T10:00:00Z"}),
                  ann.accessToken);
     });
   }
@@ -274,7 +286,6 @@ TEST_F(TradesTest, ConcurrentChangesKeepOneCloseAndExactTotals) {
   EXPECT_EQ(summary["total_pnl"], "5.2");  // 20 × 0.01 + (65010 − 65000) × 1 − 5 in fees
   EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trade_legs WHERE leg_type = 'exit'"), 21);
 }
-
 
 // Noon UTC on 1 March is 2 March in Kiritimati (UTC+14): trades recorded while the
 // account's zone flips between the two must each end up on the day of the zone that

@@ -42,8 +42,8 @@ TEST_F(TrashTest, DeletedTradeLeavesTheListsAndComesBackWhenRestored) {
   EXPECT_EQ(client().post("/trades/" + second + "/close", close, ann.accessToken).status, 404);
 
   // The interface restores with no body and so no content type.
-  const Reply restored =
-      client().send("POST", "/api/v1/trades/" + first + "/restore", "", {{"Authorization", "Bearer " + ann.accessToken}});
+  const Reply restored = client().send("POST", "/api/v1/trades/" + first + "/restore", "",
+                                       {{"Authorization", "Bearer " + ann.accessToken}});
   EXPECT_EQ(restored.status, 204) << restored.body;
   EXPECT_EQ(ids(client().get("/trades/trash", ann.accessToken)), std::vector<std::string>{second});
   EXPECT_EQ(ids(client().get("/trades", ann.accessToken)), std::vector<std::string>{first});

@@ -4,9 +4,7 @@
 
 namespace keldran::testing {
 
-nlohmann::json Reply::json() const {
-  return nlohmann::json::parse(body, nullptr, false);
-}
+nlohmann::json Reply::json() const { return nlohmann::json::parse(body, nullptr, false); }
 
 std::optional<std::string> Reply::header(const std::string& name) const {
   for (const auto& [key, value] : headers)

@@ -18,15 +18,19 @@ nlohmann::json tradeBody(const TradeSpec& spec) {
                     {"fees", spec.fees},
                     {"executed_at", spec.closedAt}});
   }
-  return {{"market_type", "futures"}, {"side", spec.side},  {"symbol", spec.symbol},
-          {"exchange", "Binance"},    {"legs", std::move(legs)}};
+  return {{"market_type", "futures"},
+          {"side", spec.side},
+          {"symbol", spec.symbol},
+          {"exchange", "Binance"},
+          {"legs", std::move(legs)}};
 }
 
 void TradeTest::restartAt(const std::string& now) {
   clockedClient_.reset();
   clockedServer_.reset();
   stopServer();
-  clockedServer_ = std::make_unique<ServerProcess>(baseArguments(), std::map<std::string, std::string>{{"KELDRAN_TEST_NOW", now}});
+  clockedServer_ =
+      std::make_unique<ServerProcess>(baseArguments(), std::map<std::string, std::string>{{"KELDRAN_TEST_NOW", now}});
   const auto listening = clockedServer_->waitUntilListening();
   ASSERT_TRUE(listening) << "keldran-server did not start:\n" << clockedServer_->log();
   clockedClient_ = std::make_unique<ApiClient>(*listening);
@@ -34,7 +38,8 @@ void TradeTest::restartAt(const std::string& now) {
 
 TestUser TradeTest::signUp(const std::string& email) {
   const std::string password = "correct horse";
-  const Reply reply = client().post("/auth/register", {{"email", email}, {"password", password}, {"display_name", "Trader"}});
+  const Reply reply =
+      client().post("/auth/register", {{"email", email}, {"password", password}, {"display_name", "Trader"}});
   EXPECT_EQ(reply.status, 201) << reply.body;
   if (reply.status != 201) return TestUser{email, password, "", ""};
   const nlohmann::json tokens = reply.json()["tokens"];

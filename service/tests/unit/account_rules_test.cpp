@@ -99,7 +99,8 @@ TEST(TextTest, NameKeysFoldCompatibilityFormsCaseAndInvisibles) {
 
 TEST(TextTest, Utf8Validity) {
   for (const char* valid : {"", "plain", "ağ €uro 😀", "\xF4\x8F\xBF\xBF"}) EXPECT_TRUE(isValidUtf8(valid)) << valid;
-  for (const char* invalid : {"\xFF", "\xE2\x82", "a\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
+  for (const char* invalid :
+       {"\xFF", "\xE2\x82", "a\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
     EXPECT_FALSE(isValidUtf8(invalid)) << "stray, truncated, overlong, surrogate or beyond U+10FFFF";
 }
 

@@ -57,10 +57,9 @@ std::vector<DayTotal> monthOfDays() {
   return {{day("2026-03-02"), dec("100"), 2, 1},   // Monday of the current week
           {day("2026-03-01"), dec("-40"), 1, 0},   // Sunday before it: this month, last week
           {day("2026-02-27"), dec("15.5"), 1, 1},  // last month
-          {day("2026-03-04"), dec("0.25"), 1, 1},
-          {day("2026-03-06"), dec("7"), 1, 1},     // later this week
-          {day("2026-03-09"), dec("1"), 1, 1},     // next week, still this month
-          {day("2026-04-01"), dec("1000"), 1, 1}}; // next month
+          {day("2026-03-04"), dec("0.25"), 1, 1}, {day("2026-03-06"), dec("7"), 1, 1},  // later this week
+          {day("2026-03-09"), dec("1"), 1, 1},                                          // next week, still this month
+          {day("2026-04-01"), dec("1000"), 1, 1}};                                      // next month
 }
 
 TEST(AnalyticsTest, SummaryWithCapitalAndGoal) {
@@ -161,7 +160,7 @@ TEST(AnalyticsTest, RewardToRiskAveragesRoundToFourDecimals) {
   // Totals of three rows of which the reply shows only the latest one.
   const RrReport report =
       rrReport({{"SOL/USDT", dec("1.33333333"), dec("0.12345678")}}, {3, dec("6.33333333"), dec("1.72345678")});
-  EXPECT_DOUBLE_EQ(report.avgPlanned->toNumber(4), 2.1111);  // 6.33333333 ÷ 3
+  EXPECT_DOUBLE_EQ(report.avgPlanned->toNumber(4), 2.1111);   // 6.33333333 ÷ 3
   EXPECT_DOUBLE_EQ(report.avgRealized->toNumber(4), 0.5745);  // 1.72345678 ÷ 3
   ASSERT_EQ(report.rows.size(), 1u);
   EXPECT_DOUBLE_EQ(report.rows[0].plannedRr.toNumber(4), 1.3333);

@@ -14,8 +14,8 @@ std::vector<AddressRange> ranges(std::initializer_list<const char*> texts) {
 TEST(ClientAddressTest, ReadsAddressesAndRanges) {
   for (const char* valid : {"10.0.0.0/8", "192.0.2.7", "192.0.2.7/32", "0.0.0.0/0", "::1", "fd00::/8", "::/0"})
     EXPECT_TRUE(parseAddressRange(valid)) << valid;
-  for (const char* invalid : {"", "10.0.0.0/33", "fd00::/129", "10.0.0/8", "10.0.0.0/", "10.0.0.0/x", "proxy.local",
-                              "1.2.3.4/-1"})
+  for (const char* invalid :
+       {"", "10.0.0.0/33", "fd00::/129", "10.0.0/8", "10.0.0.0/", "10.0.0.0/x", "proxy.local", "1.2.3.4/-1"})
     EXPECT_FALSE(parseAddressRange(invalid)) << invalid;
   const auto proxies = ranges({"10.0.0.0/8", "fd00::/8", "192.0.2.7"});
   EXPECT_TRUE(isInRanges("10.200.3.4", proxies));
@@ -47,7 +47,8 @@ TEST(ClientAddressTest, BelievesOnlyTrustedProxiesAboutWhomTheyForward) {
       {"::ffff:10.0.0.5", "2001:db8::1", "2001:db8::1"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(clientAddress(c.peer, c.forwardedFor, proxies), c.client) << c.peer << " " << c.forwardedFor.value_or("-");
+    EXPECT_EQ(clientAddress(c.peer, c.forwardedFor, proxies), c.client)
+        << c.peer << " " << c.forwardedFor.value_or("-");
   EXPECT_EQ(clientAddress("10.0.0.5", "203.0.113.9", {}), "10.0.0.5") << "no trusted proxies: forwarding is ignored";
 }
 

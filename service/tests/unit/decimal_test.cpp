@@ -12,11 +12,20 @@ TEST(DecimalTest, ParsesAndWritesPlainNormalisedText) {
     std::string_view input;
     std::string_view written;
   } cases[] = {
-      {"65000", "65000"},         {" 1000.50 ", "1000.5"},   {"0.1", "0.1"},
-      {"-0.25", "-0.25"},         {"+7", "7"},               {".5", "0.5"},
-      {"5.", "5"},                {"000123.4500", "123.45"}, {"-0", "0"},
-      {"0.000000015", "0.00000002"}, {"-0.000000015", "-0.00000002"},
-      {"0.000000014999", "0.00000001"}, {"0.000000004", "0"}, {"-0.000000004", "0"},
+      {"65000", "65000"},
+      {" 1000.50 ", "1000.5"},
+      {"0.1", "0.1"},
+      {"-0.25", "-0.25"},
+      {"+7", "7"},
+      {".5", "0.5"},
+      {"5.", "5"},
+      {"000123.4500", "123.45"},
+      {"-0", "0"},
+      {"0.000000015", "0.00000002"},
+      {"-0.000000015", "-0.00000002"},
+      {"0.000000014999", "0.00000001"},
+      {"0.000000004", "0"},
+      {"-0.000000004", "0"},
       {"123456789012345678901234567890.12345678", "123456789012345678901234567890.12345678"},
   };
   for (const auto& c : cases) EXPECT_EQ(dec(c.input).toString(), c.written) << c.input;
@@ -27,12 +36,10 @@ TEST(DecimalTest, RefusesTextThatIsNotAPlainDecimal) {
     std::string_view input;
     DecimalError error;
   } cases[] = {
-      {"", DecimalError::Empty},          {"   ", DecimalError::Empty},
-      {"1e5", DecimalError::Malformed},   {"1E-3", DecimalError::Malformed},
-      {"abc", DecimalError::Malformed},   {"1.2.3", DecimalError::Malformed},
-      {"1,000", DecimalError::Malformed}, {".", DecimalError::Malformed},
-      {"-", DecimalError::Malformed},     {"1 000", DecimalError::Malformed},
-      {"NaN", DecimalError::Malformed},   {"--1", DecimalError::Malformed},
+      {"", DecimalError::Empty},          {"   ", DecimalError::Empty},     {"1e5", DecimalError::Malformed},
+      {"1E-3", DecimalError::Malformed},  {"abc", DecimalError::Malformed}, {"1.2.3", DecimalError::Malformed},
+      {"1,000", DecimalError::Malformed}, {".", DecimalError::Malformed},   {"-", DecimalError::Malformed},
+      {"1 000", DecimalError::Malformed}, {"NaN", DecimalError::Malformed}, {"--1", DecimalError::Malformed},
   };
   for (const auto& c : cases) {
     const auto parsed = Decimal::parse(c.input);

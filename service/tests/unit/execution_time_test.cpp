@@ -35,12 +35,12 @@ TEST(ExecutionTimeTest, ReadsTheAcceptedFormsAsUtcInstants) {
 }
 
 TEST(ExecutionTimeTest, RefusesOtherTextAndImpossibleDates) {
-  for (std::string_view text : {"", "yesterday", "2026-02-30", "2023-02-29", "2026-13-01", "2026-06-28T24:00",
-                                "2026-06-28T10:60", "2026-06-28T10:00:00+25:00", "2026-06-28T10:00:00.Z",
-                                "28.06.2026", "2026-6-28", "2026-06-28T10", "2026-06-28T10:00:00Zjunk",
-                                "1719568800000", "2026-06-28T23:59:60Z",
-                                // UTC years that a reply could not write with four digits
-                                "9999-12-31T23:59:59-00:01", "0000-01-01T00:00:00+00:01"}) {
+  for (std::string_view text :
+       {"", "yesterday", "2026-02-30", "2023-02-29", "2026-13-01", "2026-06-28T24:00", "2026-06-28T10:60",
+        "2026-06-28T10:00:00+25:00", "2026-06-28T10:00:00.Z", "28.06.2026", "2026-6-28", "2026-06-28T10",
+        "2026-06-28T10:00:00Zjunk", "1719568800000", "2026-06-28T23:59:60Z",
+        // UTC years that a reply could not write with four digits
+        "9999-12-31T23:59:59-00:01", "0000-01-01T00:00:00+00:01"}) {
     EXPECT_FALSE(parseExecutionTime(text)) << text;
   }
 }

@@ -20,21 +20,24 @@ TEST(OptionsTest, DefaultsEnvironmentAndOptionsInThatOrder) {
   EXPECT_EQ(defaults->options.listen.host, "localhost");
   EXPECT_EQ(defaults->options.listen.port, 8080);
   EXPECT_EQ(defaults->options.databaseUrl, "sqlite:/home/ann/.local/share/keldran/journal.db");
-  EXPECT_EQ(defaults->options.allowedOrigins, (std::vector<std::string>{"keldran://localhost", "http://localhost:5173"}));
+  EXPECT_EQ(defaults->options.allowedOrigins,
+            (std::vector<std::string>{"keldran://localhost", "http://localhost:5173"}));
   EXPECT_EQ(defaults->options.threads, 4u);
   EXPECT_EQ(defaults->options.resetDelivery, http::ResetDelivery::Log);
   EXPECT_FALSE(defaults->options.releasesDir);
 
-  const std::map<std::string, std::string> environment = {{"XDG_DATA_HOME", "/data"},
-                                                           {"KELDRAN_LISTEN", "127.0.0.1:9000"},
-                                                           {"KELDRAN_ALLOWED_ORIGINS", "https://a.example, https://b.example"},
-                                                           {"KELDRAN_THREADS", "3"},
-                                                           {"KELDRAN_RESET_DELIVERY", "direct"}};
+  const std::map<std::string, std::string> environment = {
+      {"XDG_DATA_HOME", "/data"},
+      {"KELDRAN_LISTEN", "127.0.0.1:9000"},
+      {"KELDRAN_ALLOWED_ORIGINS", "https://a.example, https://b.example"},
+      {"KELDRAN_THREADS", "3"},
+      {"KELDRAN_RESET_DELIVERY", "direct"}};
   const auto fromEnvironment = parseInvocation({}, environment, 4);
   ASSERT_TRUE(fromEnvironment) << fromEnvironment.error();
   EXPECT_EQ(fromEnvironment->options.databaseUrl, "sqlite:/data/keldran/journal.db");
   EXPECT_EQ(fromEnvironment->options.listen.port, 9000);
-  EXPECT_EQ(fromEnvironment->options.allowedOrigins, (std::vector<std::string>{"https://a.example", "https://b.example"}));
+  EXPECT_EQ(fromEnvironment->options.allowedOrigins,
+            (std::vector<std::string>{"https://a.example", "https://b.example"}));
   EXPECT_EQ(fromEnvironment->options.threads, 3u);
   EXPECT_EQ(fromEnvironment->options.resetDelivery, http::ResetDelivery::Direct);
 
@@ -57,7 +60,7 @@ TEST(OptionsTest, TrustedProxiesAndPoolSizeFromEnvironmentOrOptions) {
   EXPECT_FALSE(defaults->options.poolSize);
 
   const std::map<std::string, std::string> environment = {{"KELDRAN_TRUSTED_PROXIES", "10.0.0.0/8, fd00::/8"},
-                                                           {"KELDRAN_POOL_SIZE", "6"}};
+                                                          {"KELDRAN_POOL_SIZE", "6"}};
   const auto fromEnvironment = parseInvocation({}, environment, 4);
   ASSERT_TRUE(fromEnvironment) << fromEnvironment.error();
   EXPECT_EQ(fromEnvironment->options.trustedProxies.size(), 2u);
@@ -99,10 +102,10 @@ TEST(RouterTest, LiteralSegmentsWinAndParametersAreDecoded) {
   router.add("GET", "/items/{id}", [](const http::Request&, const http::PathParams& p) {
     return http::Response::json(200, {{"id", p.at("id")}});
   });
-  router.add("GET", "/items/trash", [](const http::Request&, const http::PathParams&) {
-    return http::Response::json(200, "trash");
-  });
-  router.add("DELETE", "/items/{id}", [](const http::Request&, const http::PathParams&) { return http::Response::noContent(); });
+  router.add("GET", "/items/trash",
+             [](const http::Request&, const http::PathParams&) { return http::Response::json(200, "trash"); });
+  router.add("DELETE", "/items/{id}",
+             [](const http::Request&, const http::PathParams&) { return http::Response::noContent(); });
   const auto get = [&](const std::string& path, const std::string& method = "GET") {
     http::Request request;
     request.method = method;
@@ -164,7 +167,8 @@ TEST(MigrationsTest, FilesArePickedPerBackendInVersionOrder) {
   const auto sqlite = storage::migrationsFor(storage::Backend::Sqlite, files);
   ASSERT_EQ(sqlite.size(), 2u);
   EXPECT_EQ(sqlite[0].version, 1);
-  EXPECT_EQ(sqlite[0].statements, (std::vector<std::string>{"CREATE TABLE a (\n  x TEXT\n);\n", "CREATE INDEX i ON a (x);\n"}));
+  EXPECT_EQ(sqlite[0].statements,
+            (std::vector<std::string>{"CREATE TABLE a (\n  x TEXT\n);\n", "CREATE INDEX i ON a (x);\n"}));
   EXPECT_EQ(sqlite[1].statements, (std::vector<std::string>{"CREATE TABLE s (a TEXT);\n"}));
   const auto postgresql = storage::migrationsFor(storage::Backend::Postgresql, files);
   EXPECT_EQ(postgresql[1].statements, (std::vector<std::string>{"CREATE TABLE p (a NUMERIC);\n"}));

@@ -14,8 +14,14 @@ TEST(SettingsRulesTest, AmountsAreNormalisedOrCleared) {
     std::optional<std::string> given;
     std::optional<std::string> stored;
   } cases[] = {
-      {" 1000.50 ", "1000.5"}, {"0", "0"},     {"0.00", "0"},       {"007", "7"},
-      {"1000", "1000"},        {"", std::nullopt}, {"  ", std::nullopt}, {std::nullopt, std::nullopt},
+      {" 1000.50 ", "1000.5"},
+      {"0", "0"},
+      {"0.00", "0"},
+      {"007", "7"},
+      {"1000", "1000"},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {std::nullopt, std::nullopt},
       {"0.00000001", "0.00000001"},
   };
   for (const auto& c : cases) {
@@ -31,7 +37,11 @@ TEST(SettingsRulesTest, RefusedAmounts) {
     std::string capital;
     std::string goal;
   } cases[] = {
-      {"-0.01", "1000.00000001"}, {"1e3", "-1"}, {"abc", "5%"}, {"1,5", "5 5"}, {"0.000000001", "0.000000001"},
+      {"-0.01", "1000.00000001"},
+      {"1e3", "-1"},
+      {"abc", "5%"},
+      {"1,5", "5 5"},
+      {"0.000000001", "0.000000001"},
       {std::string(41, '1'), std::string(100000, '9')},
   };
   for (const auto& c : cases) {

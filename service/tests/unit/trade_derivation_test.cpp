@@ -23,8 +23,8 @@ TradeLeg exitLeg(std::string_view price, std::string_view quantity, std::string_
   return leg(LegType::Exit, price, quantity, fees, time);
 }
 
-TradeFields trade(std::string side, std::string symbol, std::vector<TradeLeg> legs,
-                  std::string_view contractSize = "1", std::optional<std::string_view> funding = std::nullopt) {
+TradeFields trade(std::string side, std::string symbol, std::vector<TradeLeg> legs, std::string_view contractSize = "1",
+                  std::optional<std::string_view> funding = std::nullopt) {
   TradeFields fields;
   fields.marketType = funding ? "futures" : "spot";
   fields.side = std::move(side);
@@ -46,29 +46,27 @@ TEST(TradeDerivationTest, ComputesPnlAverageEntryAndStatusFromTheLegs) {
   } cases[] = {
       // (66500 − 65000) × 0.1 = 150, minus 5 + 5 fees.
       {"long with fees on both legs",
-       trade("long", "BTC/USDT", {entry("65000", "0.1", "5"), exitLeg("66500", "0.1", "5")}, "1", "0"), "140",
-       "65000", TradeStatus::Closed},
-      // −(90 − 100) × 2 = 20.
-      {"short gains when the price falls", trade("short", "ETH/USDT", {entry("100", "2"), exitLeg("90", "2")}),
-       "20", "100", TradeStatus::Closed},
-      // sell counts as short: −(55 − 50) × 1 = −5, minus 1 in fees.
-      {"spot sell counts as short",
-       trade("sell", "SOL/USDT", {entry("50", "1", "0.5"), exitLeg("55", "1", "0.5")}), "-6", "50",
+       trade("long", "BTC/USDT", {entry("65000", "0.1", "5"), exitLeg("66500", "0.1", "5")}, "1", "0"), "140", "65000",
        TradeStatus::Closed},
-      {"spot buy counts as long", trade("buy", "SOL/USDT",
-                                        {entry("50", "1"), exitLeg("55", "1")}),
-       "5", "50", TradeStatus::Closed},
+      // −(90 − 100) × 2 = 20.
+      {"short gains when the price falls", trade("short", "ETH/USDT", {entry("100", "2"), exitLeg("90", "2")}), "20",
+       "100", TradeStatus::Closed},
+      // sell counts as short: −(55 − 50) × 1 = −5, minus 1 in fees.
+      {"spot sell counts as short", trade("sell", "SOL/USDT", {entry("50", "1", "0.5"), exitLeg("55", "1", "0.5")}),
+       "-6", "50", TradeStatus::Closed},
+      {"spot buy counts as long", trade("buy", "SOL/USDT", {entry("50", "1"), exitLeg("55", "1")}), "5", "50",
+       TradeStatus::Closed},
       // avg (100 × 1 + 110 × 3) ÷ 4 = 107.5; (120 − 107.5) × 4 = 50; fees 1 + 1 + 2.
       {"several entries at different prices",
-       trade("long", "BTC/USDT", {entry("100", "1", "1"), entry("110", "3", "1"), exitLeg("120", "4", "2")}),
-       "46", "107.5", TradeStatus::Closed},
+       trade("long", "BTC/USDT", {entry("100", "1", "1"), entry("110", "3", "1"), exitLeg("120", "4", "2")}), "46",
+       "107.5", TradeStatus::Closed},
       // avg 302 ÷ 3 is no finite decimal, yet (102 − 302/3) × 3 is exactly 4.
       {"average entry kept exact inside the P&L",
-       trade("long", "BTC/USDT", {entry("100", "1"), entry("101", "2"), exitLeg("102", "3")}), "4",
-       "100.66666667", TradeStatus::Closed},
+       trade("long", "BTC/USDT", {entry("100", "1"), entry("101", "2"), exitLeg("102", "3")}), "4", "100.66666667",
+       TradeStatus::Closed},
       // (110 − 100) × 1 of 2 entered.
-      {"partial exit leaves the trade open", trade("long", "BTC/USDT", {entry("100", "2"), exitLeg("110", "1")}),
-       "10", "100", TradeStatus::Open},
+      {"partial exit leaves the trade open", trade("long", "BTC/USDT", {entry("100", "2"), exitLeg("110", "1")}), "10",
+       "100", TradeStatus::Open},
       // 10 × 1 + 20 × 1.
       {"second exit closes it",
        trade("long", "BTC/USDT",
@@ -88,8 +86,8 @@ TEST(TradeDerivationTest, ComputesPnlAverageEntryAndStatusFromTheLegs) {
        TradeStatus::Closed},
       {"lower-case symbol converts too", trade("long", "usdt/try", {entry("30", "100"), exitLeg("33", "100")}),
        "9.09090909", "30", TradeStatus::Closed},
-      {"dollar quote is not converted", trade("long", "USDC/USDT", {entry("1", "100"), exitLeg("1.01", "100")}),
-       "1", "1", TradeStatus::Closed},
+      {"dollar quote is not converted", trade("long", "USDC/USDT", {entry("1", "100"), exitLeg("1.01", "100")}), "1",
+       "1", TradeStatus::Closed},
       {"no exit means no P&L", trade("long", "BTC/USDT", {entry("100", "1", "3")}), std::nullopt, "100",
        TradeStatus::Open},
   };
@@ -102,9 +100,10 @@ TEST(TradeDerivationTest, ComputesPnlAverageEntryAndStatusFromTheLegs) {
 }
 
 TEST(TradeDerivationTest, OpenedAtIsTheFirstEntryAndClosedAtTheLastExitOnceClosed) {
-  TradeFields fields = trade("long", "BTC/USDT",
-                             {entry("100", "1", "0", "2026-03-05T08:00:00Z"), entry("100", "1", "0", "2026-03-01T09:00:00Z"),
-                              exitLeg("110", "1", "0", "2026-03-07T12:00:00Z")});
+  TradeFields fields =
+      trade("long", "BTC/USDT",
+            {entry("100", "1", "0", "2026-03-05T08:00:00Z"), entry("100", "1", "0", "2026-03-01T09:00:00Z"),
+             exitLeg("110", "1", "0", "2026-03-07T12:00:00Z")});
   TradeDerived derived = deriveTrade(fields);
   EXPECT_EQ(derived.openedAt, at("2026-03-01T09:00:00Z"));
   EXPECT_FALSE(derived.closedAt);
@@ -137,17 +136,17 @@ TEST(TradeDerivationTest, RewardToRiskComesFromTheFirstEntryLegsPlannedLevels) {
        "2", "0.8182"},
       // 0.00014999 ÷ 3 is 0.0000499966…: 0 at four places, though it would pass through
       // 0.00005 if it were rounded to eight places first.
-      {"rounded once", trade("long", "BTC/USDT", {withPlan(entry("100", "1"), "97", "100.00014999"),
-                                                   exitLeg("100.00014999", "1")}),
+      {"rounded once",
+       trade("long", "BTC/USDT", {withPlan(entry("100", "1"), "97", "100.00014999"), exitLeg("100.00014999", "1")}),
        "0", "0"},
       // 1 ÷ 3 and 2 ÷ 3 of the risk.
-      {"thirds", trade("long", "BTC/USDT", {withPlan(entry("100", "1"), "97", "101"), exitLeg("102", "1")}),
-       "0.3333", "0.6667"},
+      {"thirds", trade("long", "BTC/USDT", {withPlan(entry("100", "1"), "97", "101"), exitLeg("102", "1")}), "0.3333",
+       "0.6667"},
       {"stop at the entry price has no ratio",
        trade("long", "BTC/USDT", {withPlan(entry("100", "1"), "100", "110"), exitLeg("105", "1")}), std::nullopt,
        std::nullopt},
-      {"open trade has a plan but no result",
-       trade("long", "BTC/USDT", {withPlan(entry("100", "1"), "90", "120")}), "2", std::nullopt},
+      {"open trade has a plan but no result", trade("long", "BTC/USDT", {withPlan(entry("100", "1"), "90", "120")}),
+       "2", std::nullopt},
       {"no plan", trade("long", "BTC/USDT", {entry("100", "1"), exitLeg("105", "1")}), std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {

@@ -42,8 +42,14 @@ TEST(TradeRequestTest, ReadsAValidCreateBody) {
 
 TEST(TradeRequestTest, AcceptsWhatTheCsvImportSends) {
   // The import sends sides and market types as the file wrote them, and times without offset.
-  json body{{"market_type", "spot"}, {"side", "BUY"}, {"symbol", "ETH/USDT"}, {"exchange", "Unknown"},
-            {"legs", json::array({{{"leg_type", "entry"}, {"price", "3000"}, {"quantity", "1"}, {"fees", "0"},
+  json body{{"market_type", "spot"},
+            {"side", "BUY"},
+            {"symbol", "ETH/USDT"},
+            {"exchange", "Unknown"},
+            {"legs", json::array({{{"leg_type", "entry"},
+                                   {"price", "3000"},
+                                   {"quantity", "1"},
+                                   {"fees", "0"},
                                    {"executed_at", "2026-06-28 10:00"}}})}};
   auto fields = readNewTrade(body, kCatalog);
   ASSERT_TRUE(fields.ok()) << fields.error().detail();
@@ -79,7 +85,8 @@ TEST(TradeRequestTest, RefusesBrokenRulesWithTheFieldAndAReadableMessage) {
       {"long symbol", with(validBody(), P("/symbol"), std::string(33, 'X')), "symbol", "must be 1 to 32 characters"},
       {"long exchange", with(validBody(), P("/exchange"), std::string(65, 'x')), "exchange",
        "must be 1 to 64 characters"},
-      {"contract size", with(validBody(), P("/contract_size"), "0"), "contract_size", "must be a number greater than 0"},
+      {"contract size", with(validBody(), P("/contract_size"), "0"), "contract_size",
+       "must be a number greater than 0"},
       {"no legs", with(validBody(), P("/legs"), json::array()), "legs", "must hold 1 to 100 legs"},
       {"only an exit", onlyExit, "legs", "must include at least one entry leg"},
       {"exit above entry", exitAboveEntry, "legs", "must not exit more than the total entry quantity"},
@@ -89,7 +96,8 @@ TEST(TradeRequestTest, RefusesBrokenRulesWithTheFieldAndAReadableMessage) {
       {"negative quantity", with(validBody(), P("/legs/0/quantity"), "-1"), "legs[0].quantity",
        "must be a number greater than 0"},
       {"missing price", without(validBody(), P("/legs/1/price")), "legs[1].price", "is required"},
-      {"negative fees", with(validBody(), P("/legs/0/fees"), "-0.01"), "legs[0].fees", "must be a number of at least 0"},
+      {"negative fees", with(validBody(), P("/legs/0/fees"), "-0.01"), "legs[0].fees",
+       "must be a number of at least 0"},
       {"bad time", with(validBody(), P("/legs/0/executed_at"), "yesterday"), "legs[0].executed_at",
        "must be a date and time in ISO 8601"},
       {"leg type", with(validBody(), P("/legs/0/leg_type"), "add"), "legs[0].leg_type", "must be entry or exit"},
@@ -102,17 +110,20 @@ TEST(TradeRequestTest, RefusesBrokenRulesWithTheFieldAndAReadableMessage) {
        "must hold at most 5 links"},
       {"script link", with(validBody(), P("/chart_links"), json::array({"javascript:alert(1)"})), "chart_links[0]",
        "must be an http or https link"},
-      {"control character", with(validBody(), P("/chart_links"), json::array({"https://x.test/\n"})),
-       "chart_links[0]", "must not contain control characters"},
+      {"control character", with(validBody(), P("/chart_links"), json::array({"https://x.test/\n"})), "chart_links[0]",
+       "must not contain control characters"},
       {"long link", with(validBody(), P("/chart_links"), json::array({"https://x.test/" + std::string(2040, 'a')})),
        "chart_links[0]", "must be at most 2048 characters"},
       {"unknown emotion", with(validBody(), P("/emotion_id"), "emo-other"), "emotion_id",
        "must be an emotion of your catalog"},
-      {"unknown strategy", with(validBody(), P("/strategy_id"), "x"), "strategy_id", "must be a strategy of your catalog"},
+      {"unknown strategy", with(validBody(), P("/strategy_id"), "x"), "strategy_id",
+       "must be a strategy of your catalog"},
       {"unknown tag", with(validBody(), P("/tag_ids"), json::array({"tag-a", "tag-z"})), "tag_ids[1]",
        "must be a tag of your catalog"},
-      {"leverage", with(validBody(), P("/futures/leverage"), 201), "futures.leverage", "must be a number from 1 to 200"},
-      {"margin", with(validBody(), P("/futures/margin_type"), "full"), "futures.margin_type", "must be cross or isolated"},
+      {"leverage", with(validBody(), P("/futures/leverage"), 201), "futures.leverage",
+       "must be a number from 1 to 200"},
+      {"margin", with(validBody(), P("/futures/margin_type"), "full"), "futures.margin_type",
+       "must be cross or isolated"},
       {"futures on spot", spotWithFutures, "futures", "is only allowed for futures trades"},
       {"blank before a script link", with(validBody(), P("/chart_links"), json::array({" javascript:alert(1)"})),
        "chart_links[0]", "must be an http or https link"},
@@ -139,9 +150,10 @@ TEST(TradeRequestTest, RefusesBrokenRulesWithTheFieldAndAReadableMessage) {
 
 TEST(TradeRequestTest, WrongJsonTypesAreMalformedRequests) {
   using P = json::json_pointer;
-  for (const auto& body : {json::array(), with(validBody(), P("/legs"), "x"), with(validBody(), P("/symbol"), 5),
-                           with(validBody(), P("/legs/0/price"), true), with(validBody(), P("/tag_ids"), json::array({1})),
-                           with(validBody(), P("/followed_plan"), "yes")}) {
+  for (const auto& body :
+       {json::array(), with(validBody(), P("/legs"), "x"), with(validBody(), P("/symbol"), 5),
+        with(validBody(), P("/legs/0/price"), true), with(validBody(), P("/tag_ids"), json::array({1})),
+        with(validBody(), P("/followed_plan"), "yes")}) {
     const auto result = readNewTrade(body, kCatalog);
     ASSERT_FALSE(result.ok()) << body.dump();
     EXPECT_EQ(result.error().kind, InputErrorKind::WrongType) << body.dump();
@@ -176,8 +188,11 @@ TradeFields storedTrade() {
 TEST(TradeRequestTest, PatchChangesOnlyTheKeysGiven) {
   const json patch{{"title", "Retest"},
                    {"clear_emotion_id", true},
-                   {"legs", json::array({{{"id", "leg-entry"}, {"price", "65500"}, {"quantity", "0.1"},
-                                          {"planned_sl", ""}, {"planned_tp", "68000"}}})}};
+                   {"legs", json::array({{{"id", "leg-entry"},
+                                          {"price", "65500"},
+                                          {"quantity", "0.1"},
+                                          {"planned_sl", ""},
+                                          {"planned_tp", "68000"}}})}};
   const auto fields = applyTradePatch(storedTrade(), patch, kCatalog);
   ASSERT_TRUE(fields.ok()) << fields.error().detail();
   EXPECT_EQ(fields->title, "Retest");
@@ -196,8 +211,8 @@ TEST(TradeRequestTest, PatchRefusesForeignLegsAndResultsThatBreakTheRules) {
   ASSERT_FALSE(foreign.ok());
   EXPECT_EQ(foreign.error().kind, InputErrorKind::NotFound);
 
-  const auto tooMuchExit =
-      applyTradePatch(storedTrade(), json{{"legs", json::array({{{"id", "leg-exit"}, {"quantity", "0.5"}}})}}, kCatalog);
+  const auto tooMuchExit = applyTradePatch(
+      storedTrade(), json{{"legs", json::array({{{"id", "leg-exit"}, {"quantity", "0.5"}}})}}, kCatalog);
   ASSERT_FALSE(tooMuchExit.ok());
   EXPECT_EQ(tooMuchExit.error().errors[0].field, "legs");
 
@@ -218,8 +233,9 @@ TEST(TradeRequestTest, PatchNamesEachLegOnceByIdAndKeepsExitsAfterTheEntry) {
     std::string field;
     std::string message;
   } cases[] = {
-      {"same leg twice", json::array({{{"id", "leg-exit"}, {"price", "66000"}}, {{"id", "leg-exit"}, {"price", "67000"}}}),
-       "legs[1].id", "names a leg already changed in this request"},
+      {"same leg twice",
+       json::array({{{"id", "leg-exit"}, {"price", "66000"}}, {{"id", "leg-exit"}, {"price", "67000"}}}), "legs[1].id",
+       "names a leg already changed in this request"},
       {"leg without id", json::array({{{"price", "66000"}}}), "legs[0].id", "is required"},
       {"exit moved before the entry", json::array({{{"id", "leg-exit"}, {"executed_at", "2026-06-25T00:00:00Z"}}}),
        "legs[1].executed_at", "must not be before the first entry leg"},
@@ -233,7 +249,8 @@ TEST(TradeRequestTest, PatchNamesEachLegOnceByIdAndKeepsExitsAfterTheEntry) {
     EXPECT_EQ(result.error().errors[0].field, c.field) << c.name;
     EXPECT_EQ(result.error().errors[0].message, c.message) << c.name;
   }
-  const auto link = applyTradePatch(storedTrade(), json{{"chart_links", json::array({"\tjavascript:alert(1)"})}}, kCatalog);
+  const auto link =
+      applyTradePatch(storedTrade(), json{{"chart_links", json::array({"\tjavascript:alert(1)"})}}, kCatalog);
   ASSERT_FALSE(link.ok());
   EXPECT_EQ(link.error().errors[0].field, "chart_links[0]");
 }
@@ -265,7 +282,8 @@ TEST(TradeRequestTest, RefusesAmountsThatWouldNotBeKeptExactly) {
       {with(validBody(), P("/contract_size"), nineplaces), "contract_size", "must have at most 8 decimal places"},
       {with(validBody(), P("/futures/funding_fees"), "-1.000000005"), "futures.funding_fees",
        "must have at most 8 decimal places"},
-      {with(validBody(), P("/futures/leverage"), 10.123456789), "futures.leverage", "must have at most 8 decimal places"},
+      {with(validBody(), P("/futures/leverage"), 10.123456789), "futures.leverage",
+       "must have at most 8 decimal places"},
       {with(validBody(), P("/legs/0/price"), huge), "legs[0].price", "must be at most 40 characters"},
   };
   for (const auto& c : creates) {
@@ -290,8 +308,13 @@ TEST(TradeRequestTest, RefusesAmountsThatWouldNotBeKeptExactly) {
 }
 
 TEST(TradeRequestTest, CloseAddsAnExitAndAppendsTheReflection) {
-  const json body{{"price", "66000"}, {"quantity", "0.1"}, {"fees", "1"}, {"executed_at", "2026-06-28T10:00:00.000Z"},
-                  {"journal", "  Took profit at resistance.  "}, {"followed_plan", false}, {"emotion_id", "emo-mine"}};
+  const json body{{"price", "66000"},
+                  {"quantity", "0.1"},
+                  {"fees", "1"},
+                  {"executed_at", "2026-06-28T10:00:00.000Z"},
+                  {"journal", "  Took profit at resistance.  "},
+                  {"followed_plan", false},
+                  {"emotion_id", "emo-mine"}};
   const auto partial = applyTradeClose(openTrade(), body, kCatalog);
   ASSERT_TRUE(partial.ok()) << partial.error().detail();
   EXPECT_EQ(partial->journal, "Pre-trade: breakout.\n\nTook profit at resistance.");

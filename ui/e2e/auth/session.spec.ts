@@ -26,7 +26,10 @@ test('a new trader registers and lands in the frame with the sidebar', async ({ 
   expect(me.body).toMatchObject({ email: 'ayse@example.com', display_name: 'Ayşe Trader' });
 });
 
-test('registering an address that is taken shows the service message and keeps the entries', async ({ page, service }) => {
+test('registering an address that is taken shows the service message and keeps the entries', async ({
+  page,
+  service,
+}) => {
   const taken = await registerAccount(service);
   await page.goto('/login');
   await page.getByRole('button', { name: 'Sign up' }).click();
@@ -42,7 +45,12 @@ test('registering an address that is taken shows the service message and keeps t
 test('a trader signs out and signs in again', async ({ signedInPage: page, account }) => {
   await page.getByRole('button', { name: 'Sign out' }).click();
   await expect(page).toHaveURL(/\/login$/);
-  expect(await page.evaluate(() => [localStorage.getItem('keldra_access_token'), localStorage.getItem('keldra_refresh_token')])).toEqual([null, null]);
+  expect(
+    await page.evaluate(() => [
+      localStorage.getItem('keldra_access_token'),
+      localStorage.getItem('keldra_refresh_token'),
+    ]),
+  ).toEqual([null, null]);
 
   await page.getByLabel('Email').fill(account.email);
   await page.getByLabel('Password').fill('not the password');
@@ -72,7 +80,9 @@ test('the form check stops a password under 8 characters before anything is sent
 test('forgot password leads to the reset screen, and the new password signs in', async ({ page, service, account }) => {
   await page.goto('/login');
   await page.getByRole('button', { name: 'Forgot password?' }).click();
-  await expect(page.getByText("Enter your email. With no mail server, you'll go straight to the reset screen.")).toBeVisible();
+  await expect(
+    page.getByText("Enter your email. With no mail server, you'll go straight to the reset screen."),
+  ).toBeVisible();
   await page.getByLabel('Email').fill(account.email);
   await page.getByRole('button', { name: 'Send reset link' }).click();
 
@@ -88,7 +98,10 @@ test('forgot password leads to the reset screen, and the new password signs in',
 
   // The reset ended the old session and the old password.
   expect((await apiCall(service, '/auth/me', { token: account.tokens.access_token })).status).toBe(401);
-  const oldPassword = await apiCall(service, '/auth/login', { method: 'POST', body: { email: account.email, password: account.password } });
+  const oldPassword = await apiCall(service, '/auth/login', {
+    method: 'POST',
+    body: { email: account.email, password: account.password },
+  });
   expect(oldPassword.status).toBe(401);
 
   await page.getByRole('link', { name: 'Back to sign in' }).click();
@@ -99,9 +112,19 @@ test('forgot password leads to the reset screen, and the new password signs in',
 });
 
 test('a used reset link is refused with the service message', async ({ page, service, account }) => {
-  const forgot = await apiCall<{ reset_token: string }>(service, '/auth/forgot-password', { method: 'POST', body: { email: account.email } });
+  const forgot = await apiCall<{ reset_token: string }>(service, '/auth/forgot-password', {
+    method: 'POST',
+    body: { email: account.email },
+  });
   const token = forgot.body.reset_token;
-  expect((await apiCall(service, '/auth/reset-password', { method: 'POST', body: { token, new_password: 'first new secret' } })).status).toBe(204);
+  expect(
+    (
+      await apiCall(service, '/auth/reset-password', {
+        method: 'POST',
+        body: { token, new_password: 'first new secret' },
+      })
+    ).status,
+  ).toBe(204);
   await page.goto(`/reset-password?token=${encodeURIComponent(token)}`);
   await page.getByLabel('New password').fill('second new secret');
   await page.getByLabel('Confirm password').fill('second new secret');
@@ -110,7 +133,10 @@ test('a used reset link is refused with the service message', async ({ page, ser
   await expect(page.getByLabel('New password')).toHaveValue('second new secret');
 });
 
-test('a signed-out visit to /trades lands on /login, and signing in leads to the dashboard', async ({ page, account }) => {
+test('a signed-out visit to /trades lands on /login, and signing in leads to the dashboard', async ({
+  page,
+  account,
+}) => {
   await page.goto('/trades');
   await expect(page).toHaveURL(/\/login$/);
   await page.getByLabel('Email').fill(account.email);
@@ -119,10 +145,16 @@ test('a signed-out visit to /trades lands on /login, and signing in leads to the
   await expect(page).toHaveURL(/\/dashboard$/);
 });
 
-test('a stored session survives a reload, and a revoked one ends at the sign-in screen', async ({ signedInPage: page, service, account }) => {
+test('a stored session survives a reload, and a revoked one ends at the sign-in screen', async ({
+  signedInPage: page,
+  service,
+  account,
+}) => {
   await page.reload();
   await expect(page.getByText(account.email)).toBeVisible();
-  expect((await apiCall(service, '/auth/logout', { method: 'POST', token: account.tokens.access_token })).status).toBeLessThan(300);
+  expect(
+    (await apiCall(service, '/auth/logout', { method: 'POST', token: account.tokens.access_token })).status,
+  ).toBeLessThan(300);
   await page.reload();
   await expect(page).toHaveURL(/\/login$/);
   expect(await page.evaluate(() => localStorage.getItem('keldra_access_token'))).toBeNull();

@@ -14,7 +14,11 @@ for (const scheme of ['light', 'dark'] as const) {
         const heading = getComputedStyle(document.querySelector('h1') as HTMLElement);
         return [body.backgroundColor, heading.color];
       });
-      expect(colours).toEqual(scheme === 'light' ? ['rgb(255, 255, 255)', 'rgb(55, 53, 47)'] : ['rgb(25, 25, 25)', 'rgba(255, 255, 255, 0.9)']);
+      expect(colours).toEqual(
+        scheme === 'light'
+          ? ['rgb(255, 255, 255)', 'rgb(55, 53, 47)']
+          : ['rgb(25, 25, 25)', 'rgba(255, 255, 255, 0.9)'],
+      );
       const accent = scheme === 'light' ? 'rgb(35, 131, 226)' : 'rgb(82, 156, 202)';
       await expect(email).toHaveCSS('border-color', accent);
       await page.screenshot({ path: testInfo.outputPath(`login-${scheme}.png`) });

@@ -5,7 +5,9 @@ const kBanner = 'You are offline — forms are disabled until the connection ret
 const kLost = 'Connection lost — retrying in background';
 const kRestored = 'Connection restored';
 
-test('the sidebar moves between the screens and marks the current one, also with a query', async ({ signedInPage: page }) => {
+test('the sidebar moves between the screens and marks the current one, also with a query', async ({
+  signedInPage: page,
+}) => {
   const nav = page.getByRole('navigation');
   const visits: [label: string, path: string][] = [
     ['Journal', '/journal'],
@@ -28,7 +30,11 @@ test('the sidebar moves between the screens and marks the current one, also with
   await expect(nav.getByRole('link', { name: 'Journal' })).toHaveClass(/notion-nav-link-active/);
 });
 
-test('stopping the service shows the banner and one lost toast; starting it again one restored toast', async ({ page, service, account }) => {
+test('stopping the service shows the banner and one lost toast; starting it again one restored toast', async ({
+  page,
+  service,
+  account,
+}) => {
   // The page's clock is ours, so 30-second health periods pass at once.
   await page.clock.install();
   await signIn(page, account.tokens);

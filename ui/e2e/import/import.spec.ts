@@ -22,7 +22,9 @@ async function storedTrades(service: JournalService, account: Account): Promise<
 
 async function chooseCsv(page: Page, text: string): Promise<void> {
   await page.goto('/import');
-  await page.getByLabel('Choose CSV file').setInputFiles({ name: 'trades.csv', mimeType: 'text/csv', buffer: Buffer.from(text) });
+  await page
+    .getByLabel('Choose CSV file')
+    .setInputFiles({ name: 'trades.csv', mimeType: 'text/csv', buffer: Buffer.from(text) });
   await expect(page.getByRole('heading', { name: 'Map CSV columns' })).toBeVisible();
 }
 
@@ -62,7 +64,9 @@ test('an import refused at row 2 names the row and, pressed again, creates no du
   await expect(alert).toContainText('Already imported: 1. Importing again continues from row 2.');
   await expect(page.getByText('Import failed — check CSV format')).toBeVisible();
 
-  const resent = page.waitForResponse((reply) => reply.request().method() === 'POST' && reply.url().endsWith('/trades'));
+  const resent = page.waitForResponse(
+    (reply) => reply.request().method() === 'POST' && reply.url().endsWith('/trades'),
+  );
   await importButton.click();
   expect((await resent).status()).toBe(422);
   await expect(alert).toContainText('Row 2 was refused:');

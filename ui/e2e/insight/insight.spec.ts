@@ -130,12 +130,26 @@ test("a calendar day opens the journal with that day's trades, in the account's 
   account,
 }) => {
   const token = account.tokens.access_token;
-  expect((await apiCall(service, '/settings', { method: 'PATCH', token, body: { timezone: 'Europe/Istanbul' } })).status).toBe(200);
+  expect(
+    (await apiCall(service, '/settings', { method: 'PATCH', token, body: { timezone: 'Europe/Istanbul' } })).status,
+  ).toBe(200);
   // 22:30 UTC on the 1st is 01:30 on the 2nd in Istanbul.
   const month = new Date().toISOString().slice(0, 7);
-  await recordTrade(service, account, 'SOL/USDT', { price: '100', at: `${month}-01T08:00:00.000Z` }, { price: '120', at: `${month}-01T22:30:00.000Z` });
+  await recordTrade(
+    service,
+    account,
+    'SOL/USDT',
+    { price: '100', at: `${month}-01T08:00:00.000Z` },
+    { price: '120', at: `${month}-01T22:30:00.000Z` },
+  );
   for (let i = 0; i < 55; i++) {
-    await recordTrade(service, account, 'XRP/USDT', { price: '1', at: hoursAgo(1 + i / 60) }, { price: '1.1', at: hoursAgo(i / 60) });
+    await recordTrade(
+      service,
+      account,
+      'XRP/USDT',
+      { price: '1', at: hoursAgo(1 + i / 60) },
+      { price: '1.1', at: hoursAgo(i / 60) },
+    );
   }
 
   await page.goto('/login');
@@ -171,19 +185,40 @@ test('the weekly review of three trades closed in the last week', async ({ page,
   );
   const list = Array.isArray(emotions) ? emotions : emotions.data;
   const idOf = (name: string) => list.find((emotion) => emotion.name === name)?.id;
-  await recordTrade(service, account, 'BTC/USDT', { price: '100', at: hoursAgo(50) }, { price: '125', at: hoursAgo(48) }, {
-    followed_plan: true,
-    emotion_id: idOf('Calm'),
-  });
-  await recordTrade(service, account, 'ETH/USDT', { price: '100', at: hoursAgo(30) }, { price: '90', at: hoursAgo(26) }, {
-    followed_plan: false,
-    emotion_id: idOf('Fear'),
-  });
+  await recordTrade(
+    service,
+    account,
+    'BTC/USDT',
+    { price: '100', at: hoursAgo(50) },
+    { price: '125', at: hoursAgo(48) },
+    {
+      followed_plan: true,
+      emotion_id: idOf('Calm'),
+    },
+  );
+  await recordTrade(
+    service,
+    account,
+    'ETH/USDT',
+    { price: '100', at: hoursAgo(30) },
+    { price: '90', at: hoursAgo(26) },
+    {
+      followed_plan: false,
+      emotion_id: idOf('Fear'),
+    },
+  );
   await recordTrade(service, account, 'SOL/USDT', { price: '100', at: hoursAgo(3) }, { price: '100', at: hoursAgo(2) });
   // Closed eight days ago: outside the window.
-  await recordTrade(service, account, 'ADA/USDT', { price: '100', at: hoursAgo(200) }, { price: '50', at: hoursAgo(195) }, {
-    emotion_id: idOf('Greed'),
-  });
+  await recordTrade(
+    service,
+    account,
+    'ADA/USDT',
+    { price: '100', at: hoursAgo(200) },
+    { price: '50', at: hoursAgo(195) },
+    {
+      emotion_id: idOf('Greed'),
+    },
+  );
 
   await page.goto('/login');
   await page.evaluate((tokens) => {

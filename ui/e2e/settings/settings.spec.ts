@@ -14,7 +14,11 @@ async function saveIn(page: Page, heading: string, value: string) {
   await field.locator('xpath=ancestor::form').getByRole('button', { name: 'Save' }).click();
 }
 
-test('time zone, starting capital and monthly goal are saved for the account', async ({ signedInPage: page, service, account }) => {
+test('time zone, starting capital and monthly goal are saved for the account', async ({
+  signedInPage: page,
+  service,
+  account,
+}) => {
   await openSettings(page);
   // A new account's zone comes from the service.
   await expect(page.getByRole('combobox', { name: 'Timezone' })).toHaveValue('UTC');
@@ -29,7 +33,11 @@ test('time zone, starting capital and monthly goal are saved for the account', a
   await expect(page.getByText('Monthly goal saved')).toBeVisible();
 
   const stored = await apiCall<Settings>(service, '/settings', { token: account.tokens.access_token });
-  expect(stored.body).toMatchObject({ timezone: 'Europe/Istanbul', starting_capital: '2500.5', monthly_goal_percent: '7.5' });
+  expect(stored.body).toMatchObject({
+    timezone: 'Europe/Istanbul',
+    starting_capital: '2500.5',
+    monthly_goal_percent: '7.5',
+  });
 
   // A zone the service does not know is refused and changes nothing.
   await saveIn(page, 'Timezone', 'Mars/Olympus');
@@ -43,7 +51,11 @@ test('time zone, starting capital and monthly goal are saved for the account', a
   await expect(page.getByRole('combobox', { name: 'Timezone' })).toHaveValue('Europe/Istanbul');
 });
 
-test('the password change keeps the session, and the new password signs in', async ({ signedInPage: page, service, account }) => {
+test('the password change keeps the session, and the new password signs in', async ({
+  signedInPage: page,
+  service,
+  account,
+}) => {
   await openSettings(page);
   const newPassword = 'a brand new passphrase';
   await page.getByLabel('Current password').fill(account.password);
@@ -68,7 +80,11 @@ test('the password change keeps the session, and the new password signs in', asy
   await expect(page).toHaveURL(/\/dashboard$/);
 });
 
-test('a catalog entry is added, and a duplicate in other letters is refused', async ({ signedInPage: page, service, account }) => {
+test('a catalog entry is added, and a duplicate in other letters is refused', async ({
+  signedInPage: page,
+  service,
+  account,
+}) => {
   await openSettings(page);
   const emotions = page.getByRole('region', { name: 'Emotions' });
   await expect(emotions.getByRole('listitem').first()).toContainText('Calm(system)');
@@ -84,7 +100,9 @@ test('a catalog entry is added, and a duplicate in other letters is refused', as
   await expect(emotions.getByRole('textbox', { name: 'Name' })).toHaveValue('');
 
   const stored = await apiCall<{ name: string }[]>(service, '/emotions', { token: account.tokens.access_token });
-  expect(stored.body.filter((entry) => entry.name.toLowerCase() === 'patient').map((entry) => entry.name)).toEqual(['Patient']);
+  expect(stored.body.filter((entry) => entry.name.toLowerCase() === 'patient').map((entry) => entry.name)).toEqual([
+    'Patient',
+  ]);
   await expect(emotions.getByRole('listitem').filter({ hasText: /patient/i })).toHaveCount(1);
 });
 

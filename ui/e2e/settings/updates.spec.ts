@@ -33,22 +33,34 @@ function publish(service: JournalService, version: string, notes: string) {
   const windows = join(archives, `keldran-${version}-windows-amd64.zip`);
   writeFileSync(linux, `linux build ${version}`);
   writeFileSync(windows, `windows build ${version}`);
-  execFileSync('python3', [
-    join(repositoryRoot, 'scripts', 'make-release-manifest.py'),
-    '--releases', releases,
-    '--version', version,
-    '--base-url', distributionUrl(service),
-    '--date', '2026-12-01',
-    '--notes', notes,
-    `linux-amd64=${linux}`,
-    `windows-amd64=${windows}`,
-  ], { stdio: 'ignore' });
+  execFileSync(
+    'python3',
+    [
+      join(repositoryRoot, 'scripts', 'make-release-manifest.py'),
+      '--releases',
+      releases,
+      '--version',
+      version,
+      '--base-url',
+      distributionUrl(service),
+      '--date',
+      '2026-12-01',
+      '--notes',
+      notes,
+      `linux-amd64=${linux}`,
+      `windows-amd64=${windows}`,
+    ],
+    { stdio: 'ignore' },
+  );
 }
 
 async function pointCardAtReleases(page: Page, service: JournalService) {
-  await page.addInitScript((manifestUrl) => {
-    window.__KELDRAN_RUNTIME__ = { ...(window.__KELDRAN_RUNTIME__ as object), updateManifestUrl: manifestUrl };
-  }, `${distributionUrl(service)}/update/latest.json`);
+  await page.addInitScript(
+    (manifestUrl) => {
+      window.__KELDRAN_RUNTIME__ = { ...(window.__KELDRAN_RUNTIME__ as object), updateManifestUrl: manifestUrl };
+    },
+    `${distributionUrl(service)}/update/latest.json`,
+  );
 }
 
 async function checkForUpdates(page: Page) {
@@ -57,7 +69,11 @@ async function checkForUpdates(page: Page) {
   await page.getByRole('button', { name: 'Check for updates' }).click();
 }
 
-test('a newer release is offered with the build of the running system', async ({ signedInPage: page, service, request }) => {
+test('a newer release is offered with the build of the running system', async ({
+  signedInPage: page,
+  service,
+  request,
+}) => {
   publish(service, newerVersion, 'Faster imports');
   await pointCardAtReleases(page, service);
   await checkForUpdates(page);

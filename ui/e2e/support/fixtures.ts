@@ -120,9 +120,12 @@ export const test = base.extend<TestFixtures, WorkerFixtures>({
   },
 
   context: async ({ context, service, runtimeConfig }, use) => {
-    await context.addInitScript((config) => {
-      window.__KELDRAN_RUNTIME__ = config;
-    }, { apiBaseUrl: service.apiBaseUrl, ...runtimeConfig });
+    await context.addInitScript(
+      (config) => {
+        window.__KELDRAN_RUNTIME__ = config;
+      },
+      { apiBaseUrl: service.apiBaseUrl, ...runtimeConfig },
+    );
     await use(context);
   },
 

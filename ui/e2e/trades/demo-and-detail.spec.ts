@@ -1,7 +1,24 @@
 import { apiCall, expect, test } from '../support/fixtures';
 
-type StoredLeg = { id: string; leg_type: string; price: string; quantity: string; fees: string; planned_sl: string | null; planned_tp: string | null; executed_at: string };
-type StoredTrade = { id: string; symbol: string; status: string; pnl: string | null; emotion_id: string | null; title?: string | null; legs?: StoredLeg[] };
+type StoredLeg = {
+  id: string;
+  leg_type: string;
+  price: string;
+  quantity: string;
+  fees: string;
+  planned_sl: string | null;
+  planned_tp: string | null;
+  executed_at: string;
+};
+type StoredTrade = {
+  id: string;
+  symbol: string;
+  status: string;
+  pnl: string | null;
+  emotion_id: string | null;
+  title?: string | null;
+  legs?: StoredLeg[];
+};
 
 const kHour = 3_600_000;
 
@@ -48,7 +65,15 @@ test('a stop-loss corrected in the detail panel is what the service stores; the 
       exchange: 'Bybit',
       journal: 'Waiting for the retest.',
       legs: [
-        { leg_type: 'entry', price: '100', quantity: '3', fees: '0', planned_sl: '90', planned_tp: '130', executed_at: new Date(Date.now() - kHour).toISOString() },
+        {
+          leg_type: 'entry',
+          price: '100',
+          quantity: '3',
+          fees: '0',
+          planned_sl: '90',
+          planned_tp: '130',
+          executed_at: new Date(Date.now() - kHour).toISOString(),
+        },
       ],
       futures: { leverage: 5, margin_type: 'cross', funding_fees: '0' },
     },
@@ -66,8 +91,8 @@ test('a stop-loss corrected in the detail panel is what the service stores; the 
   await expect(entryRow.getByRole('cell', { name: '95', exact: true })).toBeVisible();
 
   const { body: stored } = await apiCall<StoredTrade>(service, `/trades/${created.body.id}`, { token });
-  expect(stored.legs?.map(({ price, quantity, planned_sl, planned_tp }) => ({ price, quantity, planned_sl, planned_tp }))).toEqual([
-    { price: '100', quantity: '3', planned_sl: '95', planned_tp: '130' },
-  ]);
+  expect(
+    stored.legs?.map(({ price, quantity, planned_sl, planned_tp }) => ({ price, quantity, planned_sl, planned_tp })),
+  ).toEqual([{ price: '100', quantity: '3', planned_sl: '95', planned_tp: '130' }]);
   expect(stored).toMatchObject({ status: 'open', symbol: 'LINK/USDT' });
 });

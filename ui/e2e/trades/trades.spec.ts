@@ -2,8 +2,21 @@ import type { Locator, Page } from '@playwright/test';
 import { apiCall, expect, test, type Account } from '../support/fixtures';
 import type { JournalService } from '../support/service';
 
-type StoredLeg = { leg_type: string; price: string; quantity: string; planned_sl: string | null; planned_tp: string | null };
-type StoredTrade = { id: string; symbol: string; status: string; pnl: string | null; journal: string | null; legs?: StoredLeg[] };
+type StoredLeg = {
+  leg_type: string;
+  price: string;
+  quantity: string;
+  planned_sl: string | null;
+  planned_tp: string | null;
+};
+type StoredTrade = {
+  id: string;
+  symbol: string;
+  status: string;
+  pnl: string | null;
+  journal: string | null;
+  legs?: StoredLeg[];
+};
 type TradeList = { data: StoredTrade[]; pagination: { has_more: boolean; next_cursor?: string | null } };
 
 async function listed(service: JournalService, account: Account, path = '/trades?limit=100'): Promise<StoredTrade[]> {
@@ -16,7 +29,12 @@ async function stored(service: JournalService, account: Account, id: string): Pr
 }
 
 /** Records an open long through the service itself, as another screen or device would. */
-async function createOpenTrade(service: JournalService, account: Account, symbol: string, hoursAgo = 1): Promise<StoredTrade> {
+async function createOpenTrade(
+  service: JournalService,
+  account: Account,
+  symbol: string,
+  hoursAgo = 1,
+): Promise<StoredTrade> {
   const reply = await apiCall<StoredTrade>(service, '/trades', {
     method: 'POST',
     token: account.tokens.access_token,
@@ -73,7 +91,12 @@ test('a futures trade recorded with an entry and an exit is listed closed with t
   service,
   account,
 }) => {
-  const wizard = await fillWizard(page, 'BTC/USDT', { price: '65000', quantity: '0.1' }, { price: '66500', quantity: '0.1' });
+  const wizard = await fillWizard(
+    page,
+    'BTC/USDT',
+    { price: '65000', quantity: '0.1' },
+    { price: '66500', quantity: '0.1' },
+  );
   await wizard.getByRole('button', { name: 'Save trade' }).click();
   await expect(page.getByText('Trade saved')).toBeVisible();
   await expect(wizard).toBeHidden();
@@ -200,7 +223,11 @@ test('a price the service cannot read is refused with its reason in the wizard, 
 test.describe('in Turkish', () => {
   test.use({ locale: 'tr-TR' });
 
-  test('the service’s refusal is shown as it comes, beside the Turkish texts', async ({ signedInPage: page, service, account }) => {
+  test('the service’s refusal is shown as it comes, beside the Turkish texts', async ({
+    signedInPage: page,
+    service,
+    account,
+  }) => {
     await page.getByRole('button', { name: 'Yeni Trade' }).click();
     const wizard = page.getByRole('dialog', { name: 'Yeni Trade' });
     await wizard.getByRole('button', { name: 'İleri' }).click();

@@ -24,7 +24,10 @@ function pagedService(trades: Trade[]): { readPage: TradePageReader; calls: [num
     const start = cursor === undefined ? 0 : Number(cursor);
     const end = Math.min(start + limit, trades.length);
     const hasMore = end < trades.length;
-    return { data: trades.slice(start, end), pagination: { has_more: hasMore, next_cursor: hasMore ? String(end) : null } };
+    return {
+      data: trades.slice(start, end),
+      pagination: { has_more: hasMore, next_cursor: hasMore ? String(end) : null },
+    };
   };
   return { readPage, calls };
 }

@@ -8,7 +8,11 @@ describe('autoMapColumns', () => {
       ['Pair', 'Direction', 'Avg Price', 'Qty', 'Time'],
       { symbol: 'Pair', side: 'Direction', price: 'Avg Price', quantity: 'Qty', executed_at: 'Time' },
     ],
-    ['"Market" serves symbol and market type', ['Market', 'price'], { symbol: 'Market', market_type: 'Market', price: 'price' }],
+    [
+      '"Market" serves symbol and market type',
+      ['Market', 'price'],
+      { symbol: 'Market', market_type: 'Market', price: 'price' },
+    ],
     ['"Type" serves side and market type', ['Type', 'qty'], { side: 'Type', market_type: 'Type', quantity: 'qty' }],
     ['the file order decides, not the alias order', ['time', 'executed_at'], { executed_at: 'time' }],
     ['case is ignored and the file spelling kept', ['PRICE', 'SyMbOl'], { price: 'PRICE', symbol: 'SyMbOl' }],

@@ -39,12 +39,23 @@ describe('parseImportRows', () => {
 
   it('fills empty side, market type, exchange and time with long, spot, Unknown and the moment of the import', () => {
     const [entry] = rowsOf(`${header}\nETH/USDT,,,,3000,2,`);
-    expect(entry?.[1]).toMatchObject({ side: 'long', market_type: 'spot', exchange: 'Unknown', executed_at: now.toISOString() });
+    expect(entry?.[1]).toMatchObject({
+      side: 'long',
+      market_type: 'spot',
+      exchange: 'Unknown',
+      executed_at: now.toISOString(),
+    });
   });
 
   it('reads through a mapping of unusual headers, ignoring case and column order', () => {
     const text = 'Time,QTY,Avg Price,Direction,Pair\n2026-01-02,3,10.5,sell,SOL/USDT';
-    const mapping: ColumnMapping = { symbol: 'pair', side: 'direction', price: 'avg price', quantity: 'qty', executed_at: 'time' };
+    const mapping: ColumnMapping = {
+      symbol: 'pair',
+      side: 'direction',
+      price: 'avg price',
+      quantity: 'qty',
+      executed_at: 'time',
+    };
     expect(rowsOf(text, mapping)).toEqual([
       [
         1,

@@ -31,7 +31,11 @@ function columnIndexes(header: string, mapping: ColumnMapping): Partial<Record<I
   return indexes;
 }
 
-function readRow(cells: string[], indexes: Partial<Record<ImportField, number>>, nowIso: string): ImportRow | undefined {
+function readRow(
+  cells: string[],
+  indexes: Partial<Record<ImportField, number>>,
+  nowIso: string,
+): ImportRow | undefined {
   const value = (field: ImportField): string => {
     const index = indexes[field];
     return index === undefined ? '' : (cells[index] ?? '').trim();

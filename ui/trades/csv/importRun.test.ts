@@ -29,7 +29,10 @@ describe('an import that stops at a refused row', () => {
     const rows = parseImportRows(text, mapping).rows;
 
     const first = await sendImportRows(rowsToSend(rows), service.create);
-    expect(first).toEqual({ created: 1, failure: { rowNumber: 3, message: 'legs[0].price must be a number greater than 0' } });
+    expect(first).toEqual({
+      created: 1,
+      failure: { rowNumber: 3, message: 'legs[0].price must be a number greater than 0' },
+    });
 
     // Pressed again unchanged: the refused row is refused again, row 1 is not sent twice.
     const second = await sendImportRows(rowsToSend(rows, first.failure?.rowNumber), service.create);

@@ -25,13 +25,18 @@ type ColumnMapperProps = {
 function StoppedNote({ stopped }: { stopped: StoppedImport }) {
   const { t } = useTranslation();
   return (
-    <div role="alert" className="flex flex-col gap-1 rounded-[var(--radius-control)] border border-loss/30 bg-loss/10 px-3 py-2 text-sm">
+    <div
+      role="alert"
+      className="flex flex-col gap-1 rounded-[var(--radius-control)] border border-loss/30 bg-loss/10 px-3 py-2 text-sm"
+    >
       <p className="text-loss">
         {stopped.message === undefined
           ? t('import.rowUnreachable', { row: stopped.rowNumber })
           : t('import.rowRefused', { row: stopped.rowNumber, message: stopped.message })}
       </p>
-      <p className="text-text-secondary">{t('import.resumeHint', { count: stopped.imported, row: stopped.rowNumber })}</p>
+      <p className="text-text-secondary">
+        {t('import.resumeHint', { count: stopped.imported, row: stopped.rowNumber })}
+      </p>
     </div>
   );
 }
@@ -60,7 +65,9 @@ export function ColumnMapper(props: ColumnMapperProps) {
       </div>
       <div className="flex flex-col gap-1 text-sm">
         <p className="text-text-primary">{t('import.previewCount', { count: parsed.rows.length })}</p>
-        {parsed.skipped > 0 && <p className="text-text-secondary">{t('import.skippedRows', { count: parsed.skipped })}</p>}
+        {parsed.skipped > 0 && (
+          <p className="text-text-secondary">{t('import.skippedRows', { count: parsed.skipped })}</p>
+        )}
         {parsed.unclosedQuoteRow !== undefined && (
           <p role="alert" className="text-loss">
             {t('import.unclosedQuote', { row: parsed.unclosedQuoteRow })}
@@ -71,7 +78,12 @@ export function ColumnMapper(props: ColumnMapperProps) {
       {stopped && !importing && <StoppedNote stopped={stopped} />}
       {progress && <ProgressDisplay label={t('import.importProgress')} done={progress.done} total={progress.total} />}
       <div className="flex justify-end gap-2">
-        <button type="button" className="btn-secondary disabled:opacity-50" disabled={importing} onClick={props.onCancel}>
+        <button
+          type="button"
+          className="btn-secondary disabled:opacity-50"
+          disabled={importing}
+          onClick={props.onCancel}
+        >
           {t('import.cancelMapper')}
         </button>
         <button type="button" className="btn-primary" disabled={!canImport} onClick={props.onImport}>

@@ -45,7 +45,9 @@ function journalService(): SentRequest[] {
 }
 
 function createdSymbols(sent: SentRequest[]): string[] {
-  return sent.filter((request) => request.method === 'POST').map((request) => (request.body as TradeCreateRequest).symbol);
+  return sent
+    .filter((request) => request.method === 'POST')
+    .map((request) => (request.body as TradeCreateRequest).symbol);
 }
 
 async function chooseFile(user: ReturnType<typeof userEvent.setup>, text: string) {
@@ -57,7 +59,8 @@ function mapper(): HTMLElement {
   return screen.getByRole('heading', { name: 'Map CSV columns' }).closest('.glass-panel') as HTMLElement;
 }
 
-const exchangeFile = 'Pair,Direction,Avg Price,Qty,Time\nBTC/USDT,short,65000,0.1,2026-06-01T09:00:00Z\nETH/USDT,,3000,2,\n,long,1,1,';
+const exchangeFile =
+  'Pair,Direction,Avg Price,Qty,Time\nBTC/USDT,short,65000,0.1,2026-06-01T09:00:00Z\nETH/USDT,,3000,2,\n,long,1,1,';
 
 describe('ImportPage', () => {
   it('maps an exchange file by its headers and previews the rows with their defaults', async () => {
@@ -66,19 +69,19 @@ describe('ImportPage', () => {
     await chooseFile(user, `\uFEFF${exchangeFile}`);
 
     const selected = (label: string) => (screen.getByLabelText(label) as HTMLSelectElement).value;
-    expect(['Symbol *', 'Side', 'Market type', 'Exchange', 'Price *', 'Quantity *', 'Executed at'].map(selected)).toEqual([
-      'Pair',
-      'Direction',
-      '',
-      '',
-      'Avg Price',
-      'Qty',
-      'Time',
-    ]);
+    expect(
+      ['Symbol *', 'Side', 'Market type', 'Exchange', 'Price *', 'Quantity *', 'Executed at'].map(selected),
+    ).toEqual(['Pair', 'Direction', '', '', 'Avg Price', 'Qty', 'Time']);
     expect(screen.getByText('2 rows ready to import')).toBeTruthy();
     expect(screen.getByText('Rows skipped (symbol, price or quantity empty): 1')).toBeTruthy();
-    const lines = within(mapper()).getAllByRole('row').map((row) => row.textContent);
-    expect(lines).toEqual(['SymbolSidePriceQuantityExchange', 'BTC/USDTshort650000.1Unknown', 'ETH/USDTlong30002Unknown']);
+    const lines = within(mapper())
+      .getAllByRole('row')
+      .map((row) => row.textContent);
+    expect(lines).toEqual([
+      'SymbolSidePriceQuantityExchange',
+      'BTC/USDTshort650000.1Unknown',
+      'ETH/USDTlong30002Unknown',
+    ]);
     expect(screen.queryByRole('button', { name: 'Choose CSV file' })).toBeNull();
   });
 
@@ -121,7 +124,9 @@ describe('ImportPage', () => {
     const alert = await screen.findByRole('alert');
     expect(alert.textContent).toContain('Row 2 was refused: symbol is not listed on this exchange');
     expect(alert.textContent).toContain('Already imported: 1. Importing again continues from row 2.');
-    expect(toasts.map((toast) => [toast.message, toast.variant])).toEqual([['Import failed — check CSV format', 'error']]);
+    expect(toasts.map((toast) => [toast.message, toast.variant])).toEqual([
+      ['Import failed — check CSV format', 'error'],
+    ]);
     expect(createdSymbols(sent)).toEqual(['BTC/USDT', 'BAD/USDT']);
 
     await user.click(screen.getByRole('button', { name: 'Import mapped rows' }));
@@ -190,7 +195,8 @@ describe('ImportPage', () => {
         return { status: 200, body: { data, pagination: { has_more: true, next_cursor: 'page2' } } };
       }
       // Row B and the second page of the list never answer, so both runs hold still mid-way.
-      if (request.method === 'POST') return (request.body as TradeCreateRequest).symbol === 'B' ? never : { status: 201, body: {} };
+      if (request.method === 'POST')
+        return (request.body as TradeCreateRequest).symbol === 'B' ? never : { status: 201, body: {} };
       return never;
     });
     const { user } = renderPage();
@@ -221,7 +227,9 @@ describe('ImportPage', () => {
     const sent = stubService(() => problem(500, 'boom'));
     const { user } = renderPage();
     await user.click(screen.getByRole('button', { name: 'Download CSV' }));
-    await waitFor(() => expect(toasts.map((toast) => [toast.message, toast.variant])).toEqual([['Export failed', 'error']]));
+    await waitFor(() =>
+      expect(toasts.map((toast) => [toast.message, toast.variant])).toEqual([['Export failed', 'error']]),
+    );
     expect(sent.filter((request) => request.path.startsWith('/trades')).map((request) => request.path)).toEqual([
       '/trades?limit=100',
     ]);

@@ -107,7 +107,11 @@ export function useCsvImport(): CsvImport {
         return;
       }
       setProgress({ done: 0, total: rows.length });
-      const result = await sendImportRows(rows, createTrade, throttled((done) => setProgress({ done, total: rows.length })));
+      const result = await sendImportRows(
+        rows,
+        createTrade,
+        throttled((done) => setProgress({ done, total: rows.length })),
+      );
       const imported = (stopped?.imported ?? 0) + result.created;
       // Created trades change every trade-bound screen, whether or not the run completed.
       if (result.created > 0) bumpTrades();

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Fails when a tracked C/C++ or interface source strays from the committed layout
+# (.clang-format at the root, ui/.prettierrc.json). `--fix` rewrites the files instead.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+mapfile -t sources < <(git ls-files '*.c' '*.cc' '*.cpp' '*.h' '*.hpp')
+if [[ ${1:-} == --fix ]]; then
+  clang-format -i "${sources[@]}"
+  (cd ui && npx prettier --write . --log-level warn)
+  exit 0
+fi
+clang-format --dry-run --Werror "${sources[@]}"
+(cd ui && npx prettier --check . --log-level warn)
+echo "Formatting is as committed."
