@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 
@@ -89,6 +95,46 @@ TEST(IsDevMode, ExactValuesOnly) {
   unsetenv("KELDRAN_DESKTOP_DEV");
 }
 
+// Holds a loopback port without listening on it, so connections to it are refused and no
+// other program can take it meanwhile.
+class HeldPort {
+ public:
+  HeldPort(int family, const char* address, int port) : socket_(socket(family, SOCK_STREAM, 0)) {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (family == AF_INET6) {
+      int only = 1;
+      setsockopt(socket_, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
+      auto& v6 = reinterpret_cast<sockaddr_in6&>(storage);
+      v6.sin6_family = AF_INET6;
+      v6.sin6_port = htons(port);
+      inet_pton(AF_INET6, address, &v6.sin6_addr);
+      length = sizeof v6;
+    } else {
+      auto& v4 = reinterpret_cast<sockaddr_in&>(storage);
+      v4.sin_family = AF_INET;
+      v4.sin_port = htons(port);
+      inet_pton(AF_INET, address, &v4.sin_addr);
+      length = sizeof v4;
+    }
+    bound_ = socket_ >= 0 && bind(socket_, reinterpret_cast<sockaddr*>(&storage), length) == 0;
+    takenByOther_ = !bound_ && errno == EADDRINUSE;
+  }
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+  ~HeldPort() {
+    if (socket_ >= 0) close(socket_);
+  }
+
+  // False also where the machine has no such loopback address: nothing answers there either.
+  bool takenByOther() const { return takenByOther_; }
+
+ private:
+  int socket_;
+  bool bound_ = false;
+  bool takenByOther_ = false;
+};
+
 // The choice is made when the handler is asked for, from the environment at that moment.
 TEST(ResolveAssetHandler, ServesTheTreeUnlessInDevelopmentMode) {
   const std::string index = "<div id=\"root\"></div>";
@@ -99,11 +145,16 @@ TEST(ResolveAssetHandler, ServesTheTreeUnlessInDevelopmentMode) {
   EXPECT_EQ(served.status, 200);
   EXPECT_EQ(served.body, index);
 
+  // "localhost" may reach either loopback address.
+  HeldPort v4(AF_INET, "127.0.0.1", 5173);
+  HeldPort v6(AF_INET6, "::1", 5173);
+  if (v4.takenByOther() || v6.takenByOther()) GTEST_SKIP() << "port 5173 is taken by another program";
   setenv("KELDRAN_DESKTOP_DEV", "1", 1);
   auto handler = assets::resolveAssetHandler(tree());
   unsetenv("KELDRAN_DESKTOP_DEV");
-  // Proxied to the development server: its reply (502 when none runs), never the tree's file.
+  // Proxied to the development server, which is down: a bad gateway, never the tree's file.
   auto proxied = handler({.method = "GET", .path = "/settings"});
+  EXPECT_EQ(proxied.status, 502);
   EXPECT_NE(proxied.body, index);
 }
 

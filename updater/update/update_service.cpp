@@ -1,4 +1,4 @@
-#include "update_service.h"
+#include "update/update_service.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,16 +6,21 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "archive_unpack.h"
-#include "platform.h"
-#include "sha256.h"
-#include "shell/unique_handle.h"
-#include "staged_name.h"
+#include "common/unique_handle.h"
+#include "update/archive_unpack.h"
+#include "update/platform.h"
+#include "update/sha256.h"
+#include "update/staged_name.h"
 
-namespace shell::update {
+namespace update {
 namespace {
 
 namespace fs = std::filesystem;
+
+using common::Error;
+using common::Result;
+using common::Status;
+using common::UniqueHandle;
 
 using FilePtr = UniqueHandle<std::FILE, std::fclose>;
 
@@ -225,4 +230,4 @@ std::string UpdateService::stagedPath() const {
   return stagedPath_.string();
 }
 
-}  // namespace shell::update
+}  // namespace update
