@@ -39,7 +39,7 @@ constexpr std::string_view kUnknownType = "application/octet-stream";
 }  // namespace
 
 std::string mediaTypeFor(std::string_view name) {
-  auto base = name.substr(name.find_last_of('/') + 1);
+  auto base = common::lastPathElement(name, "/", common::TrailingSeparators::Kept);
   auto dot = base.rfind('.');
   if (dot == std::string_view::npos) return std::string(kUnknownType);
   const auto extension = common::asciiLower(base.substr(dot));

@@ -24,10 +24,9 @@ namespace fs = std::filesystem;
 using common::Error;
 using common::Result;
 using common::Status;
-using common::UniqueHandle;
 
-using ArchiveReadPtr = UniqueHandle<archive, archive_read_free>;
-using ArchiveWritePtr = UniqueHandle<archive, archive_write_free>;
+using ArchiveReadPtr = common::UniqueHandle<archive, archive_read_free>;
+using ArchiveWritePtr = common::UniqueHandle<archive, archive_write_free>;
 
 constexpr size_t kReadBlockSize = 64 * 1024;
 
