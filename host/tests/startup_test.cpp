@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "assets/dev_mode.h"
 #include "assets/resolve_asset_handler.h"
+#include "common/unique_handle.h"
 #include "startup.h"
 
 namespace {
@@ -99,26 +100,19 @@ TEST(IsDevMode, ExactValuesOnly) {
 // other program can take it meanwhile.
 class HeldPort {
  public:
-  HeldPort(int family, const char* address, int port) : socket_(socket(family, SOCK_STREAM, 0)) {
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-    if (family == AF_INET6) {
-      int only = 1;
-      setsockopt(socket_, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
-      auto& v6 = reinterpret_cast<sockaddr_in6&>(storage);
-      v6.sin6_family = AF_INET6;
-      v6.sin6_port = htons(port);
-      inet_pton(AF_INET6, address, &v6.sin6_addr);
-      length = sizeof v6;
-    } else {
-      auto& v4 = reinterpret_cast<sockaddr_in&>(storage);
-      v4.sin_family = AF_INET;
-      v4.sin_port = htons(port);
-      inet_pton(AF_INET, address, &v4.sin_addr);
-      length = sizeof v4;
-    }
-    bound_ = socket_ >= 0 && bind(socket_, reinterpret_cast<sockaddr*>(&storage), length) == 0;
-    takenByOther_ = !bound_ && errno == EADDRINUSE;
+  HeldPort(int family, const char* address, const char* port) {
+    addrinfo hints{};
+    hints.ai_family = family;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(address, port, &hints, &found) != 0) return;
+    common::UniqueHandle<addrinfo, freeaddrinfo> owned(found);
+    socket_ = socket(found->ai_family, found->ai_socktype, 0);
+    if (socket_ < 0) return;
+    int only = 1;
+    if (family == AF_INET6) setsockopt(socket_, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
+    takenByOther_ = bind(socket_, found->ai_addr, found->ai_addrlen) != 0 && errno == EADDRINUSE;
   }
   HeldPort(const HeldPort&) = delete;
   HeldPort& operator=(const HeldPort&) = delete;
@@ -130,8 +124,7 @@ class HeldPort {
   bool takenByOther() const { return takenByOther_; }
 
  private:
-  int socket_;
-  bool bound_ = false;
+  int socket_ = -1;
   bool takenByOther_ = false;
 };
 
@@ -146,8 +139,8 @@ TEST(ResolveAssetHandler, ServesTheTreeUnlessInDevelopmentMode) {
   EXPECT_EQ(served.body, index);
 
   // "localhost" may reach either loopback address.
-  HeldPort v4(AF_INET, "127.0.0.1", 5173);
-  HeldPort v6(AF_INET6, "::1", 5173);
+  HeldPort v4(AF_INET, "127.0.0.1", "5173");
+  HeldPort v6(AF_INET6, "::1", "5173");
   if (v4.takenByOther() || v6.takenByOther()) GTEST_SKIP() << "port 5173 is taken by another program";
   setenv("KELDRAN_DESKTOP_DEV", "1", 1);
   auto handler = assets::resolveAssetHandler(tree());
