@@ -1,8 +1,7 @@
-#include "archive_unpack.h"
+#include "update/archive_unpack.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -13,27 +12,26 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include "archive_entry_paths.h"
-#include "shell/unique_handle.h"
+#include "common/text.h"
+#include "common/unique_handle.h"
+#include "update/archive_entry_paths.h"
 
-namespace shell::update {
+namespace update {
 namespace {
 
 namespace fs = std::filesystem;
 
-using ArchiveReadPtr = UniqueHandle<archive, archive_read_free>;
-using ArchiveWritePtr = UniqueHandle<archive, archive_write_free>;
+using common::Error;
+using common::Result;
+using common::Status;
+
+using ArchiveReadPtr = common::UniqueHandle<archive, archive_read_free>;
+using ArchiveWritePtr = common::UniqueHandle<archive, archive_write_free>;
 
 constexpr size_t kReadBlockSize = 64 * 1024;
 
 constexpr int kDiskFlags = ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                            ARCHIVE_EXTRACT_NO_OVERWRITE | ARCHIVE_EXTRACT_TIME;
-
-bool endsWithNoCase(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
 
 Error archiveError(std::string_view what, archive* handle) {
   const char* detail = archive_error_string(handle);
@@ -199,10 +197,10 @@ Result<fs::path> singleTopLevelEntry(const fs::path& root) {
 }  // namespace
 
 ArchiveKind archiveKindOf(std::string_view fileName) {
-  if (endsWithNoCase(fileName, ".zip")) {
+  if (common::endsWithIgnoringCase(fileName, ".zip")) {
     return ArchiveKind::kZip;
   }
-  if (endsWithNoCase(fileName, ".tar.gz") || endsWithNoCase(fileName, ".tgz")) {
+  if (common::endsWithIgnoringCase(fileName, ".tar.gz") || common::endsWithIgnoringCase(fileName, ".tgz")) {
     return ArchiveKind::kTarGzip;
   }
   return ArchiveKind::kNone;
@@ -240,4 +238,4 @@ Result<fs::path> unpackInPlace(const fs::path& archive, ArchiveKind kind) {
   return target;
 }
 
-}  // namespace shell::update
+}  // namespace update

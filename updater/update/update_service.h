@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "context.h"
-#include "result.h"
-#include "update_types.h"
+#include "common/result.h"
+#include "update/context.h"
+#include "update/update_types.h"
 
-namespace shell::update {
+namespace update {
 
 struct UpdateServiceConfig {
   std::string version;  // the running version; required
@@ -27,17 +27,17 @@ struct UpdateServiceConfig {
 class UpdateService {
  public:
   // Fails on an empty version, without providers, or when already initialised.
-  Status initialise(UpdateServiceConfig config);
+  common::Status initialise(UpdateServiceConfig config);
 
   // Asks the providers in order; the first release offered becomes the pending one.
   // Nothing means the running version is current. Fails only when every provider fails.
-  Result<std::optional<UpdateRelease>> check(const Context& context);
+  common::Result<std::optional<UpdateRelease>> check(const Context& context);
 
   // Streams the pending release into a new staging folder, verifies its SHA-256 digest
   // and unpacks a .zip/.tar.gz/.tgz file to its single top-level entry. The previous
   // staging folder is discarded first; a failure leaves nothing staged. Fails at once
   // while another download runs.
-  Status downloadAndInstall(const Context& context);
+  common::Status downloadAndInstall(const Context& context);
 
   // The path staged by the last successful download, empty when there is none.
   std::string stagedPath() const;
@@ -45,10 +45,10 @@ class UpdateService {
  private:
   struct Job;
 
-  Result<Job> startDownload();
+  common::Result<Job> startDownload();
   void finishDownload(const std::filesystem::path& folder, const std::filesystem::path& staged);
-  Result<std::filesystem::path> stage(const Context& context, const Job& job,
-                                      const std::filesystem::path& folder) const;
+  common::Result<std::filesystem::path> stage(const Context& context, const Job& job,
+                                              const std::filesystem::path& folder) const;
 
   mutable std::mutex mutex_;
   bool initialised_ = false;
@@ -59,4 +59,4 @@ class UpdateService {
   std::filesystem::path stagedPath_;
 };
 
-}  // namespace shell::update
+}  // namespace update

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
-namespace shell {
+namespace common {
 
 // An error as a value: its text starts with the unit that raised it, and the error it
 // wraps stays reachable through `cause`.
@@ -41,4 +42,18 @@ class Result {
   std::variant<T, Error> state_;
 };
 
-}  // namespace shell
+// The outcome of an operation that yields no value: success, or an Error.
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  Status(Error error) : error_(std::move(error)) {}
+
+  bool ok() const { return !error_; }
+  explicit operator bool() const { return ok(); }
+  const Error& error() const { return *error_; }
+
+ private:
+  std::optional<Error> error_;
+};
+
+}  // namespace common

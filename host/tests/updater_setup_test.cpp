@@ -9,10 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "manifest/provider.h"
-#include "platform.h"
-#include "sha256.h"
 #include "test_files.h"
 #include "test_server.h"
+#include "update/platform.h"
+#include "update/sha256.h"
 #include "updater_setup.h"
 
 namespace updater {
@@ -21,9 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using shell::LogLevel;
-using shell::update::testing::hexDigest;
-using shell::update::testing::readFile;
 using testing_support::TestServer;
+using update::testing::hexDigest;
+using update::testing::readFile;
 using namespace std::chrono_literals;
 
 constexpr const char* kDownloadPage = "https://dist.example/download/keldra-desktop.exe";
@@ -80,9 +80,9 @@ class UpdaterSetupTest : public ::testing::Test {
     host.logger = &logger_;
     host.logLine = [this](std::string_view text) { plainLines_.emplace_back(text); };
     host.setMenu = [this](shell::Menu menu) { menus_.push_back(std::move(menu)); };
-    host.openBrowser = [this](const std::string& address) { opened_.push_back(address); };
+    host.browserOpener = [this](const std::string& address) { opened_.push_back(address); };
     host.startTask = [this](std::function<void()> task) { tasks_.push_back(std::move(task)); };
-    host.service = std::make_shared<shell::update::UpdateService>();
+    host.service = std::make_shared<update::UpdateService>();
     host.clock = std::make_shared<FakeClock>(std::stop_source(), 0);
     host_ = host;
     return host;
@@ -90,7 +90,7 @@ class UpdaterSetupTest : public ::testing::Test {
 
   void offer(const std::string& version, const std::string& sha256 = hexDigest("release")) {
     std::lock_guard lock(mutex_);
-    const std::string key = shell::update::runningOperatingSystem() + "-" + shell::update::runningArchitecture();
+    const std::string key = update::runningOperatingSystem() + "-" + update::runningArchitecture();
     manifest_ = json{{"version", version},
                      {"platforms", {{key, {{"url", server_.url("/files/keldran.bin")}, {"sha256", sha256}}}}}}
                     .dump();
@@ -116,8 +116,8 @@ class UpdaterSetupTest : public ::testing::Test {
     return lines;
   }
 
-  std::shared_ptr<Updater> configured(std::string version = "0.5.1") {
-    auto updater = configureUpdater(makeHost(std::move(version)));
+  std::shared_ptr<const UpdaterHost> configured(std::string version = "0.5.1") {
+    auto updater = startUpdater(makeHost(std::move(version)));
     EXPECT_NE(updater, nullptr);
     tasks_.clear();
     return updater;
@@ -142,7 +142,7 @@ std::string line(LogLevel level, std::initializer_list<shell::LogAttribute> attr
 }
 
 TEST_F(UpdaterSetupTest, InstallsTheKeldranMenuAndStartsTheBackgroundChecks) {
-  auto updater = configureUpdater(makeHost());
+  auto updater = startUpdater(makeHost());
   ASSERT_NE(updater, nullptr);
   ASSERT_EQ(menus_.size(), 1u);
   const auto& submenus = menus_.front().submenus();
@@ -180,7 +180,7 @@ TEST_F(UpdaterSetupTest, DevelopmentBuildsAndModeStayUnconfiguredAndSilent) {
   for (const auto& [version, devMode] : {std::pair<std::string, bool>{"dev", false}, {"0.5.1", true}, {"", true}}) {
     auto host = makeHost(version);
     host.devMode = devMode;
-    EXPECT_EQ(configureUpdater(host), nullptr) << version;
+    EXPECT_EQ(startUpdater(host), nullptr) << version;
   }
   EXPECT_TRUE(menus_.empty());
   EXPECT_TRUE(tasks_.empty());
@@ -189,7 +189,7 @@ TEST_F(UpdaterSetupTest, DevelopmentBuildsAndModeStayUnconfiguredAndSilent) {
 }
 
 TEST_F(UpdaterSetupTest, AnEmptyVersionLogsTheInitFailureAndConfiguresNothing) {
-  EXPECT_EQ(configureUpdater(makeHost("")), nullptr);
+  EXPECT_EQ(startUpdater(makeHost("")), nullptr);
   EXPECT_EQ(plainLines_, std::vector<std::string>{"updater: init: updater: the running version is required"});
   EXPECT_TRUE(menus_.empty());
   EXPECT_TRUE(tasks_.empty());
@@ -282,7 +282,7 @@ TEST_F(UpdaterSetupTest, BackgroundLoopChecksAfterTheFirstDelayThenEveryPeriod) 
   std::stop_source stop;
   auto clock = std::make_shared<FakeClock>(stop, 3);
   host.clock = clock;
-  auto updater = configureUpdater(host);
+  auto updater = startUpdater(host);
   ASSERT_NE(updater, nullptr);
   runSilentUpdateChecks(*updater, stop.get_token());
   const CheckClock::TimePoint start{};

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "archive_entry_paths.h"
-#include "staged_name.h"
+#include "update/archive_entry_paths.h"
+#include "update/staged_name.h"
 
-namespace shell::update {
+namespace update {
 namespace {
 
 TEST(StagedFileName, KeepsOnlyAPlainLastElement) {
@@ -68,4 +68,4 @@ TEST(LinkTargetStaysInside, FollowsTheTargetFromTheLinksFolder) {
 }
 
 }  // namespace
-}  // namespace shell::update
+}  // namespace update

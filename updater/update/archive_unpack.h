@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "result.h"
+#include "common/result.h"
 
-namespace shell::update {
+namespace update {
 
 enum class ArchiveKind { kNone, kZip, kTarGzip };
 
@@ -17,6 +17,6 @@ ArchiveKind archiveKindOf(std::string_view fileName);
 // archive's root, links that point out of it and special files are refused; an archive
 // with more or fewer than one top-level entry is an error. A failed unpack leaves the
 // archive's folder as it was.
-Result<std::filesystem::path> unpackInPlace(const std::filesystem::path& archive, ArchiveKind kind);
+common::Result<std::filesystem::path> unpackInPlace(const std::filesystem::path& archive, ArchiveKind kind);
 
-}  // namespace shell::update
+}  // namespace update

@@ -1,8 +1,8 @@
-#include "sha256.h"
+#include "update/sha256.h"
 
 #include <stdexcept>
 
-namespace shell::update {
+namespace update {
 
 Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
   if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1) {
@@ -37,4 +37,4 @@ std::string hexText(const std::vector<std::byte>& bytes) {
   return text;
 }
 
-}  // namespace shell::update
+}  // namespace update

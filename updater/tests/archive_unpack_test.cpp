@@ -4,10 +4,10 @@
 #include <set>
 
 #include "archive_fixture.h"
-#include "archive_unpack.h"
 #include "test_files.h"
+#include "update/archive_unpack.h"
 
-namespace shell::update {
+namespace update {
 namespace {
 
 namespace fs = std::filesystem;
@@ -155,4 +155,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace shell::update
+}  // namespace update

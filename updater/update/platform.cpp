@@ -1,6 +1,6 @@
-#include "platform.h"
+#include "update/platform.h"
 
-namespace shell::update {
+namespace update {
 
 std::string runningOperatingSystem() {
 #if defined(__APPLE__)
@@ -32,4 +32,4 @@ std::string runningArchitecture() {
 #endif
 }
 
-}  // namespace shell::update
+}  // namespace update

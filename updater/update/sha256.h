@@ -7,11 +7,11 @@
 
 #include <openssl/evp.h>
 
-#include "shell/unique_handle.h"
+#include "common/unique_handle.h"
 
-namespace shell::update {
+namespace update {
 
-using EvpMdCtxPtr = UniqueHandle<EVP_MD_CTX, EVP_MD_CTX_free>;
+using EvpMdCtxPtr = common::UniqueHandle<EVP_MD_CTX, EVP_MD_CTX_free>;
 
 // A SHA-256 digest computed over bytes fed in pieces.
 class Sha256 {
@@ -29,4 +29,4 @@ class Sha256 {
 // Lower-case hexadecimal text of bytes, as digests are written.
 std::string hexText(const std::vector<std::byte>& bytes);
 
-}  // namespace shell::update
+}  // namespace update

@@ -6,10 +6,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include "archive_unpack.h"
-#include "shell/unique_handle.h"
+#include "common/unique_handle.h"
+#include "update/archive_unpack.h"
 
-namespace shell::update::testing {
+namespace update::testing {
 
 struct Member {
   enum class Type { kFile, kDirectory, kSymlink, kHardlink, kDevice };
@@ -32,8 +32,8 @@ inline Member hardlink(std::string name, std::string target) {
 // The bytes of a .zip or .tar.gz archive holding `members` exactly as named, however
 // hostile the names are.
 inline std::string makeArchive(ArchiveKind kind, const std::vector<Member>& members) {
-  using WriterPtr = UniqueHandle<archive, archive_write_free>;
-  using EntryPtr = UniqueHandle<archive_entry, archive_entry_free>;
+  using WriterPtr = common::UniqueHandle<archive, archive_write_free>;
+  using EntryPtr = common::UniqueHandle<archive_entry, archive_entry_free>;
   std::string bytes;
   WriterPtr writer(archive_write_new());
   if (kind == ArchiveKind::kZip) {
@@ -85,4 +85,4 @@ inline std::string makeArchive(ArchiveKind kind, const std::vector<Member>& memb
   return bytes;
 }
 
-}  // namespace shell::update::testing
+}  // namespace update::testing

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace shell {
+namespace common {
 
 // Owns one C handle and releases it with `Release` exactly once. Move-only.
 template <typename T, auto Release>
@@ -32,4 +32,4 @@ class UniqueHandle {
   T* handle_ = nullptr;
 };
 
-}  // namespace shell
+}  // namespace common

@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-#include "sha256.h"
+#include "update/sha256.h"
 
-namespace shell::update::testing {
+namespace update::testing {
 
 inline std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -30,4 +30,4 @@ inline std::string hexDigest(const std::string& bytes) {
   return hexText(digest.finish());
 }
 
-}  // namespace shell::update::testing
+}  // namespace update::testing

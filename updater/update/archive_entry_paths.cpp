@@ -1,9 +1,11 @@
-#include "archive_entry_paths.h"
+#include "update/archive_entry_paths.h"
 
 #include <vector>
 
-namespace shell::update {
+namespace update {
 namespace {
+
+using common::Error;
 
 std::vector<std::string_view> splitPath(std::string_view path) {
   std::vector<std::string_view> parts;
@@ -20,7 +22,7 @@ std::vector<std::string_view> splitPath(std::string_view path) {
 
 }  // namespace
 
-Result<std::string> safeEntryPath(std::string_view name) {
+common::Result<std::string> safeEntryPath(std::string_view name) {
   if (name.find('\0') != std::string_view::npos) {
     return Error("updater: unpack: entry name holds a NUL character");
   }
@@ -64,4 +66,4 @@ bool linkTargetStaysInside(std::string_view entryPath, std::string_view target) 
   return true;
 }
 
-}  // namespace shell::update
+}  // namespace update

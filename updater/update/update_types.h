@@ -11,10 +11,10 @@
 #include <variant>
 #include <vector>
 
-#include "context.h"
-#include "result.h"
+#include "common/result.h"
+#include "update/context.h"
 
-namespace shell::update {
+namespace update {
 
 // What the update service asks a provider about.
 struct UpdateCheckRequest {
@@ -56,7 +56,7 @@ struct UpdateRelease {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  virtual Status write(std::span<const std::byte> bytes) = 0;
+  virtual common::Status write(std::span<const std::byte> bytes) = 0;
 };
 
 // Bytes written so far and the expected total (0 when unknown).
@@ -71,11 +71,11 @@ class UpdateProvider {
   virtual std::string Name() const = 0;
 
   // A release newer than the running version, nothing when the running version is current.
-  virtual Result<std::optional<UpdateRelease>> Check(const Context& context,
-                                                     const UpdateCheckRequest& request) const = 0;
+  virtual common::Result<std::optional<UpdateRelease>> Check(const Context& context,
+                                                             const UpdateCheckRequest& request) const = 0;
 
-  virtual Status Download(const Context& context, const UpdateRelease& release, ByteSink& sink,
-                          const DownloadProgress& progress) const = 0;
+  virtual common::Status Download(const Context& context, const UpdateRelease& release, ByteSink& sink,
+                                  const DownloadProgress& progress) const = 0;
 };
 
-}  // namespace shell::update
+}  // namespace update

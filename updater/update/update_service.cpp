@@ -1,4 +1,4 @@
-#include "update_service.h"
+#include "update/update_service.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,18 +6,21 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "archive_unpack.h"
-#include "platform.h"
-#include "sha256.h"
-#include "shell/unique_handle.h"
-#include "staged_name.h"
+#include "common/unique_handle.h"
+#include "update/archive_unpack.h"
+#include "update/platform.h"
+#include "update/sha256.h"
+#include "update/staged_name.h"
 
-namespace shell::update {
+namespace update {
 namespace {
 
 namespace fs = std::filesystem;
 
-using FilePtr = UniqueHandle<std::FILE, std::fclose>;
+using common::Error;
+using common::Status;
+
+using FilePtr = common::UniqueHandle<std::FILE, std::fclose>;
 
 std::string systemMessage(int code) { return std::generic_category().message(code); }
 
@@ -50,7 +53,7 @@ class DigestingFileSink final : public ByteSink {
   Sha256 digest_;
 };
 
-Result<fs::path> makeStagingFolder(const fs::path& root) {
+common::Result<fs::path> makeStagingFolder(const fs::path& root) {
   std::error_code error;
   const fs::path parent = root.empty() ? fs::temp_directory_path(error) : root;
   if (error) {
@@ -111,7 +114,7 @@ Status UpdateService::initialise(UpdateServiceConfig config) {
   return {};
 }
 
-Result<std::optional<UpdateRelease>> UpdateService::check(const Context& context) {
+common::Result<std::optional<UpdateRelease>> UpdateService::check(const Context& context) {
   UpdateCheckRequest request;
   std::vector<std::shared_ptr<const UpdateProvider>> providers;
   {
@@ -148,7 +151,7 @@ Result<std::optional<UpdateRelease>> UpdateService::check(const Context& context
   return std::optional<UpdateRelease>();
 }
 
-Result<UpdateService::Job> UpdateService::startDownload() {
+common::Result<UpdateService::Job> UpdateService::startDownload() {
   std::lock_guard lock(mutex_);
   if (!initialised_) {
     return Error("updater: not initialised");
@@ -178,7 +181,7 @@ void UpdateService::finishDownload(const fs::path& folder, const fs::path& stage
   stagedPath_ = staged;
 }
 
-Result<fs::path> UpdateService::stage(const Context& context, const Job& job, const fs::path& folder) const {
+common::Result<fs::path> UpdateService::stage(const Context& context, const Job& job, const fs::path& folder) const {
   const fs::path file = folder / stagedFileName(job.release.artifact.fileName);
   FilePtr handle(std::fopen(file.c_str(), "wbx"));
   if (!handle) {
@@ -197,7 +200,7 @@ Result<fs::path> UpdateService::stage(const Context& context, const Job& job, co
     return verified.error();
   }
   const auto kind = archiveKindOf(file.filename().string());
-  return kind == ArchiveKind::kNone ? Result<fs::path>(file) : unpackInPlace(file, kind);
+  return kind == ArchiveKind::kNone ? common::Result<fs::path>(file) : unpackInPlace(file, kind);
 }
 
 Status UpdateService::downloadAndInstall(const Context& context) {
@@ -225,4 +228,4 @@ std::string UpdateService::stagedPath() const {
   return stagedPath_.string();
 }
 
-}  // namespace shell::update
+}  // namespace update
