@@ -6,7 +6,8 @@
 // "Import mapped rows" button, then exports accounts holding each of EXPORT_SIZES trades
 // (seeded through the storage layer) with "Download CSV"; the heap figures of the
 // sizes side by side show whether memory grows with the rows. Prints rows per second,
-// the page's peak JavaScript heap above its level before the run (garbage included),
+// the page's peak live JavaScript heap above its level before the run (sampled after a
+// collection twice a second, so garbage not yet collected does not count),
 // what the run left on the heap after a collection, and the longest gap of a 50 ms
 // page timer (how long the page went without answering). Two baselines show where the
 // time goes: the same creations sent straight from Node, and as bare fetch calls in the page,
@@ -131,7 +132,7 @@ function settled(page, text) {
   });
 }
 
-/** Runs `work` while sampling the page's heap and timer gaps; returns seconds, peak heap growth and longest gap. */
+/** Runs `work` while sampling the page's live heap and timer gaps; returns seconds, peak heap growth and longest gap. */
 async function measure({ page, cdp }, work) {
   const heap = async () => {
     const { metrics } = await cdp.send('Performance.getMetrics');
@@ -152,6 +153,7 @@ async function measure({ page, cdp }, work) {
   let sampling = true;
   const sampler = (async () => {
     while (sampling) {
+      await cdp.send('HeapProfiler.collectGarbage');
       peak = Math.max(peak, await heap());
       await new Promise((wait) => setTimeout(wait, 500));
     }
@@ -173,7 +175,7 @@ async function measure({ page, cdp }, work) {
 const results = [];
 try {
   const outDir = join(tmp, 'ui');
-  const built = spawnSync('npx', ['vite', 'build', '--logLevel', 'error', '--outDir', outDir], { cwd: ui, stdio: 'inherit' });
+  const built = spawnSync('npx', ['vite', 'build', '--logLevel', 'error', '--bypass-lock', '--outDir', outDir], { cwd: ui, stdio: 'inherit' });
   if (built.status !== 0) throw new Error('the interface did not build');
   start('npx', ['vite', 'preview', '--outDir', outDir, '--host', 'localhost', '--port', String(uiPort), '--strictPort', '--bypass-lock'], {
     cwd: ui,
@@ -320,12 +322,12 @@ try {
 console.log('CSV import and export in Chromium against keldran-server on SQLite (one request per imported row, 8 in flight)');
 const figure = (value, digits) => (value === undefined ? '-' : value.toFixed(digits));
 console.log(
-  `${'work'.padEnd(40)} ${'seconds'.padStart(8)} ${'rows/s'.padStart(8)} ${'peak heap +MiB'.padStart(15)} ` +
+  `${'work'.padEnd(40)} ${'seconds'.padStart(8)} ${'rows/s'.padStart(8)} ${'peak live heap +MiB'.padStart(20)} ` +
     `${'kept after GC MiB'.padStart(18)} ${'longest stall ms'.padStart(17)}`,
 );
 for (const r of results) {
   console.log(
     `${r.work.padEnd(40)} ${r.seconds.toFixed(2).padStart(8)} ${(r.rows / r.seconds).toFixed(0).padStart(8)} ` +
-      `${figure(r.heapMiB, 2).padStart(15)} ${figure(r.retainedMiB, 2).padStart(18)} ${figure(r.gapMs, 0).padStart(17)}`,
+      `${figure(r.heapMiB, 2).padStart(20)} ${figure(r.retainedMiB, 2).padStart(18)} ${figure(r.gapMs, 0).padStart(17)}`,
   );
 }
