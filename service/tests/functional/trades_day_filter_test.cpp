@@ -100,7 +100,9 @@ TEST_F(TradesDayFilterTest, RefusesADateThatIsNotARealDay) {
        {"2024-13-45", "2023-02-29", "02-09-2024", "today", "", "2024-9-3", "2024-09-03T00:00:00Z"}) {
     const Reply reply = client().get("/trades?date=" + value, ann.accessToken);
     EXPECT_EQ(reply.status, 422) << value << " " << reply.body;
-    if (reply.status == 422) EXPECT_EQ(reply.json()["errors"][0]["field"], "date") << value;
+    if (reply.status == 422) {
+      EXPECT_EQ(reply.json()["errors"][0]["field"], "date") << value;
+    }
   }
   const Reply leapDay = client().get("/trades?date=2024-02-29", ann.accessToken);
   ASSERT_EQ(leapDay.status, 200) << leapDay.body;
