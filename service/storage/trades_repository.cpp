@@ -75,8 +75,6 @@ constexpr const char* kSelectStampedPageTags = KELDRAN_TAGS_OF(KELDRAN_STAMPED_P
 constexpr const char* kSelectTrash = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_TRASH_FILTER;
 constexpr const char* kSelectTrashTags = KELDRAN_TAGS_OF(KELDRAN_TRASH_FILTER);
 
-constexpr const char* kSetDeletedAt =
-    "UPDATE trades SET deleted_at = :deleted_at, updated_at = :updated_at WHERE id = :id AND user_id = :user_id";
 constexpr const char* kPurgeDeleted = "DELETE FROM trades WHERE deleted_at IS NOT NULL AND deleted_at < :cutoff";
 constexpr const char* kSelectClosedLive =
     "SELECT closed_at, pnl, emotion_id FROM trades"
@@ -414,15 +412,6 @@ void TradesRepository::trash(const std::string& userId, EpochMillis since, int l
     statement.bind(soci::use(userId, "user_id"), soci::use(since, "since"), soci::use(limit, "limit"));
   };
   visitWithTags(tx_, kSelectTrash, kSelectTrashTags, bind, visit);
-}
-
-void TradesRepository::setDeletedAt(const std::string& userId, const std::string& id,
-                                    std::optional<EpochMillis> deletedAt, EpochMillis updatedAt) {
-  Nullable<long long> deleted(deletedAt);
-  Statement(tx_, kSetDeletedAt)
-      .bind(soci::use(deleted.value, deleted.indicator, "deleted_at"), soci::use(updatedAt, "updated_at"),
-            soci::use(id, "id"), soci::use(userId, "user_id"))
-      .execute(true);
 }
 
 long long TradesRepository::purgeDeletedBefore(EpochMillis cutoff) {
