@@ -296,6 +296,29 @@ try {
   }
   results.push({ work: `service alone: list ${listed} trades`, rows: listed, seconds: (performance.now() - listStarted) / 1000 });
 
+  // What the browser itself costs: the same pages read as bare fetch calls from the page, no interface.
+  const lister = await openImportPage(browser, exportTokens.get(exportSize));
+  const bareList = { listed: 0 };
+  const bareListFigures = await measure(lister, async () => {
+    bareList.listed = await lister.page.evaluate(
+      async ({ base, token }) => {
+        let listed = 0;
+        for (let cursor = ''; ; ) {
+          const reply = await fetch(`${base}/trades?limit=100${cursor ? `&cursor=${encodeURIComponent(cursor)}` : ''}`, {
+            headers: { Authorization: `Bearer ${token}` },
+          });
+          const page = await reply.json();
+          listed += page.data.length;
+          if (!page.pagination.has_more || !page.pagination.next_cursor) return listed;
+          cursor = page.pagination.next_cursor;
+        }
+      },
+      { base: api, token: exportTokens.get(exportSize).access_token },
+    );
+  });
+  results.push({ work: `page fetch alone: list ${bareList.listed} trades`, rows: bareList.listed, ...bareListFigures });
+  await lister.context.close();
+
   for (const size of exportSizes) {
     const exporter = await openImportPage(browser, exportTokens.get(size));
     let saved = '';
