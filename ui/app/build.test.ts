@@ -93,6 +93,21 @@ describe('start-up code', () => {
     expect(read('index.html')).not.toContain('modulepreload');
   });
 
+  it('the Turkish dictionary is a chunk of its own, which the entry script fetches on demand', () => {
+    const entry = read(`assets/${assets.find((name) => /^index-.*\.js$/.test(name))}`);
+    const dictionary = assets.filter((name) => /^tr-[\w-]{8}\.js$/.test(name));
+    expect(dictionary).toHaveLength(1);
+    expect(read(`assets/${dictionary[0]}`)).toContain(tr.login.forgotDescription);
+    // Booleans, so that a failure does not print the whole entry script.
+    expect([entry.includes(tr.login.forgotDescription), entry.includes(en.login.forgotDescription)]).toEqual([
+      false,
+      true,
+    ]);
+    expect(entry.includes(`import(\`./${dictionary[0]}\`)`) || entry.includes(`import("./${dictionary[0]}")`)).toBe(
+      true,
+    );
+  });
+
   it.each(['AppLayout', 'DashboardPage', 'SettingsPage', 'TradesPage'])(
     '%s is a chunk of its own, loaded on demand',
     (name) => {

@@ -1,8 +1,7 @@
-import { startI18n } from '../i18n/setup';
+import { startI18n } from '../i18n/start';
 import './fonts';
 import { startApp } from './start';
 import './styles.css';
 
-const i18n = startI18n();
 const container = document.getElementById('root');
-if (container) void startApp(container, i18n.language);
+if (container) void startI18n().then((i18n) => startApp(container, i18n.language));

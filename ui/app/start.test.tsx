@@ -144,6 +144,15 @@ describe('the start script taking over', { timeout: 20_000 }, () => {
     expect(screen.getByLabelText('Email')).toHaveProperty('value', '');
   });
 
+  it('opens the sign-up form when its button was pressed before the script ran', async () => {
+    const user = userEvent.setup();
+    const root = openPage('/', ['en-US']);
+    await user.click(screen.getByRole('button', { name: en.login.register }));
+    expect(screen.queryByLabelText(en.login.displayName)).toBeNull();
+    await start(root, 'en');
+    expect(await screen.findByLabelText(en.login.displayName)).toBe(document.activeElement);
+  });
+
   it('takes over the Turkish screen in Turkish and answers its buttons', async () => {
     const root = openPage('/', ['tr-TR']);
     const heading = screen.getByRole('heading');

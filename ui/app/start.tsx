@@ -1,21 +1,23 @@
 import { StrictMode } from 'react';
 import { createRoot, hydrateRoot, type Root } from 'react-dom/client';
 import { App } from './App';
-import { SIGN_IN_LANGUAGE_ATTRIBUTE } from './startMarkup';
+import { SIGN_IN_LANGUAGE_ATTRIBUTE, takeOverEarlyInput, type DrawnRoot } from './startMarkup';
 
 /**
  * Draws the interface into `container`. A page that arrived with the sign-in screen drawn
  * in `language` is taken over by the same tree once that screen is on display, so its first
- * paint never waits for this work and what the trader typed meanwhile stays; any other
- * start draws from scratch. Resolves to the root once the tree has taken the container.
+ * paint never waits for this work; what the trader typed meanwhile stays, and the last
+ * button pressed is pressed again then. Any other start draws from scratch. Resolves to the
+ * root once the tree has taken the container.
  */
 export function startApp(container: HTMLElement, language: string): Promise<Root> {
-  const app = (
-    <StrictMode>
-      <App />
-    </StrictMode>
-  );
   if (container.getAttribute(SIGN_IN_LANGUAGE_ATTRIBUTE) === language) {
+    const drawn: DrawnRoot = container;
+    const app = (
+      <StrictMode>
+        <App onShown={() => takeOverEarlyInput(drawn)} />
+      </StrictMode>
+    );
     return new Promise((resolve) => {
       requestAnimationFrame(() => setTimeout(() => resolve(hydrateRoot(container, app))));
     });
@@ -23,6 +25,10 @@ export function startApp(container: HTMLElement, language: string): Promise<Root
   container.replaceChildren();
   container.removeAttribute(SIGN_IN_LANGUAGE_ATTRIBUTE);
   const root = createRoot(container);
-  root.render(app);
+  root.render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
   return Promise.resolve(root);
 }
