@@ -1,0 +1,10 @@
+-- Indexes for reads that otherwise walk every trade of an account.
+
+-- Planned against realised R:R: the ratios of closed, live trades without the rows
+-- themselves, for the averages over all of them and for the latest ones.
+CREATE INDEX trades_live_reward_to_risk
+  ON trades (user_id, closed_at DESC, id DESC, symbol, planned_rr, realized_rr, status, deleted_at)
+  WHERE deleted_at IS NULL AND status = 'closed' AND planned_rr IS NOT NULL AND realized_rr IS NOT NULL;
+
+-- One local day of the journal: live trades by their stamp (closing time, else opening time).
+CREATE INDEX trades_live_by_stamp ON trades (user_id, (COALESCE(closed_at, opened_at))) WHERE deleted_at IS NULL;
