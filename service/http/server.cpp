@@ -251,8 +251,15 @@ struct HttpServer::Impl {
 
   restinio::request_handling_status_t accept(restinio::request_handle_t request) {
     ++inFlight;
-    auto& pool = hashesPassword(request->header().path()) ? passwordWorkers : workers;
-    pool.post([this, request] { process(request); });
+    const auto method = request->header().method();
+    if (hashesPassword(request->header().path())) {
+      passwordWorkers.post([this, request] { process(request); });
+    } else if (method == restinio::http_method_get() || method == restinio::http_method_head() ||
+               method == restinio::http_method_options()) {
+      process(request);
+    } else {
+      workers.post([this, request] { process(request); });
+    }
     return restinio::request_accepted();
   }
 
