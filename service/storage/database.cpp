@@ -95,6 +95,21 @@ void createPrivately(const std::filesystem::path& file) {
   if (fd >= 0) ::close(fd);
 }
 
+// The group's failure for one of its writes. Each write's thread gets an exception of
+// its own: one object rethrown in several threads at once would be shared by them
+// (SOCI's errors build their message on first use).
+std::exception_ptr copyOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const soci::soci_error& failure) {
+    return std::make_exception_ptr(soci::soci_error(failure.get_error_message()));
+  } catch (const std::exception& failure) {
+    return std::make_exception_ptr(std::runtime_error(failure.what()));
+  } catch (...) {
+    return std::make_exception_ptr(std::runtime_error("the write could not be committed"));
+  }
+}
+
 }  // namespace
 
 Transaction::Transaction(Database& database, std::size_t slot, std::unique_lock<std::mutex> writeLock)
@@ -282,7 +297,7 @@ void Database::commitGroup(const std::vector<GroupedWrite*>& group) {
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     for (GroupedWrite* write : group)
-      if (!write->error) write->error = error;
+      if (!write->error) write->error = copyOf(error);
   }
 }
 
