@@ -7,4 +7,6 @@ CREATE INDEX trades_live_reward_to_risk
   WHERE deleted_at IS NULL AND status = 'closed' AND planned_rr IS NOT NULL AND realized_rr IS NOT NULL;
 
 -- One local day of the journal: live trades by their stamp (closing time, else opening time).
-CREATE INDEX trades_live_by_stamp ON trades (user_id, (COALESCE(closed_at, opened_at))) WHERE deleted_at IS NULL;
+-- The stamp leads, so that a planner without statistics never takes this index for an
+-- account's whole list (which then needs sorting) instead of trades_live_by_opened.
+CREATE INDEX trades_live_by_stamp ON trades ((COALESCE(closed_at, opened_at)), user_id) WHERE deleted_at IS NULL;
