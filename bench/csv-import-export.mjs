@@ -1,14 +1,17 @@
 #!/usr/bin/env node
 // Speed and memory of the CSV import and export as a trader meets them: the built
 // interface in Debian's Chromium against a local keldran-server on SQLite.
-//   node bench/csv-import-export.mjs [IMPORT_SIZES] [EXPORT_SIZE]   (defaults: 1000,10000 and 10000)
+//   node bench/csv-import-export.mjs [IMPORT_SIZES] [EXPORT_SIZES]   (defaults: 1000,10000 and 1000,10000)
 // Imports generated files of each size through the page's file input and the
-// "Import mapped rows" button, then exports an account holding EXPORT_SIZE trades
-// (seeded through the storage layer) with "Download CSV". Prints rows per second,
-// the page's peak JavaScript heap above its level before the run (garbage included),
+// "Import mapped rows" button, then exports accounts holding each of EXPORT_SIZES trades
+// (seeded through the storage layer) with "Download CSV"; the heap figures of the
+// sizes side by side show whether memory grows with the rows. Prints rows per second,
+// the page's peak live JavaScript heap above its level before the run (sampled after a
+// collection twice a second, so garbage not yet collected does not count),
 // what the run left on the heap after a collection, and the longest gap of a 50 ms
 // page timer (how long the page went without answering). Two baselines show where the
-// time goes: the same creations sent straight from Node, and as bare fetch calls in the page.
+// time goes: the same creations sent straight from Node, and as bare fetch calls in the page,
+// one after another and several at once.
 // KELDRAN_BUILD names the build folder (default: build).
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -25,7 +28,8 @@ const build = process.env.KELDRAN_BUILD ?? join(root, 'build');
 const server = join(build, 'bin', 'keldran-server');
 const seeder = join(build, 'bin', 'keldran-trades-seed');
 const importSizes = (process.argv[2] ?? '1000,10000').split(',').map(Number);
-const exportSize = Number(process.argv[3] ?? '10000');
+const exportSizes = (process.argv[3] ?? '1000,10000').split(',').map(Number);
+const exportSize = Math.max(...exportSizes);
 
 const tmp = mkdtempSync(join(tmpdir(), 'keldran-csv-bench-'));
 const children = [];
@@ -128,7 +132,7 @@ function settled(page, text) {
   });
 }
 
-/** Runs `work` while sampling the page's heap and timer gaps; returns seconds, peak heap growth and longest gap. */
+/** Runs `work` while sampling the page's live heap and timer gaps; returns seconds, peak heap growth and longest gap. */
 async function measure({ page, cdp }, work) {
   const heap = async () => {
     const { metrics } = await cdp.send('Performance.getMetrics');
@@ -149,6 +153,7 @@ async function measure({ page, cdp }, work) {
   let sampling = true;
   const sampler = (async () => {
     while (sampling) {
+      await cdp.send('HeapProfiler.collectGarbage');
       peak = Math.max(peak, await heap());
       await new Promise((wait) => setTimeout(wait, 500));
     }
@@ -170,7 +175,7 @@ async function measure({ page, cdp }, work) {
 const results = [];
 try {
   const outDir = join(tmp, 'ui');
-  const built = spawnSync('npx', ['vite', 'build', '--logLevel', 'error', '--outDir', outDir], { cwd: ui, stdio: 'inherit' });
+  const built = spawnSync('npx', ['vite', 'build', '--logLevel', 'error', '--bypass-lock', '--outDir', outDir], { cwd: ui, stdio: 'inherit' });
   if (built.status !== 0) throw new Error('the interface did not build');
   start('npx', ['vite', 'preview', '--outDir', outDir, '--host', 'localhost', '--port', String(uiPort), '--strictPort', '--bypass-lock'], {
     cwd: ui,
@@ -180,66 +185,92 @@ try {
 
   let service = await startService();
   const importTokens = await register('import@example.com');
-  await register('export@example.com');
+  for (const size of exportSizes) await register(`export-${size}@example.com`);
   await stop(service);
-  const seeded = spawnSync(seeder, [database, 'export@example.com', String(exportSize)], { stdio: 'ignore' });
-  if (seeded.status !== 0) throw new Error('seeding the export account failed');
+  for (const size of exportSizes) {
+    const seeded = spawnSync(seeder, [database, `export-${size}@example.com`, String(size)], { stdio: 'ignore' });
+    if (seeded.status !== 0) throw new Error(`seeding the export account of ${size} trades failed`);
+  }
   service = await startService();
-  const exportTokens = await register('export-login@example.com').then(() =>
-    fetch(`${api}/auth/login`, {
+  const exportTokens = new Map();
+  for (const size of exportSizes) {
+    const reply = await fetch(`${api}/auth/login`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ email: 'export@example.com', password: 'benchmark password' }),
-    }).then(async (reply) => (await reply.json()).tokens),
-  );
+      body: JSON.stringify({ email: `export-${size}@example.com`, password: 'benchmark password' }),
+    });
+    if (reply.status !== 200) throw new Error(`login failed: ${reply.status}`);
+    exportTokens.set(size, (await reply.json()).tokens);
+  }
 
-  // The ceiling any page can reach: the same creations sent straight from Node, one after another.
+  // The ceiling any page can reach: the same creations sent straight from Node, one after another
+  // and eight at once.
   const direct = Math.min(1000, Math.max(...importSizes));
   const directTokens = await register('direct@example.com');
-  const directStarted = performance.now();
-  for (let i = 0; i < direct; i++) {
-    const reply = await fetch(`${api}/trades`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${directTokens.access_token}` },
-      body: JSON.stringify({
-        symbol: `COIN${i % 500}/USDT`,
-        side: 'long',
-        market_type: 'spot',
-        exchange: 'Binance',
-        legs: [{ leg_type: 'entry', price: '100.25', quantity: '1', fees: '0', executed_at: '2026-05-01T10:00:00Z' }],
-      }),
+  for (const window of [1, 8]) {
+    const directStarted = performance.now();
+    let next = 0;
+    const lane = async () => {
+      while (next < direct) {
+        const i = next++;
+        const reply = await fetch(`${api}/trades`, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${directTokens.access_token}` },
+          body: JSON.stringify({
+            symbol: `COIN${i % 500}/USDT`,
+            side: 'long',
+            market_type: 'spot',
+            exchange: 'Binance',
+            legs: [{ leg_type: 'entry', price: '100.25', quantity: '1', fees: '0', executed_at: '2026-05-01T10:00:00Z' }],
+          }),
+        });
+        if (reply.status !== 201) throw new Error(`direct creation failed: ${reply.status}`);
+        await reply.arrayBuffer();
+      }
+    };
+    await Promise.all(Array.from({ length: window }, lane));
+    results.push({
+      work: `service alone: ${direct} POST, ${window} at once`,
+      rows: direct,
+      seconds: (performance.now() - directStarted) / 1000,
     });
-    if (reply.status !== 201) throw new Error(`direct creation failed: ${reply.status}`);
   }
-  results.push({ work: `service alone: ${direct} POST /trades`, rows: direct, seconds: (performance.now() - directStarted) / 1000 });
 
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking'],
   });
   const importer = await openImportPage(browser, importTokens);
-  // What the browser itself costs: the same creations as bare fetch calls from the page, no interface.
-  const bareFigures = await measure(importer, () => importer.page.evaluate(
-    async ({ base, token, count }) => {
-      for (let i = 0; i < count; i++) {
-        const reply = await fetch(`${base}/trades`, {
-          method: 'POST',
-          headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
-          body: JSON.stringify({
-            symbol: 'BARE/USDT',
-            side: 'long',
-            market_type: 'spot',
-            exchange: 'Binance',
-            legs: [{ leg_type: 'entry', price: '1', quantity: '1', fees: '0', executed_at: '2026-05-01T10:00:00Z' }],
-          }),
-        });
-        if (reply.status !== 201) throw new Error(`bare creation failed: ${reply.status}`);
-        await reply.json();
-      }
-    },
-    { base: api, token: directTokens.access_token, count: direct },
-  ));
-  results.push({ work: `page fetch alone: ${direct} POST /trades`, rows: direct, ...bareFigures });
+  // What the browser itself costs: the same creations as bare fetch calls from the page, no interface,
+  // with 1, 4, 8 and 16 in flight; the page's import keeps 8 in flight.
+  for (const window of [1, 4, 8, 16]) {
+    const bareFigures = await measure(importer, () => importer.page.evaluate(
+      async ({ base, token, count, window }) => {
+        let next = 0;
+        const lane = async () => {
+          while (next < count) {
+            next++;
+            const reply = await fetch(`${base}/trades`, {
+              method: 'POST',
+              headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
+              body: JSON.stringify({
+                symbol: 'BARE/USDT',
+                side: 'long',
+                market_type: 'spot',
+                exchange: 'Binance',
+                legs: [{ leg_type: 'entry', price: '1', quantity: '1', fees: '0', executed_at: '2026-05-01T10:00:00Z' }],
+              }),
+            });
+            if (reply.status !== 201) throw new Error(`bare creation failed: ${reply.status}`);
+            await reply.json();
+          }
+        };
+        await Promise.all(Array.from({ length: window }, lane));
+      },
+      { base: api, token: directTokens.access_token, count: direct, window },
+    ));
+    results.push({ work: `page fetch alone: ${direct} POST, ${window} at once`, rows: direct, ...bareFigures });
+  }
   for (const rows of importSizes) {
     const { page } = importer;
     await page.getByLabel('Choose CSV file').setInputFiles({ name: `bench-${rows}.csv`, mimeType: 'text/csv', buffer: Buffer.from(csvOf(rows)) });
@@ -256,7 +287,7 @@ try {
   let listed = 0;
   for (let cursor = ''; ; ) {
     const reply = await fetch(`${api}/trades?limit=100${cursor ? `&cursor=${encodeURIComponent(cursor)}` : ''}`, {
-      headers: { Authorization: `Bearer ${exportTokens.access_token}` },
+      headers: { Authorization: `Bearer ${exportTokens.get(exportSize).access_token}` },
     });
     const page = await reply.json();
     listed += page.data.length;
@@ -265,19 +296,45 @@ try {
   }
   results.push({ work: `service alone: list ${listed} trades`, rows: listed, seconds: (performance.now() - listStarted) / 1000 });
 
-  const exporter = await openImportPage(browser, exportTokens);
-  let saved = '';
-  const figures = await measure(exporter, async () => {
-    const downloading = exporter.page.waitForEvent('download', { timeout: 10 * 60_000 });
-    await exporter.page.getByRole('button', { name: 'Download CSV' }).click();
-    const download = await downloading;
-    saved = join(tmp, 'export.csv');
-    await download.saveAs(saved);
-    await settled(exporter.page, `Exported ${exportSize} trades`);
+  // What the browser itself costs: the same pages read as bare fetch calls from the page, no interface.
+  const lister = await openImportPage(browser, exportTokens.get(exportSize));
+  const bareList = { listed: 0 };
+  const bareListFigures = await measure(lister, async () => {
+    bareList.listed = await lister.page.evaluate(
+      async ({ base, token }) => {
+        let listed = 0;
+        for (let cursor = ''; ; ) {
+          const reply = await fetch(`${base}/trades?limit=100${cursor ? `&cursor=${encodeURIComponent(cursor)}` : ''}`, {
+            headers: { Authorization: `Bearer ${token}` },
+          });
+          const page = await reply.json();
+          listed += page.data.length;
+          if (!page.pagination.has_more || !page.pagination.next_cursor) return listed;
+          cursor = page.pagination.next_cursor;
+        }
+      },
+      { base: api, token: exportTokens.get(exportSize).access_token },
+    );
   });
-  const lines = readFileSync(saved, 'utf8').split('\n').length - 1;
-  if (lines !== exportSize) throw new Error(`the export wrote ${lines} trades, not ${exportSize}`);
-  results.push({ work: `export ${exportSize} trades (${(statSync(saved).size / 2 ** 20).toFixed(1)} MiB)`, rows: exportSize, ...figures });
+  results.push({ work: `page fetch alone: list ${bareList.listed} trades`, rows: bareList.listed, ...bareListFigures });
+  await lister.context.close();
+
+  for (const size of exportSizes) {
+    const exporter = await openImportPage(browser, exportTokens.get(size));
+    let saved = '';
+    const figures = await measure(exporter, async () => {
+      const downloading = exporter.page.waitForEvent('download', { timeout: 10 * 60_000 });
+      await exporter.page.getByRole('button', { name: 'Download CSV' }).click();
+      const download = await downloading;
+      saved = join(tmp, `export-${size}.csv`);
+      await download.saveAs(saved);
+      await settled(exporter.page, `Exported ${size} trades`);
+    });
+    const lines = readFileSync(saved, 'utf8').split('\n').length - 1;
+    if (lines !== size) throw new Error(`the export wrote ${lines} trades, not ${size}`);
+    results.push({ work: `export ${size} trades (${(statSync(saved).size / 2 ** 20).toFixed(1)} MiB)`, rows: size, ...figures });
+    await exporter.context.close();
+  }
   await browser.close();
   await stop(service);
 } finally {
@@ -285,15 +342,15 @@ try {
   rmSync(tmp, { recursive: true, force: true });
 }
 
-console.log('CSV import and export in Chromium against keldran-server on SQLite (one request per imported row)');
+console.log('CSV import and export in Chromium against keldran-server on SQLite (one request per imported row, 8 in flight)');
 const figure = (value, digits) => (value === undefined ? '-' : value.toFixed(digits));
 console.log(
-  `${'work'.padEnd(40)} ${'seconds'.padStart(8)} ${'rows/s'.padStart(8)} ${'peak heap +MiB'.padStart(15)} ` +
+  `${'work'.padEnd(40)} ${'seconds'.padStart(8)} ${'rows/s'.padStart(8)} ${'peak live heap +MiB'.padStart(20)} ` +
     `${'kept after GC MiB'.padStart(18)} ${'longest stall ms'.padStart(17)}`,
 );
 for (const r of results) {
   console.log(
     `${r.work.padEnd(40)} ${r.seconds.toFixed(2).padStart(8)} ${(r.rows / r.seconds).toFixed(0).padStart(8)} ` +
-      `${figure(r.heapMiB, 2).padStart(15)} ${figure(r.retainedMiB, 2).padStart(18)} ${figure(r.gapMs, 0).padStart(17)}`,
+      `${figure(r.heapMiB, 2).padStart(20)} ${figure(r.retainedMiB, 2).padStart(18)} ${figure(r.gapMs, 0).padStart(17)}`,
   );
 }

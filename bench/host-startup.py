@@ -167,10 +167,13 @@ def main():
         sys.exit(subprocess.run(command, env=env, stderr=subprocess.DEVNULL).returncode)
 
     bare = build_bare(os.path.join(ROOT, "bench", "out"))
-    results = {}
-    for label, binary, shown in (("keldran-desktop", options.binary, SIGN_IN_SHOWN), ("bare webview", bare, BARE_SHOWN)):
-        runs = [measure(binary, ["--automation"], shown) for _ in range(options.runs)]
-        results[label] = runs
+    programs = (("keldran-desktop", options.binary, SIGN_IN_SHOWN), ("bare webview", bare, BARE_SHOWN))
+    # The programs take turns, so a change in the machine's load falls on both alike.
+    results = {label: [] for label, _, _ in programs}
+    for _ in range(options.runs):
+        for label, binary, shown in programs:
+            results[label].append(measure(binary, ["--automation"], shown))
+    for label, runs in results.items():
         print(f"{label}: processes {', '.join(runs[0][4])}")
         for index, (paint, rss, pss, document, _) in enumerate(runs, 1):
             print(f"  run {index}: document {document:6.0f} ms   first paint {paint:6.0f} ms"

@@ -9,8 +9,8 @@
 #include "page_runtime.h"
 #include "shell/application.h"
 #include "shell/logger.h"
-#include "shell/update/platform.h"
 #include "startup.h"
+#include "update/platform.h"
 #include "updater_setup.h"
 
 namespace {
@@ -33,12 +33,12 @@ int main(int argc, char** argv) {
   }
   shell::Application application(
       applicationOptions(assets::resolveAssetHandler(std::move(frontend).value()), automationRequested(argc, argv)));
-  configureUpdater(application);
+  updater::configureUpdater(application);
   auto window = mainWindowOptions(appVersion, assets::isDevMode());
   window.documentStartScript = pageRuntimeScript({
       .apiBaseUrl = apiUrlFromEnvironment(),
       .updateManifestUrl = updater::manifestAddressFromEnvironment(),
-      .platformKey = shell::update::runningOperatingSystem() + "-" + shell::update::runningArchitecture(),
+      .platformKey = update::runningOperatingSystem() + "-" + update::runningArchitecture(),
   });
   application.createWindow(std::move(window));
   if (auto error = application.run()) {

@@ -1,33 +1,19 @@
 #include "page_runtime.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
+#include "common/text.h"
 #include "shell/logger.h"
 
 namespace {
 
 constexpr std::string_view kApiUrlVariable = "KELDRAN_API_URL";
 
-std::string_view trimmed(std::string_view text) {
-  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char expected, char actual) {
-           return std::tolower(static_cast<unsigned char>(actual)) == expected;
-         });
-}
-
-shell::Error problem(std::string_view value, std::string_view reason) {
-  return shell::Error(std::string(kApiUrlVariable) + ": \"" + std::string(value) + "\" " + std::string(reason));
+common::Error problem(std::string_view value, std::string_view reason) {
+  return common::Error(std::string(kApiUrlVariable) + ": \"" + std::string(value) + "\" " + std::string(reason));
 }
 
 // The part after "[" host "]" or host, as ":port", must be a port number.
@@ -51,14 +37,14 @@ std::string_view hostOf(std::string_view hostAndPort) {
 
 }  // namespace
 
-shell::Result<std::string> validateApiUrl(std::string_view value) {
+common::Result<std::string> validateApiUrl(std::string_view value) {
   if (!std::ranges::all_of(value, [](char c) { return c > 0x20 && c < 0x7f; })) {
     return problem(value, "holds blanks, control characters or non-ASCII characters (percent-encode them)");
   }
   std::string_view rest;
-  if (startsWithNoCase(value, "http://")) {
+  if (common::startsWithIgnoringCase(value, "http://")) {
     rest = value.substr(7);
-  } else if (startsWithNoCase(value, "https://")) {
+  } else if (common::startsWithIgnoringCase(value, "https://")) {
     rest = value.substr(8);
   } else {
     return problem(value, "is not an absolute http or https address");
@@ -78,8 +64,8 @@ shell::Result<std::string> validateApiUrl(std::string_view value) {
 
 std::optional<std::string> apiUrlFromEnvironment() {
   const char* configured = std::getenv(std::string(kApiUrlVariable).c_str());
-  if (configured == nullptr || trimmed(configured).empty()) return std::nullopt;
-  auto url = validateApiUrl(trimmed(configured));
+  if (configured == nullptr || common::trimSpace(configured).empty()) return std::nullopt;
+  auto url = validateApiUrl(common::trimSpace(configured));
   if (!url) {
     shell::logLine(url.error().message + "; using the service address built into the interface");
     return std::nullopt;

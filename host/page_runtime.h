@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/result.h"
+#include "common/result.h"
 
 // What the host tells the page before any of its scripts run: where the journal service
 // is, which update manifest the menu reads, and the running build's platform key.
@@ -17,7 +17,7 @@ struct PageRuntime {
 // A usable API root for KELDRAN_API_URL: an absolute http or https address with a host,
 // no user name or password, no query or fragment, printable ASCII only; one trailing "/"
 // is dropped. The error says why the value cannot be used.
-shell::Result<std::string> validateApiUrl(std::string_view value);
+common::Result<std::string> validateApiUrl(std::string_view value);
 
 // The API root from the environment: nothing when KELDRAN_API_URL is unset or blank, or
 // when it is unusable, which is logged with the reason (the page then keeps the service

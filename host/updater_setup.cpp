@@ -19,8 +19,8 @@ extern char** environ;
 namespace updater {
 namespace {
 
-using shell::update::Error;
-using shell::update::Status;
+using common::Error;
+using common::Status;
 
 #if defined(__APPLE__)
 constexpr const char* kOpenerProgram = "open";
@@ -51,13 +51,11 @@ class SystemCheckClock final : public CheckClock {
 
 void startDetached(std::function<void()> task) { std::thread(std::move(task)).detach(); }
 
-shell::Menu updaterMenu(const std::shared_ptr<Updater>& updater) {
+shell::Menu updaterMenu(const std::shared_ptr<const UpdaterHost>& host) {
   shell::Menu menu;
   menu.addSubmenu(kMenuTitle)
-      .addItem(kCheckItem, [updater] { updater->host.startTask([updater] { runManualUpdate(*updater); }); })
-      .addItem(kDownloadItem, [updater] {
-        updater->host.startTask([updater] { updater->host.openBrowser(updater->host.downloadPage); });
-      });
+      .addItem(kCheckItem, [host] { host->startTask([host] { runManualUpdate(*host); }); })
+      .addItem(kDownloadItem, [host] { host->startTask([host] { host->browserOpener(host->downloadPage); }); });
   return menu;
 }
 
@@ -86,7 +84,7 @@ CheckClock::TimePoint nextCheckTime(CheckClock::TimePoint due, std::chrono::mill
   return due + std::max<decltype(missed)>(1, missed) * period;
 }
 
-std::shared_ptr<Updater> configureUpdater(UpdaterHost host) {
+std::shared_ptr<const UpdaterHost> startUpdater(UpdaterHost host) {
   if (host.devMode || host.version == "dev") {
     return nullptr;
   }
@@ -95,18 +93,17 @@ std::shared_ptr<Updater> configureUpdater(UpdaterHost host) {
     host.logLine("updater: init: " + initialised.error().message);
     return nullptr;
   }
-  auto updater = std::make_shared<Updater>(Updater{std::move(host)});
-  updater->host.setMenu(updaterMenu(updater));
-  updater->host.startTask([updater] { runSilentUpdateChecks(*updater); });
-  return updater;
+  auto started = std::make_shared<const UpdaterHost>(std::move(host));
+  started->setMenu(updaterMenu(started));
+  started->startTask([started] { runSilentUpdateChecks(*started); });
+  return started;
 }
 
-void runManualUpdate(Updater& updater) {
-  auto& host = updater.host;
+void runManualUpdate(const UpdaterHost& host) {
   auto checked = host.service->check({});
   if (!checked) {
     host.logger->error(kLogMessage, {{"check", checked.error().message}});
-    host.openBrowser(host.downloadPage);
+    host.browserOpener(host.downloadPage);
     return;
   }
   if (!checked.value()) {
@@ -119,11 +116,10 @@ void runManualUpdate(Updater& updater) {
   } else if (host.service->stagedPath().empty()) {
     host.logger->error(kLogMessage, {{"error", "empty staged path"}});
   }
-  host.openBrowser(host.downloadPage);
+  host.browserOpener(host.downloadPage);
 }
 
-void runQuietCheck(Updater& updater) {
-  auto& host = updater.host;
+void runQuietCheck(const UpdaterHost& host) {
   auto checked = host.service->check({});
   if (!checked) {
     host.logger->error(kLogMessage, {{"check", checked.error().message}});
@@ -133,41 +129,41 @@ void runQuietCheck(Updater& updater) {
   }
 }
 
-void runSilentUpdateChecks(Updater& updater, std::stop_token stop) {
-  auto& clock = *updater.host.clock;
-  const auto& schedule = updater.host.schedule;
+void runSilentUpdateChecks(const UpdaterHost& host, std::stop_token stop) {
+  auto& clock = *host.clock;
+  const auto& schedule = host.schedule;
   if (!clock.sleepUntil(clock.now() + schedule.firstDelay, stop)) {
     return;
   }
-  runQuietCheck(updater);
+  runQuietCheck(host);
   auto due = clock.now() + schedule.period;
   while (clock.sleepUntil(due, stop)) {
-    runQuietCheck(updater);
+    runQuietCheck(host);
     due = nextCheckTime(due, schedule.period, clock.now());
   }
 }
 
-}  // namespace updater
-
 void openBrowser(const std::string& address) {
-  if (auto launched = updater::launchOpener(updater::kOpenerProgram, address); !launched) {
+  if (auto launched = launchOpener(kOpenerProgram, address); !launched) {
     shell::logLine("updater: open browser: " + launched.error().message);
   }
 }
 
 void configureUpdater(shell::Application& application) {
-  updater::UpdaterHost host;
+  UpdaterHost host;
   host.version = std::string(appVersion);
   host.devMode = assets::isDevMode();
-  host.manifestAddress = updater::manifestAddressFromEnvironment();
+  host.manifestAddress = manifestAddressFromEnvironment();
   host.downloadPage = KELDRAN_DOWNLOAD_PAGE_URL;
   host.logger = &application.logger();
   host.logLine = [](std::string_view text) { shell::logLine(text); };
   host.setMenu = [&application](shell::Menu menu) { application.setMenu(std::move(menu)); };
-  host.openBrowser = openBrowser;
-  host.startTask = updater::startDetached;
-  host.service = std::make_shared<shell::update::UpdateService>();
-  host.clock = updater::systemCheckClock();
+  host.browserOpener = openBrowser;
+  host.startTask = startDetached;
+  host.service = std::make_shared<update::UpdateService>();
+  host.clock = systemCheckClock();
   // Lives with the tasks it starts, for the rest of the process.
-  updater::configureUpdater(std::move(host));
+  startUpdater(std::move(host));
 }
+
+}  // namespace updater

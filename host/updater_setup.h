@@ -11,7 +11,9 @@
 #include "shell/application.h"
 #include "shell/logger.h"
 #include "shell/menu.h"
-#include "update_service.h"
+#include "update/update_service.h"
+
+namespace updater {
 
 // Wires the update client into the application: menu, checks and logs. Does nothing in
 // development mode or for the version "dev"; failures are logged, never fatal.
@@ -21,11 +23,9 @@ void configureUpdater(shell::Application& application);
 // browser, without a shell and without waiting. A failure to start it is logged.
 void openBrowser(const std::string& address);
 
-namespace updater {
-
 // Starts `program` with `address` as its only argument, without waiting for it; the
 // child is reaped in the background.
-shell::update::Status launchOpener(const std::string& program, const std::string& address);
+common::Status launchOpener(const std::string& program, const std::string& address);
 
 // The manifest address: KELDRAN_UPDATE_MANIFEST when set and not empty, else the default.
 std::string manifestAddressFromEnvironment();
@@ -53,7 +53,8 @@ struct CheckSchedule {
 CheckClock::TimePoint nextCheckTime(CheckClock::TimePoint due, std::chrono::milliseconds period,
                                     CheckClock::TimePoint now);
 
-// What the update wiring uses of the running program.
+// What the update wiring uses of the running program; once started, shared by the tasks
+// it starts.
 struct UpdaterHost {
   std::string version;
   bool devMode = false;
@@ -62,30 +63,26 @@ struct UpdaterHost {
   shell::Logger* logger = nullptr;                // the structured logger
   std::function<void(std::string_view)> logLine;  // the plain line logger
   std::function<void(shell::Menu)> setMenu;
-  std::function<void(const std::string&)> openBrowser;
+  std::function<void(const std::string&)> browserOpener;
   std::function<void(std::function<void()>)> startTask;
-  std::shared_ptr<shell::update::UpdateService> service;
+  std::shared_ptr<update::UpdateService> service;
   std::shared_ptr<const http::Client> httpClient;  // none: the provider's default client
   CheckSchedule schedule;
   std::shared_ptr<CheckClock> clock;
 };
 
-// The configured update client; shared by the tasks it starts.
-struct Updater {
-  UpdaterHost host;
-};
-
-// Configures the update client on `host`; nothing when it stays unconfigured (development
-// mode, version "dev", or a failed initialisation, which is logged).
-std::shared_ptr<Updater> configureUpdater(UpdaterHost host);
+// Starts the update client on `host`: installs the menu and the background checks.
+// Nothing when it stays unconfigured (development mode, version "dev", or a failed
+// initialisation, which is logged).
+std::shared_ptr<const UpdaterHost> startUpdater(UpdaterHost host);
 
 // The menu-driven flow: check, download and stage a newer release, open the download page.
-void runManualUpdate(Updater& updater);
+void runManualUpdate(const UpdaterHost& host);
 
 // One background check: logs a failure or an available release, never downloads.
-void runQuietCheck(Updater& updater);
+void runQuietCheck(const UpdaterHost& host);
 
 // The background loop: a quiet check after the first delay, then one every period.
-void runSilentUpdateChecks(Updater& updater, std::stop_token stop = {});
+void runSilentUpdateChecks(const UpdaterHost& host, std::stop_token stop = {});
 
 }  // namespace updater

@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
-import { loadEnv } from 'vite';
+import { loadEnv, runnerImport, type Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 import { apiBaseUrlProblem } from './api/baseUrl.ts';
 
@@ -17,12 +17,31 @@ function checkApiBaseUrl(mode: string): void {
   }
 }
 
+// The sign-in screen, drawn into the page at build time: every start shows it, and this
+// way its first paint need not wait for the start script to load and run.
+function signInScreen(): Plugin {
+  return {
+    name: 'keldran-sign-in-screen',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      async handler(html) {
+        const { module } = await runnerImport<{ withSignInScreen: (page: string) => string }>(
+          fileURLToPath(new URL('./app/prerender.tsx', import.meta.url)),
+          { root, configFile: false, logLevel: 'warn', define: { __APP_VERSION__: JSON.stringify(appVersion) } },
+        );
+        return module.withSignInScreen(html);
+      },
+    },
+  };
+}
+
 export default defineConfig(({ mode }) => {
   checkApiBaseUrl(mode);
   return {
     root,
     base: '/',
-    plugins: [react(), tailwindcss()],
+    plugins: [react(), tailwindcss(), signInScreen()],
     define: {
       __APP_VERSION__: JSON.stringify(appVersion),
     },

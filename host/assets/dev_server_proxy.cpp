@@ -4,20 +4,22 @@
 #include <string>
 
 #include "assets/hop_by_hop.h"
-#include "http/curl_handle.h"
+#include "common/curl_handle.h"
+#include "common/text.h"
 
 namespace assets {
 
 namespace {
 
-using http::CurlPtr;
-using http::CurlSlistPtr;
-using http::CurlUrlPtr;
+using common::CurlPtr;
+using common::CurlSlistPtr;
+using common::CurlUrlPtr;
+using common::equalsIgnoringCase;
 
 // Added by the proxy itself for the hop to the development server.
 bool isSetPerHop(std::string_view name) {
-  return shell::headerNameEquals(name, "host") || shell::headerNameEquals(name, "content-length") ||
-         shell::headerNameEquals(name, "expect");
+  return equalsIgnoringCase(name, "host") || equalsIgnoringCase(name, "content-length") ||
+         equalsIgnoringCase(name, "expect");
 }
 
 struct Reply {
@@ -95,8 +97,7 @@ shell::AssetResponse forward(const std::string& origin, const shell::AssetReques
   reply.response.status = static_cast<int>(status);
   // The body is handed over whole, so the server's framing headers no longer apply.
   auto headersBack = withoutHopByHop(reply.response.headers);
-  std::erase_if(headersBack,
-                [](const auto& header) { return shell::headerNameEquals(header.first, "content-length"); });
+  std::erase_if(headersBack, [](const auto& header) { return equalsIgnoringCase(header.first, "content-length"); });
   reply.response.headers = std::move(headersBack);
   return std::move(reply.response);
 }

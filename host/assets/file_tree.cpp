@@ -28,21 +28,21 @@ EntryKind FileTree::kind(std::string_view name) const {
   return hasChildren ? EntryKind::Folder : EntryKind::Missing;
 }
 
-shell::Result<std::string> FileTree::read(std::string_view name) const {
+common::Result<std::string> FileTree::read(std::string_view name) const {
   switch (kind(name)) {
     case EntryKind::File:
       return std::string(files_.find(name)->second);
     case EntryKind::Folder:
-      return shell::Error("assets: read " + std::string(name) + ": is a folder");
+      return common::Error("assets: read " + std::string(name) + ": is a folder");
     case EntryKind::Missing:
       break;
   }
-  return shell::Error("assets: open " + std::string(name) + ": file does not exist");
+  return common::Error("assets: open " + std::string(name) + ": file does not exist");
 }
 
-shell::Result<FileTree> FileTree::subTree(std::string_view folder) const {
+common::Result<FileTree> FileTree::subTree(std::string_view folder) const {
   if (kind(folder) != EntryKind::Folder) {
-    return shell::Error("assets: sub-tree " + std::string(folder) + ": no such folder");
+    return common::Error("assets: sub-tree " + std::string(folder) + ": no such folder");
   }
   if (folder == ".") return *this;
   FileTree sub;

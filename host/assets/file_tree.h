@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "assets/embedded_files.h"
-#include "shell/result.h"
+#include "common/result.h"
 
 namespace assets {
 
@@ -23,10 +23,10 @@ class FileTree {
   EntryKind kind(std::string_view name) const;
 
   // The whole file; an error for folders, missing and invalid names.
-  shell::Result<std::string> read(std::string_view name) const;
+  common::Result<std::string> read(std::string_view name) const;
 
   // The tree below the folder `folder`; an error when no file lies under it.
-  shell::Result<FileTree> subTree(std::string_view folder) const;
+  common::Result<FileTree> subTree(std::string_view folder) const;
 
  private:
   FileTree() = default;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <vector>
+
+#include "common/text.h"
 
 namespace assets {
 
@@ -14,12 +15,12 @@ constexpr std::array<std::string_view, 9> kHopByHop{
     "connection", "keep-alive",        "proxy-connection", "proxy-authenticate", "proxy-authorization", "te",
     "trailer",    "transfer-encoding", "upgrade"};
 
+// Header names and Connection tokens, trimmed of the blanks HTTP allows around them.
 std::string lowerTrimmed(std::string_view text) {
   auto first = text.find_first_not_of(" \t");
   auto last = text.find_last_not_of(" \t");
-  std::string lower(first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1));
-  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower;
+  return common::asciiLower(first == std::string_view::npos ? std::string_view()
+                                                            : text.substr(first, last - first + 1));
 }
 
 std::vector<std::string> namedByConnection(const shell::HttpHeaders& headers) {

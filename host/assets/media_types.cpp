@@ -1,9 +1,9 @@
 #include "assets/media_types.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <utility>
+
+#include "common/text.h"
 
 namespace assets {
 
@@ -39,11 +39,10 @@ constexpr std::string_view kUnknownType = "application/octet-stream";
 }  // namespace
 
 std::string mediaTypeFor(std::string_view name) {
-  auto base = name.substr(name.find_last_of('/') + 1);
+  auto base = common::lastPathElement(name, "/", common::TrailingSeparators::Kept);
   auto dot = base.rfind('.');
   if (dot == std::string_view::npos) return std::string(kUnknownType);
-  std::string extension(base.substr(dot));
-  std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  const auto extension = common::asciiLower(base.substr(dot));
   for (const auto& [known, type] : kMediaTypes) {
     if (known == extension) return std::string(type);
   }

@@ -4,19 +4,13 @@
 #include <optional>
 
 #include "assets/media_types.h"
+#include "common/text.h"
 
 namespace assets {
 
 namespace {
 
 constexpr std::string_view kIndex = "index.html";
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The shell hands over the path as sent; files are named by the decoded path. Nothing
 // when an escape is malformed.
@@ -27,8 +21,8 @@ std::optional<std::string> percentDecoded(std::string_view path) {
       decoded += path[i];
       continue;
     }
-    int high = i + 2 < path.size() ? hexDigit(path[i + 1]) : -1;
-    int low = high >= 0 ? hexDigit(path[i + 2]) : -1;
+    int high = i + 2 < path.size() ? common::hexDigitValue(path[i + 1]) : -1;
+    int low = high >= 0 ? common::hexDigitValue(path[i + 2]) : -1;
     if (low < 0) return std::nullopt;
     decoded += static_cast<char>(high * 16 + low);
     i += 2;

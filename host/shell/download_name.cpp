@@ -1,10 +1,11 @@
 #include "shell/download_name.h"
 
+#include "common/text.h"
+
 namespace shell {
 
 std::string downloadBaseName(std::string_view suggested) {
-  auto slash = suggested.find_last_of("/\\");
-  std::string name(slash == std::string_view::npos ? suggested : suggested.substr(slash + 1));
+  std::string name(common::lastPathElement(suggested, "/\\", common::TrailingSeparators::Kept));
   bool namesNoFile = name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos;
   return namesNoFile ? "download" : name;
 }

@@ -11,9 +11,7 @@ namespace shell {
 // Header fields in arrival order; names keep their spelling, lookups ignore case.
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
-// Header names compare without regard to case.
-bool headerNameEquals(std::string_view a, std::string_view b);
-
+// The value of the first header named `name`, compared without regard to case.
 std::optional<std::string> findHeader(const HttpHeaders& headers, std::string_view name);
 
 // A request for the page's own origin as the asset handler sees it. `path` is the

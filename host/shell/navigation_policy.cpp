@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/text.h"
+
 namespace shell {
 
 namespace {
-
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower;
-}
 
 std::string schemeOf(std::string_view uri) {
   auto colon = uri.find(':');
@@ -20,7 +16,7 @@ std::string schemeOf(std::string_view uri) {
   bool valid = std::isalpha(static_cast<unsigned char>(scheme[0])) && std::ranges::all_of(scheme, [](unsigned char c) {
                  return std::isalnum(c) || c == '+' || c == '-' || c == '.';
                });
-  return valid ? lowerCase(scheme) : std::string();
+  return valid ? common::asciiLower(scheme) : std::string();
 }
 
 bool isWebAddress(std::string_view uri) {
@@ -37,7 +33,7 @@ std::string originOf(std::string_view uri) {
   auto authority = rest.substr(0, rest.find_first_of("/?#"));
   if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
   if (authority.empty()) return {};
-  return scheme + "://" + lowerCase(authority);
+  return scheme + "://" + common::asciiLower(authority);
 }
 
 NavigationDecision decideNavigation(std::string_view uri, const std::vector<std::string>& ownOrigins) {

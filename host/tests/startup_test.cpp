@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 
 #include "assets/dev_mode.h"
 #include "assets/resolve_asset_handler.h"
+#include "common/unique_handle.h"
 #include "startup.h"
 
 namespace {
@@ -89,6 +96,38 @@ TEST(IsDevMode, ExactValuesOnly) {
   unsetenv("KELDRAN_DESKTOP_DEV");
 }
 
+// Holds a loopback port without listening on it, so connections to it are refused and no
+// other program can take it meanwhile.
+class HeldPort {
+ public:
+  HeldPort(int family, const char* address, const char* port) {
+    addrinfo hints{};
+    hints.ai_family = family;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(address, port, &hints, &found) != 0) return;
+    common::UniqueHandle<addrinfo, freeaddrinfo> owned(found);
+    socket_ = socket(found->ai_family, found->ai_socktype, 0);
+    if (socket_ < 0) return;
+    int only = 1;
+    if (family == AF_INET6) setsockopt(socket_, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
+    takenByOther_ = bind(socket_, found->ai_addr, found->ai_addrlen) != 0 && errno == EADDRINUSE;
+  }
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+  ~HeldPort() {
+    if (socket_ >= 0) close(socket_);
+  }
+
+  // False also where the machine has no such loopback address: nothing answers there either.
+  bool takenByOther() const { return takenByOther_; }
+
+ private:
+  int socket_ = -1;
+  bool takenByOther_ = false;
+};
+
 // The choice is made when the handler is asked for, from the environment at that moment.
 TEST(ResolveAssetHandler, ServesTheTreeUnlessInDevelopmentMode) {
   const std::string index = "<div id=\"root\"></div>";
@@ -99,11 +138,16 @@ TEST(ResolveAssetHandler, ServesTheTreeUnlessInDevelopmentMode) {
   EXPECT_EQ(served.status, 200);
   EXPECT_EQ(served.body, index);
 
+  // "localhost" may reach either loopback address.
+  HeldPort v4(AF_INET, "127.0.0.1", "5173");
+  HeldPort v6(AF_INET6, "::1", "5173");
+  if (v4.takenByOther() || v6.takenByOther()) GTEST_SKIP() << "port 5173 is taken by another program";
   setenv("KELDRAN_DESKTOP_DEV", "1", 1);
   auto handler = assets::resolveAssetHandler(tree());
   unsetenv("KELDRAN_DESKTOP_DEV");
-  // Proxied to the development server: its reply (502 when none runs), never the tree's file.
+  // Proxied to the development server, which is down: a bad gateway, never the tree's file.
   auto proxied = handler({.method = "GET", .path = "/settings"});
+  EXPECT_EQ(proxied.status, 502);
   EXPECT_NE(proxied.body, index);
 }
 

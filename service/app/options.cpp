@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "domain/execution_time.h"
+
 namespace keldran::app {
 namespace {
 
@@ -103,6 +105,10 @@ Result<Options, std::string> checkSettings(const RawSettings& raw,
     if (!size || *size < 1 || *size > kMaxPoolSize)
       return fail("--pool-size: expected a number from 1 to 1000, got \"" + *raw.poolSize + "\"");
     options.poolSize = *size;
+  }
+  if (auto now = lookup(environment, "KELDRAN_TEST_NOW")) {
+    options.fixedNow = parseExecutionTime(*now);
+    if (!options.fixedNow) return fail("KELDRAN_TEST_NOW: expected an ISO 8601 time, got \"" + *now + "\"");
   }
   return options;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "domain/client_address.h"
+#include "domain/instant.h"
 #include "domain/result.h"
 #include "http/app_context.h"
 
@@ -28,6 +29,9 @@ struct Options {
   std::vector<AddressRange> trustedProxies;
   // Database connections this instance keeps open; nothing: one per worker thread.
   std::optional<std::size_t> poolSize;
+  // Where the service clock stands still, from KELDRAN_TEST_NOW; for tests only,
+  // so it has no option and no line in the usage text.
+  std::optional<EpochMillis> fixedNow;
 };
 
 enum class Action { Run, ShowHelp, ShowVersion };

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/jobs.h"
+#include "domain/service_clock.h"
 #include "http/pipeline.h"
 #include "http/routes.h"
 #include "http/server.h"
@@ -65,6 +67,10 @@ std::string describe(const ListenAddress& listen, unsigned short port) {
 int runServer(const Options& options) {
   http::Logger log;
   log.line("keldran-server " KELDRAN_APP_VERSION " starting");
+  if (options.fixedNow) {
+    fixServiceClock(*options.fixedNow);
+    log.line("service clock fixed at " + formatInstant(*options.fixedNow) + " (KELDRAN_TEST_NOW)");
+  }
   std::unique_ptr<storage::Database> database;
   try {
     database = storage::Database::open(options.databaseUrl, options.poolSize.value_or(connectionsFor(options.threads)),
@@ -80,13 +86,10 @@ int runServer(const Options& options) {
   http::AppContext context(*database, log);
   context.resetDelivery = options.resetDelivery;
   context.releasesDir = options.releasesDir;
+  recountDaysOnZoneChange(context);
   http::Router router;
-  try {
-    http::registerRoutes(router, context);
-  } catch (const std::invalid_argument& error) {
-    log.line(std::string("cannot start: ") + error.what());
-    return kExitCannotStart;
-  }
+  http::registerRoutes(router, context);
+  const Maintenance maintenance(*database, log);
   http::Pipeline pipeline(router, options.allowedOrigins, log);
 
   http::HttpServer server(

@@ -4,10 +4,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "domain/instant.h"
 
@@ -19,8 +17,8 @@ struct AttemptCount {
   long long attempts = 0;
 };
 
-// Where attempt counts are kept: in this process, or in the database so that
-// every instance of the service counts together.
+// Where attempt counts are kept. The service keeps them in its database, so that
+// every instance on it counts together.
 class AttemptStore {
  public:
   using Change = std::function<std::optional<AttemptCount>(std::optional<AttemptCount>)>;
@@ -30,34 +28,20 @@ class AttemptStore {
   virtual void update(const std::string& key, const Change& change) = 0;
 };
 
-// Counts in this process's memory; forgets ended windows now and then.
-class MemoryAttemptStore : public AttemptStore {
- public:
-  void update(const std::string& key, const Change& change) override;
-
- private:
-  std::mutex mutex_;
-  std::unordered_map<std::string, AttemptCount> counts_;
-  std::size_t updatesSinceSweep_ = 0;
-};
-
 // Counts attempts per key in fixed windows: a window opens with a key's first
 // attempt and lasts `window`; once `limit` attempts fall into it, the key is
 // refused until the window ends. Checking and counting are one step, so
 // concurrent attempts cannot slip past the limit. Safe to share between threads.
 class AttemptWindow {
  public:
-  using Clock = std::chrono::system_clock;
-
   // Keys are kept in `store` under "`scope`:key", so windows of several kinds can share one store.
-  AttemptWindow(std::size_t limit, std::chrono::seconds window,
-                std::shared_ptr<AttemptStore> store = std::make_shared<MemoryAttemptStore>(), std::string scope = "")
+  AttemptWindow(std::size_t limit, std::chrono::seconds window, std::shared_ptr<AttemptStore> store, std::string scope)
       : limit_(limit), window_(window), store_(std::move(store)), scope_(std::move(scope)) {}
 
   // Counts an attempt of `key` and gives nothing, or, when the key has no
   // attempts left, counts nothing and gives the seconds until it may try again
   // (at least 1).
-  std::optional<std::chrono::seconds> tryAttempt(const std::string& key, Clock::time_point now);
+  std::optional<std::chrono::seconds> tryAttempt(const std::string& key, EpochMillis now);
 
   // Takes back one counted attempt of `key`, for an attempt that turned out not
   // to count (a login that succeeded).

@@ -37,7 +37,6 @@ class Decimal {
   double toNumber(int decimals = kMaxDecimals) const;
 
   int sign() const { return value_.sign(); }
-  bool isZero() const { return sign() == 0; }
   Decimal abs() const { return sign() < 0 ? -*this : *this; }
 
   Decimal operator-() const { return Decimal(-value_); }

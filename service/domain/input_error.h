@@ -8,16 +8,17 @@
 namespace keldran {
 
 enum class InputErrorKind {
-  WrongType,  // a value of the wrong JSON type: the body is malformed (400)
-  Invalid,    // well-formed but breaking a rule (422)
-  NotFound    // names something that is not there or not the caller's (404)
+  WrongType,  // a value of the wrong JSON type: the body is malformed
+  Invalid,    // well-formed but breaking a rule
+  NotFound    // names something that is not there or not the caller's
 };
 
+// Refused input: the problems of its kind, in the order they were found.
 struct InputError {
   InputErrorKind kind = InputErrorKind::Invalid;
   std::vector<FieldError> errors;
 
-  // "legs[1].price must be a number greater than 0."
+  // The first problem as one sentence: "legs[1].price must be a number greater than 0".
   std::string detail() const;
 };
 
@@ -27,13 +28,17 @@ class Problems {
   void wrongType(std::string field, std::string message);
   void invalid(std::string field, std::string message);
   void notFound(std::string field, std::string message);
-  bool any() const { return !errors_.empty(); }
+  bool any() const { return !found_.empty(); }
+  // The problems of the kind that outranks the others (a wrong type, then something
+  // missing, then broken rules); leaves this empty.
   InputError take();
 
  private:
-  std::vector<FieldError> errors_;
-  bool wrongType_ = false;
-  bool notFound_ = false;
+  struct Found {
+    InputErrorKind kind;
+    FieldError error;
+  };
+  std::vector<Found> found_;
 };
 
 }  // namespace keldran

@@ -153,4 +153,33 @@ std::optional<std::vector<std::string>> JsonReader::textList(std::string_view ke
   return items;
 }
 
+std::optional<std::string> JsonReader::string(std::string_view key) {
+  const auto found = object_.find(key);
+  if (found == object_.end()) return std::nullopt;
+  if (!found->is_string()) {
+    problems_.wrongType(pathOf(key), "must be a string");
+    return std::nullopt;
+  }
+  return found->get<std::string>();
+}
+
+std::optional<std::string> JsonReader::requiredString(std::string_view key) {
+  if (!object_.contains(key)) {
+    problems_.invalid(pathOf(key), "is required");
+    return std::nullopt;
+  }
+  return string(key);
+}
+
+std::optional<std::optional<std::string>> JsonReader::nullableString(std::string_view key) {
+  const auto found = object_.find(key);
+  if (found == object_.end()) return std::nullopt;
+  if (found->is_null()) return std::optional<std::string>();
+  if (!found->is_string()) {
+    problems_.wrongType(pathOf(key), "must be a string or null");
+    return std::nullopt;
+  }
+  return std::optional<std::string>(found->get<std::string>());
+}
+
 }  // namespace keldran

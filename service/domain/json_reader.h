@@ -15,8 +15,10 @@ namespace keldran {
 enum class DecimalRule { Any, AtLeastZero, AboveZero };
 
 // Reads the members of one JSON object of a request body, recording a problem with the
-// member's path for every value of the wrong type or form. Absent and null members
-// read as nothing without a problem; whether they are required is the caller's rule.
+// member's path for every value of the wrong type or form: the one way every resource
+// reads a body. Absent and null members read as nothing without a problem, and whether
+// they are required is the caller's rule, except for the *String readers, which take
+// null for a wrong type unless they say otherwise.
 class JsonReader {
  public:
   JsonReader(const nlohmann::json& object, std::string path, Problems& problems)
@@ -37,6 +39,13 @@ class JsonReader {
   const nlohmann::json* array(std::string_view key);
   const nlohmann::json* object(std::string_view key);
   std::optional<std::vector<std::string>> textList(std::string_view key);
+
+  // Text that is not null: absent gives nothing; null or another type "must be a string".
+  std::optional<std::string> string(std::string_view key);
+  // As string, and absent "is required".
+  std::optional<std::string> requiredString(std::string_view key);
+  // Text or null: absent gives nothing, null an empty inner value.
+  std::optional<std::optional<std::string>> nullableString(std::string_view key);
 
   void required(std::string_view key);
   Problems& problems() { return problems_; }

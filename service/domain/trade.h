@@ -74,6 +74,9 @@ struct Trade {
   std::optional<EpochMillis> deletedAt;
 };
 
+// How long a deleted trade stays in the trash, restorable, before it is purged.
+inline constexpr EpochMillis kTrashKeepsMillis = 30LL * 24 * 60 * 60 * 1000;
+
 const char* statusName(TradeStatus status);
 std::optional<TradeStatus> statusFromName(std::string_view name);
 const char* legTypeName(LegType type);

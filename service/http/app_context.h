@@ -6,8 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "domain/attempt_window.h"
 #include "http/log.h"
@@ -41,16 +39,7 @@ struct AppContext {
 
   // Called inside the settings transaction after an account's time zone changed,
   // so that anything cut by local day follows the new zone in the same commit.
-  std::vector<std::function<void(storage::Transaction&, const std::string& userId, const std::string& timezone)>>
-      timezoneChangeHooks;
-
-  // Hourly upkeep (the trash purge, ended counters), run at start and then once an
-  // hour across every instance on the database, each in the one transaction given.
-  std::vector<std::function<void(storage::Transaction&, EpochMillis now)>> maintenanceTasks;
-
-  // Periodic work started with the routes; declared last so that the tasks are
-  // stopped and joined before anything else here goes away.
-  std::vector<std::jthread> backgroundTasks;
+  std::function<void(storage::Transaction&, const std::string& userId, const std::string& timezone)> timezoneChanged;
 };
 
 }  // namespace keldran::http

@@ -2,15 +2,16 @@
 
 #include "domain/account_rules.h"
 #include "domain/instant.h"
+#include "domain/json_reader.h"
 #include "domain/password_hash.h"
 #include "domain/secret_token.h"
+#include "domain/service_clock.h"
 #include "domain/text.h"
 #include "domain/uuid.h"
 #include "http/authentication.h"
 #include "http/json_body.h"
 #include "http/problem.h"
 #include "http/routes.h"
-#include "storage/database_attempt_store.h"
 #include "storage/password_resets_repository.h"
 #include "storage/sessions_repository.h"
 #include "storage/settings_repository.h"
@@ -60,7 +61,7 @@ TokenPair renewTokens(storage::SessionRecord& session, EpochMillis now) {
 }
 
 TokenPair openSession(storage::Transaction& tx, const std::string& userId) {
-  const EpochMillis now = nowEpochMillis();
+  const EpochMillis now = serviceNow();
   storage::SessionRecord session{newUuidV7(), userId, "", "", 0, 0, now};
   TokenPair tokens = renewTokens(session, now);
   storage::SessionsRepository(tx).insert(session);
@@ -70,15 +71,8 @@ TokenPair openSession(storage::Transaction& tx, const std::string& userId) {
 // The JSON body of a call limited per client address; the attempt counts
 // whether or not the body is readable.
 nlohmann::json addressLimitedBody(AppContext& context, const Request& request) {
-  if (auto wait = context.addressAttempts.tryAttempt(request.clientAddress, AttemptWindow::Clock::now()))
-    throw tooManyRequests(*wait);
+  if (auto wait = context.addressAttempts.tryAttempt(request.clientAddress, serviceNow())) throw tooManyRequests(*wait);
   return parseJsonObject(request);
-}
-
-std::string requiredText(const nlohmann::json& body, const char* key, FieldErrors& errors) {
-  auto value = optionalString(body, key);
-  if (!value) errors.push_back({key, "is required"});
-  return value.value_or("");
 }
 
 struct Credentials {
@@ -86,13 +80,13 @@ struct Credentials {
   std::string password;
 };
 
-Credentials readCredentials(const nlohmann::json& body, FieldErrors& errors) {
-  std::string email = normaliseEmail(requiredText(body, "email", errors));
-  return Credentials{std::move(email), requiredText(body, "password", errors)};
+Credentials readCredentials(JsonReader& in) {
+  std::string email = normaliseEmail(in.requiredString("email").value_or(""));
+  return Credentials{std::move(email), in.requiredString("password").value_or("")};
 }
 
-void addProblem(FieldErrors& errors, const char* field, const std::optional<std::string>& problem) {
-  if (problem) errors.push_back({field, *problem});
+void addProblem(Problems& problems, const char* field, const std::optional<std::string>& problem) {
+  if (problem) problems.invalid(field, *problem);
 }
 
 // A password check of the same cost for an unknown email, so that timing does
@@ -105,17 +99,17 @@ bool verifyAgainstDummy(const std::string& password) {
 
 Response registerAccount(AppContext& context, const Request& request) {
   const nlohmann::json body = addressLimitedBody(context, request);
-  FieldErrors errors;
-  const auto [email, password] = readCredentials(body, errors);
-  const std::string displayName = trimmed(requiredText(body, "display_name", errors));
-  if (errors.empty()) {
-    addProblem(errors, "email", emailProblem(email));
-    addProblem(errors, "password", passwordProblem(password));
-    addProblem(errors, "display_name", displayNameProblem(displayName));
-  }
-  if (!errors.empty()) throw validationFailed(std::move(errors));
+  Problems problems;
+  JsonReader in(body, "", problems);
+  const auto [email, password] = readCredentials(in);
+  const std::string displayName = trimmed(in.requiredString("display_name").value_or(""));
+  refuseAny(problems);
+  addProblem(problems, "email", emailProblem(email));
+  addProblem(problems, "password", passwordProblem(password));
+  addProblem(problems, "display_name", displayNameProblem(displayName));
+  refuseAny(problems);
 
-  storage::UserRecord user{newUuidV7(), email, displayName, kPlanFree, hashPassword(password), nowEpochMillis()};
+  storage::UserRecord user{newUuidV7(), email, displayName, kPlanFree, hashPassword(password), serviceNow()};
   const TokenPair tokens = context.db.write([&](storage::Transaction& tx) {
     if (!storage::UsersRepository(tx).insert(user)) throw conflict("An account with this email already exists");
     storage::SettingsRepository(tx).insert(user.id, AccountSettings{});
@@ -127,13 +121,14 @@ Response registerAccount(AppContext& context, const Request& request) {
 
 Response login(AppContext& context, const Request& request) {
   const nlohmann::json body = addressLimitedBody(context, request);
-  FieldErrors errors;
-  const auto [email, password] = readCredentials(body, errors);
-  if (!errors.empty()) throw validationFailed(std::move(errors));
+  Problems problems;
+  JsonReader in(body, "", problems);
+  const auto [email, password] = readCredentials(in);
+  refuseAny(problems);
 
   // Counted as failed until the password proves right, so that concurrent
   // guesses cannot get past the limit.
-  if (auto wait = context.failedLogins.tryAttempt(email, AttemptWindow::Clock::now())) throw tooManyRequests(*wait);
+  if (auto wait = context.failedLogins.tryAttempt(email, serviceNow())) throw tooManyRequests(*wait);
   const auto user =
       context.db.read([&](storage::Transaction& tx) { return storage::UsersRepository(tx).findByEmail(email); });
   const bool valid = user ? verifyPassword(password, user->passwordHash) : verifyAgainstDummy(password);
@@ -154,17 +149,19 @@ Response me(AppContext& context, const Request& request) {
 
 Response forgotPassword(AppContext& context, const Request& request) {
   const nlohmann::json body = addressLimitedBody(context, request);
-  FieldErrors errors;
-  const std::string email = normaliseEmail(requiredText(body, "email", errors));
-  if (errors.empty()) addProblem(errors, "email", emailProblem(email));
-  if (!errors.empty()) throw validationFailed(std::move(errors));
+  Problems problems;
+  JsonReader in(body, "", problems);
+  const std::string email = normaliseEmail(in.requiredString("email").value_or(""));
+  refuseAny(problems);
+  addProblem(problems, "email", emailProblem(email));
+  refuseAny(problems);
 
   // An unknown email stores a reset for no account: the same statements and the
   // same commit, so the time of the answer does not tell which emails have accounts.
   const std::string token = newSecretToken();
   const bool issued = context.db.write([&](storage::Transaction& tx) {
     const auto user = storage::UsersRepository(tx).findByEmail(email);
-    const EpochMillis now = nowEpochMillis();
+    const EpochMillis now = serviceNow();
     storage::PasswordResetsRepository(tx).insert(tokenDigest(token), user ? std::optional(user->id) : std::nullopt,
                                                  now + kResetLifetime, now);
     return user.has_value();
@@ -178,16 +175,18 @@ Response forgotPassword(AppContext& context, const Request& request) {
 
 Response resetPassword(AppContext& context, const Request& request) {
   const nlohmann::json body = parseJsonObject(request);
-  FieldErrors errors;
-  const std::string token = requiredText(body, "token", errors);
-  const std::string password = requiredText(body, "new_password", errors);
-  if (errors.empty()) addProblem(errors, "new_password", passwordProblem(password));
-  if (!errors.empty()) throw validationFailed(std::move(errors));
+  Problems problems;
+  JsonReader in(body, "", problems);
+  const std::string token = in.requiredString("token").value_or("");
+  const std::string password = in.requiredString("new_password").value_or("");
+  refuseAny(problems);
+  addProblem(problems, "new_password", passwordProblem(password));
+  refuseAny(problems);
 
   const std::string passwordHash = hashPassword(password);
   context.db.write([&](storage::Transaction& tx) {
     storage::PasswordResetsRepository resets(tx);
-    const EpochMillis now = nowEpochMillis();
+    const EpochMillis now = serviceNow();
     const auto userId = resets.consume(tokenDigest(token), now);
     if (!userId) throw badRequest(kInvalidResetLink);
     resets.endAllOf(*userId, now);
@@ -199,14 +198,15 @@ Response resetPassword(AppContext& context, const Request& request) {
 
 Response refresh(AppContext& context, const Request& request) {
   const nlohmann::json body = parseJsonObject(request);
-  FieldErrors errors;
-  const std::string refreshToken = requiredText(body, "refresh_token", errors);
-  if (!errors.empty()) throw validationFailed(std::move(errors));
+  Problems problems;
+  JsonReader in(body, "", problems);
+  const std::string refreshToken = in.requiredString("refresh_token").value_or("");
+  refuseAny(problems);
 
   const TokenPair tokens = context.db.write([&](storage::Transaction& tx) {
     storage::SessionsRepository sessions(tx);
     auto session = sessions.findByRefreshHash(tokenDigest(refreshToken));
-    const EpochMillis now = nowEpochMillis();
+    const EpochMillis now = serviceNow();
     if (!session || session->refreshExpiresAt <= now) throw unauthorized(kInvalidRefreshToken);
     TokenPair renewed = renewTokens(*session, now);
     sessions.replaceTokens(*session);
@@ -234,11 +234,6 @@ void registerAuthRoutes(Router& router, AppContext& context) {
   router.add("POST", auth + "/reset-password", withContext(context, resetPassword));
   router.add("POST", auth + "/refresh", withContext(context, refresh));
   router.add("POST", auth + "/logout", withContext(context, logout));
-  context.maintenanceTasks.push_back([](storage::Transaction& tx, EpochMillis) {
-    const EpochMillis now = nowEpochMillis();
-    storage::PasswordResetsRepository(tx).removeExpired(now);
-    storage::DatabaseAttemptStore::removeEnded(tx, now);
-  });
 }
 
 }  // namespace keldran::http

@@ -1,7 +1,7 @@
 #include "http/authentication.h"
 
-#include "domain/instant.h"
 #include "domain/secret_token.h"
+#include "domain/service_clock.h"
 #include "http/problem.h"
 #include "storage/sessions_repository.h"
 
@@ -18,7 +18,7 @@ Caller authenticate(storage::Transaction& tx, const Request& request) {
     throw notSignedIn();
   const std::string token = header->substr(kBearerPrefix.size());
   const auto session = storage::SessionsRepository(tx).findByAccessHash(tokenDigest(token));
-  if (!session || session->accessExpiresAt <= nowEpochMillis()) throw notSignedIn();
+  if (!session || session->accessExpiresAt <= serviceNow()) throw notSignedIn();
   return Caller{session->userId, session->id};
 }
 

@@ -1,5 +1,6 @@
 #include "domain/catalog_rules.h"
-#include "domain/instant.h"
+#include "domain/json_reader.h"
+#include "domain/service_clock.h"
 #include "domain/text.h"
 #include "http/authentication.h"
 #include "http/json_body.h"
@@ -29,12 +30,13 @@ Response listEntries(AppContext& context, const Request& request, CatalogKind ki
 Response addEntry(AppContext& context, const Request& request, CatalogKind kind) {
   const Caller caller = authenticate(context, request);
   const nlohmann::json body = parseJsonObject(request);
-  const auto rawName = optionalString(body, "name");
-  if (!rawName) throw validationFailed({{"name", "is required"}});
-  const std::string name = trimmed(*rawName);
+  Problems problems;
+  JsonReader in(body, "", problems);
+  const std::string name = trimmed(in.requiredString("name").value_or(""));
+  refuseAny(problems);
   if (auto problem = catalogNameProblem(name)) throw validationFailed({{"name", *problem}});
   const auto entry = context.db.write([&](storage::Transaction& tx) {
-    return storage::CatalogRepository(tx).addOwn(caller.userId, kind, name, nowEpochMillis());
+    return storage::CatalogRepository(tx).addOwn(caller.userId, kind, name, serviceNow());
   });
   if (!entry) throw conflict("An entry named \"" + name + "\" already exists");
   return Response::json(201, entryJson(*entry));

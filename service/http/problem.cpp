@@ -43,15 +43,6 @@ std::string reasonPhrase(int status) {
   }
 }
 
-namespace {
-
-std::string firstProblem(const FieldErrors& errors) {
-  if (errors.empty()) return "The request is not valid";
-  return errors.front().field + " " + errors.front().message;
-}
-
-}  // namespace
-
 ApiError::ApiError(int status, std::string detail, FieldErrors errors, std::optional<std::chrono::seconds> retryAfter)
     : std::runtime_error(detail),
       status_(status),
@@ -67,13 +58,29 @@ ApiError conflict(std::string detail) { return ApiError(409, std::move(detail));
 ApiError payloadTooLarge() { return ApiError(413, "The request body is larger than 1 MiB"); }
 
 ApiError validationFailed(FieldErrors errors) {
-  std::string detail = firstProblem(errors);
-  return ApiError(422, std::move(detail), std::move(errors));
+  return refused(InputError{InputErrorKind::Invalid, std::move(errors)});
 }
 
 ApiError tooManyRequests(std::chrono::seconds retryAfter) {
-  return ApiError(429, "Too many attempts. Try again in " + std::to_string(retryAfter.count()) + " seconds.", {},
+  return ApiError(429, "Too many attempts; try again in " + std::to_string(retryAfter.count()) + " seconds", {},
                   retryAfter);
+}
+
+ApiError refused(InputError error) {
+  std::string detail = error.detail();
+  switch (error.kind) {
+    case InputErrorKind::WrongType:
+      return ApiError(400, std::move(detail));
+    case InputErrorKind::NotFound:
+      return ApiError(404, std::move(detail));
+    case InputErrorKind::Invalid:
+      break;
+  }
+  return ApiError(422, std::move(detail), std::move(error.errors));
+}
+
+void refuseAny(Problems& problems) {
+  if (problems.any()) throw refused(problems.take());
 }
 
 Response problemResponse(const ApiError& error) {
@@ -91,7 +98,7 @@ Response problemResponse(const ApiError& error) {
 }
 
 Response internalErrorResponse() {
-  return problemResponse(ApiError(500, "Something went wrong on the server. Please try again."));
+  return problemResponse(ApiError(500, "Something went wrong on the server; please try again"));
 }
 
 }  // namespace keldran::http

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "domain/field_error.h"
+#include "domain/input_error.h"
 #include "http/message.h"
 
 namespace keldran::http {
 
-// A failure that a handler raises; problemResponse turns it into the reply.
+// A failure that a handler raises; problemResponse turns it into the reply. Every
+// detail is one sentence for the user, without a closing full stop.
 class ApiError : public std::runtime_error {
  public:
   ApiError(int status, std::string detail, FieldErrors errors = {},
@@ -34,8 +36,14 @@ ApiError unauthorized(std::string detail);                                      
 ApiError notFound(std::string detail = "The requested resource was not found");  // 404
 ApiError conflict(std::string detail);                                           // 409
 ApiError payloadTooLarge();                                                      // 413
-ApiError validationFailed(FieldErrors errors);                                   // 422, detail names the first
+ApiError validationFailed(FieldErrors errors);                                   // 422, as refused
 ApiError tooManyRequests(std::chrono::seconds retryAfter);                       // 429 with Retry-After
+
+// Refused input, by kind: a wrong JSON type 400, a name of something that is not
+// there 404, broken rules 422 with every problem listed; the detail names the first.
+ApiError refused(InputError error);
+// Raises refused() with the problems found, if any.
+void refuseAny(Problems& problems);
 
 // The standard reason phrase of a status ("Not Found").
 std::string reasonPhrase(int status);

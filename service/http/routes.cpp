@@ -10,7 +10,6 @@ void registerRoutes(Router& router, AppContext& context) {
   registerTradeRoutes(router, context);
   registerAnalyticsRoutes(router, context);
   if (context.releasesDir) registerDistributionRoutes(router, context);
-  startMaintenance(context);
 }
 
 }  // namespace keldran::http

@@ -27,10 +27,6 @@ void registerDistributionRoutes(Router& router, AppContext& context);
 void registerTradeRoutes(Router& router, AppContext& context);
 void registerAnalyticsRoutes(Router& router, AppContext& context);
 
-// Runs the context's maintenance tasks now and then hourly, once across every
-// instance on the database (http/maintenance.cpp); after every resource is in.
-void startMaintenance(AppContext& context);
-
 // The one place where resources join the service: a new resource declares its
 // register function above and adds one line to registerRoutes (routes.cpp).
 void registerRoutes(Router& router, AppContext& context);

@@ -1,5 +1,7 @@
 #include "domain/account_rules.h"
+#include "domain/json_reader.h"
 #include "domain/password_hash.h"
+#include "domain/service_clock.h"
 #include "domain/settings_rules.h"
 #include "http/authentication.h"
 #include "http/json_body.h"
@@ -41,9 +43,11 @@ Response getSettings(AppContext& context, const Request& request) {
 
 SettingsChange readSettingsChange(const Request& request) {
   const nlohmann::json body = parseJsonObject(request);
-  SettingsChange change{optionalString(body, "display_name"), optionalString(body, "timezone"),
-                        optionalNullableString(body, "starting_capital"),
-                        optionalNullableString(body, "monthly_goal_percent")};
+  Problems problems;
+  JsonReader in(body, "", problems);
+  SettingsChange change{in.string("display_name"), in.string("timezone"), in.nullableString("starting_capital"),
+                        in.nullableString("monthly_goal_percent")};
+  refuseAny(problems);
   if (FieldErrors errors = normaliseSettingsChange(change); !errors.empty()) throw validationFailed(std::move(errors));
   return change;
 }
@@ -64,8 +68,7 @@ Response patchSettings(AppContext& context, const Request& request) {
       user.displayName = *change.displayName;
       storage::UsersRepository(tx).updateDisplayName(user.id, user.displayName);
     }
-    if (timezoneChanged)
-      for (const auto& hook : context.timezoneChangeHooks) hook(tx, caller.userId, settings.timezone);
+    if (timezoneChanged && context.timezoneChanged) context.timezoneChanged(tx, caller.userId, settings.timezone);
     return Response::json(200, settingsJson(user, settings));
   });
 }
@@ -73,19 +76,16 @@ Response patchSettings(AppContext& context, const Request& request) {
 Response changePassword(AppContext& context, const Request& request) {
   const Caller caller = authenticate(context, request);
   const nlohmann::json body = parseJsonObject(request);
-  const auto currentPassword = optionalString(body, "current_password");
-  const auto newPassword = optionalString(body, "new_password");
-  FieldErrors errors;
-  if (!currentPassword) errors.push_back({"current_password", "is required"});
-  if (!newPassword)
-    errors.push_back({"new_password", "is required"});
-  else if (auto problem = passwordProblem(*newPassword))
-    errors.push_back({"new_password", *problem});
-  if (!errors.empty()) throw validationFailed(std::move(errors));
+  Problems problems;
+  JsonReader in(body, "", problems);
+  const auto currentPassword = in.requiredString("current_password");
+  const auto newPassword = in.requiredString("new_password");
+  if (newPassword)
+    if (auto problem = passwordProblem(*newPassword)) problems.invalid("new_password", *problem);
+  refuseAny(problems);
 
   // Counted as wrong until it proves right, as with logins.
-  if (auto wait = context.failedPasswordChecks.tryAttempt(caller.userId, AttemptWindow::Clock::now()))
-    throw tooManyRequests(*wait);
+  if (auto wait = context.failedPasswordChecks.tryAttempt(caller.userId, serviceNow())) throw tooManyRequests(*wait);
   const auto user = context.db.read([&](storage::Transaction& tx) { return existingUser(tx, caller); });
   if (!verifyPassword(*currentPassword, user.passwordHash)) throw badRequest("Current password is incorrect");
   context.failedPasswordChecks.forgive(caller.userId);

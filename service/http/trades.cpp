@@ -1,4 +1,5 @@
-#include "domain/analytics.h"
+#include "domain/local_calendar.h"
+#include "domain/service_clock.h"
 #include "domain/trade_cursor.h"
 #include "domain/trade_derivation.h"
 #include "domain/trade_request.h"
@@ -9,7 +10,6 @@
 #include "http/problem.h"
 #include "http/query_values.h"
 #include "http/routes.h"
-#include "http/service_clock.h"
 #include "http/trade_json.h"
 #include "storage/catalog_repository.h"
 #include "storage/settings_repository.h"
@@ -24,19 +24,6 @@ namespace {
 
 constexpr int kDefaultPageSize = 50;
 constexpr int kMaxPageSize = 100;
-constexpr EpochMillis kTrashKeepsMillis = 30LL * 24 * 60 * 60 * 1000;
-
-[[noreturn]] void raise(const InputError& error) {
-  switch (error.kind) {
-    case InputErrorKind::WrongType:
-      throw badRequest(error.detail());
-    case InputErrorKind::NotFound:
-      throw notFound(error.detail());
-    case InputErrorKind::Invalid:
-      throw validationFailed(error.errors);
-  }
-  throw validationFailed(error.errors);
-}
 
 ApiError tradeNotFound() { return notFound("Trade not found"); }
 
@@ -85,7 +72,7 @@ Response createTrade(AppContext& context, const Request& request) {
   const nlohmann::json body = parseJsonObject(request);
   return context.db.write([&](storage::Transaction& tx) {
     auto fields = readNewTrade(body, catalogFor(tx, caller.userId, body));
-    if (!fields) raise(fields.error());
+    if (!fields) throw refused(fields.error());
     const EpochMillis now = serviceNow();
     Trade trade{newUuidV7(), caller.userId, std::move(*fields), {}, now, now, std::nullopt};
     settle(trade);
@@ -186,7 +173,7 @@ Response changeTrade(AppContext& context, const Request& request, const PathPara
   return context.db.write([&](storage::Transaction& tx) {
     const Trade before = liveTrade(tx, caller.userId, params.at("id"), true);
     auto fields = change(tx, caller, before, body);
-    if (!fields) raise(fields.error());
+    if (!fields) throw refused(fields.error());
     Trade after = before;
     after.fields = std::move(*fields);
     after.updatedAt = serviceNow();
@@ -241,7 +228,6 @@ Response restoreTrade(AppContext& context, const Request& request, const PathPar
 }  // namespace
 
 void registerTradeRoutes(Router& router, AppContext& context) {
-  serviceNow();  // a bad test clock fails at start, not in a request
   const std::string trades = std::string(kApiRoot) + "/trades";
   router.add("GET", trades, withContext(context, listTrades));
   router.add("POST", trades, withContext(context, createTrade));
@@ -251,14 +237,6 @@ void registerTradeRoutes(Router& router, AppContext& context) {
   router.add("DELETE", trades + "/{id}", withContext(context, deleteTrade));
   router.add("POST", trades + "/{id}/close", withContext(context, closeTrade));
   router.add("POST", trades + "/{id}/restore", withContext(context, restoreTrade));
-  context.timezoneChangeHooks.push_back(
-      [](storage::Transaction& tx, const std::string& userId, const std::string& zone) {
-        if (auto calendar = LocalCalendar::forZone(zone)) storage::TradeLedger::recountDays(tx, userId, *calendar);
-      });
-  context.maintenanceTasks.push_back([&context](storage::Transaction& tx, EpochMillis now) {
-    const long long purged = storage::TradesRepository(tx).purgeDeletedBefore(now - kTrashKeepsMillis);
-    if (purged > 0) context.log.line("purged " + std::to_string(purged) + " trades deleted more than 30 days ago");
-  });
 }
 
 }  // namespace keldran::http

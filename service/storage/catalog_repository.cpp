@@ -13,9 +13,6 @@ constexpr const char* kListVisibleEntries =
     "SELECT id, name, color, CASE WHEN user_id IS NULL THEN 1 ELSE 0 END FROM catalog_entries"
     " WHERE kind = :kind AND (user_id IS NULL OR user_id = :user_id)"
     " ORDER BY CASE WHEN user_id IS NULL THEN 0 ELSE 1 END, position, id";
-constexpr const char* kSelectVisibleEntry =
-    "SELECT id, name, color, CASE WHEN user_id IS NULL THEN 1 ELSE 0 END FROM catalog_entries"
-    " WHERE id = :id AND kind = :kind AND (user_id IS NULL OR user_id = :user_id)";
 // PostgreSQL runs concurrent adds side by side: holding the account's row makes
 // them take their positions (and colours) one after another. SQLite has one writer.
 constexpr const char* kLockAccount = "SELECT id FROM users WHERE id = :user_id FOR UPDATE";
@@ -56,17 +53,6 @@ std::vector<CatalogEntry> CatalogRepository::list(const std::string& userId, Cat
   std::vector<CatalogEntry> entries;
   while (statement.fetch()) entries.push_back(row.toEntry());
   return entries;
-}
-
-std::optional<CatalogEntry> CatalogRepository::findVisible(const std::string& userId, CatalogKind kind,
-                                                           const std::string& entryId) {
-  const std::string kindName(catalogKindName(kind));
-  EntryRow row;
-  tx_.sql() << kSelectVisibleEntry, soci::use(entryId, "id"), soci::use(kindName, "kind"), soci::use(userId, "user_id"),
-      soci::into(row.entry.id), soci::into(row.entry.name), soci::into(row.color, row.colorIndicator),
-      soci::into(row.isSystem);
-  if (!tx_.sql().got_data()) return std::nullopt;
-  return row.toEntry();
 }
 
 std::optional<CatalogEntry> CatalogRepository::addOwn(const std::string& userId, CatalogKind kind,

@@ -25,10 +25,6 @@ class CatalogRepository {
   // order, then its own in creation order.
   std::vector<CatalogEntry> list(const std::string& userId, CatalogKind kind);
 
-  // The entry `entryId` of that kind if this account may use it (a system entry
-  // or its own), else nothing. For checking the references of trades.
-  std::optional<CatalogEntry> findVisible(const std::string& userId, CatalogKind kind, const std::string& entryId);
-
   // Adds an own entry named `name`, coloured from the palette in turn. Returns
   // nothing, and stores nothing, when a visible entry already has that name in
   // any letter case.

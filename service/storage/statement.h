@@ -91,7 +91,6 @@ class Statement {
   bool execute(bool fetchFirst);
   // The next row into the into variables; false after the last.
   bool fetch();
-  long long affectedRows() { return statement_->get_affected_rows(); }
 
  private:
   Transaction& tx_;

@@ -85,8 +85,6 @@ constexpr const char* kSelectStampedPageTagsSqlite =
 constexpr const char* kSelectTrash = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_TRASH_FILTER;
 constexpr const char* kSelectTrashTags = KELDRAN_TAGS_OF(KELDRAN_TRASH_FILTER);
 
-constexpr const char* kSetDeletedAt =
-    "UPDATE trades SET deleted_at = :deleted_at, updated_at = :updated_at WHERE id = :id AND user_id = :user_id";
 constexpr const char* kPurgeDeleted = "DELETE FROM trades WHERE deleted_at IS NOT NULL AND deleted_at < :cutoff";
 constexpr const char* kSelectClosedLive =
     "SELECT closed_at, pnl, emotion_id FROM trades"
@@ -489,15 +487,6 @@ void TradesRepository::livePageStampedWithin(const std::string& userId, const st
 void TradesRepository::trash(const std::string& userId, EpochMillis since, int limit, const StoredTradeVisitor& visit) {
   visitWithTags(tx_, kSelectTrash, kSelectTrashTags, {{{":user_id", userId}}, {{":since", since}, {":limit", limit}}},
                 visit);
-}
-
-void TradesRepository::setDeletedAt(const std::string& userId, const std::string& id,
-                                    std::optional<EpochMillis> deletedAt, EpochMillis updatedAt) {
-  Nullable<long long> deleted(deletedAt);
-  Statement(tx_, kSetDeletedAt)
-      .bind(soci::use(deleted.value, deleted.indicator, "deleted_at"), soci::use(updatedAt, "updated_at"),
-            soci::use(id, "id"), soci::use(userId, "user_id"))
-      .execute(true);
 }
 
 long long TradesRepository::purgeDeletedBefore(EpochMillis cutoff) {

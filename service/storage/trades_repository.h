@@ -51,8 +51,6 @@ class TradesRepository {
   // Hands over trades deleted at or after `since`, most recently deleted first.
   void trash(const std::string& userId, EpochMillis since, int limit, const StoredTradeVisitor& visit);
 
-  void setDeletedAt(const std::string& userId, const std::string& id, std::optional<EpochMillis> deletedAt,
-                    EpochMillis updatedAt);
   // Removes trades (with legs and tags) deleted before `cutoff`, of every account.
   long long purgeDeletedBefore(EpochMillis cutoff);
 

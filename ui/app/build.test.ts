@@ -6,6 +6,9 @@ import { createElement } from 'react';
 import { renderToStaticMarkup } from 'react-dom/server';
 import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { ACCESS_TOKEN_KEY } from '../api/tokens';
+import { en } from '../i18n/en';
+import { tr } from '../i18n/tr';
 import { Logo } from '../shared/Logo';
 import { probeInChromium } from '../test/chromium';
 
@@ -35,7 +38,7 @@ afterAll(() => {
 });
 
 describe('built page document', () => {
-  it('is the page shell with one empty root and the bundle from /assets/', () => {
+  it('is the page shell with its root and the bundle from /assets/', () => {
     const page = new DOMParser().parseFromString(read('index.html'), 'text/html');
     expect(page.documentElement.lang).toBe('en');
     expect(page.querySelector('meta[charset]')?.getAttribute('charset')).toBe('UTF-8');
@@ -47,14 +50,28 @@ describe('built page document', () => {
     expect([icon?.getAttribute('type'), icon?.getAttribute('href')]).toEqual(['image/svg+xml', '/favicon.svg']);
 
     const styles = [...page.querySelectorAll('link[rel="stylesheet"]')].map((link) => link.getAttribute('href'));
-    const scripts = [...page.querySelectorAll('script')];
+    const scripts = [...page.head.querySelectorAll('script')];
     expect(styles).toHaveLength(1);
     expect(styles[0]).toMatch(/^\/assets\/[^/]+\.css$/);
     expect(scripts).toHaveLength(1);
     expect(scripts[0]?.type).toBe('module');
     expect(scripts[0]?.getAttribute('src')).toMatch(/^\/assets\/[^/]+\.js$/);
 
-    expect([...page.body.children].map((element) => element.outerHTML)).toEqual(['<div id="root"></div>']);
+    expect([...page.body.children].map((element) => element.tagName)).toEqual(['DIV', 'TEMPLATE', 'SCRIPT']);
+  });
+
+  it('arrives with the sign-in screen drawn in English, Turkish at hand, and the script that picks one', () => {
+    const page = new DOMParser().parseFromString(read('index.html'), 'text/html');
+    const [root, turkish, picker] = [...page.body.children];
+    const labels = (screen: ParentNode) => [...screen.querySelectorAll('label')].map((label) => label.textContent);
+    expect(root?.id).toBe('root');
+    expect(labels(root ?? page)).toEqual([en.login.email, en.login.password]);
+    expect(root?.querySelector('form input[type="email"]')?.id).toBe(root?.querySelector('label')?.htmlFor);
+    expect(root?.querySelector('button[type="submit"]')?.textContent).toBe(en.login.submit);
+    expect(turkish?.getAttribute('data-sign-in')).toBe('tr');
+    expect(labels((turkish as HTMLTemplateElement).content)).toEqual([tr.login.email, tr.login.password]);
+    expect(picker?.hasAttribute('src')).toBe(false);
+    expect(picker?.textContent).toContain(ACCESS_TOKEN_KEY);
   });
 
   it('has one entry script, chunks loaded on demand and one style sheet, all content-hashed', () => {
@@ -74,6 +91,21 @@ describe('start-up code', () => {
     expect(entry).not.toMatch(/\bimport\s*[\w{*][^();]*?from\s*["'][^"']+\.js["']/);
     expect(entry).not.toMatch(/\bimport\s*["'][^"']+\.js["']/);
     expect(read('index.html')).not.toContain('modulepreload');
+  });
+
+  it('the Turkish dictionary is a chunk of its own, which the entry script fetches on demand', () => {
+    const entry = read(`assets/${assets.find((name) => /^index-.*\.js$/.test(name))}`);
+    const dictionary = assets.filter((name) => /^tr-[\w-]{8}\.js$/.test(name));
+    expect(dictionary).toHaveLength(1);
+    expect(read(`assets/${dictionary[0]}`)).toContain(tr.login.forgotDescription);
+    // Booleans, so that a failure does not print the whole entry script.
+    expect([entry.includes(tr.login.forgotDescription), entry.includes(en.login.forgotDescription)]).toEqual([
+      false,
+      true,
+    ]);
+    expect(entry.includes(`import(\`./${dictionary[0]}\`)`) || entry.includes(`import("./${dictionary[0]}")`)).toBe(
+      true,
+    );
   });
 
   it.each(['AppLayout', 'DashboardPage', 'SettingsPage', 'TradesPage'])(

@@ -1,17 +1,7 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
-import { startI18n } from '../i18n/setup';
-import { App } from './App';
+import { startI18n } from '../i18n/start';
 import './fonts';
+import { startApp } from './start';
 import './styles.css';
 
-startI18n();
-
 const container = document.getElementById('root');
-if (container) {
-  createRoot(container).render(
-    <StrictMode>
-      <App />
-    </StrictMode>,
-  );
-}
+if (container) void startI18n().then((i18n) => startApp(container, i18n.language));

@@ -39,9 +39,12 @@ export function LoginPage() {
   const [submitting, setSubmitting] = useState(false);
   const firstField = useRef<HTMLInputElement>(null);
 
-  // The first field of each mode takes the keyboard, so a trader can type at once.
+  // The first field of each mode takes the keyboard, so a trader can type at once; a field
+  // the trader already chose on the screen drawn before the script ran keeps it.
   useEffect(() => {
-    firstField.current?.focus();
+    const field = firstField.current;
+    if (field?.form?.contains(document.activeElement)) return;
+    field?.focus();
   }, [mode]);
 
   if (user) return <Navigate to="/dashboard" replace />;

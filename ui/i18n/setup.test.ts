@@ -1,41 +1,8 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { en } from './en';
-import type { Language, LanguageSource } from './language';
-import { createI18n, startI18n } from './setup';
+import type { Language } from './language';
+import { createI18n } from './setup';
 import { tr } from './tr';
-
-afterEach(() => {
-  localStorage.clear();
-});
-
-describe('startI18n', () => {
-  it.each<[string, LanguageSource | undefined, Language]>([
-    ['a Turkish system', { languages: ['tr-TR', 'en-US'], language: 'tr-TR' }, 'tr'],
-    ['an English system', { languages: ['en-US'], language: 'en-US' }, 'en'],
-    ['a German system that also knows Turkish', { languages: ['de', 'tr'], language: 'de' }, 'en'],
-    ['a system that names no language', undefined, 'en'],
-  ])('starts %s in the right language', (_case, nav, expected) => {
-    const i18n = startI18n(nav);
-    expect(i18n.language).toBe(expected);
-    expect(i18n.t('nav.review')).toBe((expected === 'tr' ? tr : en).nav.review);
-  });
-
-  it('ignores a language left in storage and follows the system again', () => {
-    localStorage.setItem('i18nextLng', 'tr');
-    const i18n = startI18n({ languages: ['en-US'], language: 'en-US' });
-    expect(i18n.language).toBe('en');
-  });
-
-  it('keeps a switched language in memory only', async () => {
-    const first = startI18n({ languages: ['en-GB'], language: 'en-GB' });
-    await first.changeLanguage('tr');
-    expect(first.t('sidebar.newTrade')).toBe(tr.sidebar.newTrade);
-    expect(localStorage.length).toBe(0);
-
-    const restarted = startI18n({ languages: ['en-GB'], language: 'en-GB' });
-    expect(restarted.language).toBe('en');
-  });
-});
 
 describe('t', () => {
   it.each<[Language, string, Record<string, unknown>, string]>([

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { currencySymbol } from './currency';
+import { currencySymbol, DEFAULT_CURRENCY } from './currency';
 
 describe('currencySymbol', () => {
   it.each<[string | null | undefined, string]>([
@@ -17,6 +17,8 @@ describe('currencySymbol', () => {
   });
 
   it('defaults to the USDT symbol', () => {
-    expect(currencySymbol()).toBe(currencySymbol('USDT'));
+    // Every code but TRY shows "$", so the default code itself is what can go wrong.
+    expect(DEFAULT_CURRENCY).toBe('USDT');
+    expect(currencySymbol()).toBe('$');
   });
 });

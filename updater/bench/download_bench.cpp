@@ -14,9 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "manifest/provider.h"
-#include "platform.h"
-#include "sha256.h"
-#include "update_service.h"
+#include "update/platform.h"
+#include "update/sha256.h"
+#include "update/update_service.h"
 
 namespace {
 
@@ -30,14 +30,14 @@ void fillBlock(std::string& block, std::size_t offset) {
 }
 
 std::string digestOf(std::size_t size) {
-  shell::update::Sha256 digest;
+  update::Sha256 digest;
   std::string block(kBlock, '\0');
   for (std::size_t offset = 0; offset < size; offset += kBlock) {
     block.resize(std::min(kBlock, size - offset));
     fillBlock(block, offset);
     digest.update(std::as_bytes(std::span(block)));
   }
-  return shell::update::hexText(digest.finish());
+  return update::hexText(digest.finish());
 }
 
 long peakResidentKiB() {
@@ -73,17 +73,17 @@ int main(int argc, char** argv) {
   std::printf("%12s %12s %14s %16s\n", "file MiB", "seconds", "MiB/s", "peak RSS KiB");
   for (std::size_t size = 16 * 1024 * 1024; size <= largest; size *= 4) {
     fileSize = size;
-    const std::string key = shell::update::runningOperatingSystem() + "-" + shell::update::runningArchitecture();
+    const std::string key = update::runningOperatingSystem() + "-" + update::runningArchitecture();
     manifest = nlohmann::json{{"version", "99.0.0"},
                               {"platforms", {{key, {{"url", base + "/release.bin"}, {"sha256", digestOf(size)}}}}}}
                    .dump();
-    shell::update::UpdateService service;
+    update::UpdateService service;
     if (!service.initialise({"0.5.1", {manifest::New({base + "/update/latest.json", nullptr})}, "", "", root})) {
       return 1;
     }
     const auto started = std::chrono::steady_clock::now();
     const auto checked = service.check({});
-    const auto installed = checked ? service.downloadAndInstall({}) : shell::update::Status(checked.error());
+    const auto installed = checked ? service.downloadAndInstall({}) : common::Status(checked.error());
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     if (!installed) {
       std::fprintf(stderr, "%s\n", installed.error().message.c_str());

@@ -7,13 +7,14 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "curl_handle.h"
+#include "common/curl_handle.h"
 #include "status_text.h"
 
 namespace http {
 namespace {
 
-using shell::update::Error;
+using common::CurlPtr;
+using common::Error;
 
 constexpr long kMaxRedirects = 10;
 

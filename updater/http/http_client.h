@@ -6,13 +6,13 @@
 #include <span>
 #include <string>
 
-#include "context.h"
-#include "result.h"
+#include "common/result.h"
+#include "update/context.h"
 
 namespace http {
 
-using shell::update::Context;
-using shell::update::Status;
+using common::Status;
+using update::Context;
 
 struct ResponseHead {
   long status = 0;
@@ -47,8 +47,6 @@ class Client {
   // GET without a body or headers of the caller's own. Transport failures, the time
   // limit and cancellation through the context come back as errors starting "http: ".
   Status get(const Context& context, const std::string& url, ResponseReader& reader) const;
-
-  std::chrono::milliseconds timeout() const { return options_.timeout; }
 
  private:
   ClientOptions options_;

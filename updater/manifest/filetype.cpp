@@ -1,7 +1,6 @@
 #include "filetype.h"
 
-#include <algorithm>
-#include <cctype>
+#include "common/text.h"
 
 namespace manifest {
 
@@ -9,9 +8,7 @@ std::string filetypeOf(std::string_view fileName) {
   const auto dot = fileName.rfind('.');
   std::string extension;
   if (dot != std::string_view::npos && fileName.find('/', dot) == std::string_view::npos) {
-    extension = fileName.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    extension = common::asciiLower(fileName.substr(dot));
   }
   if (extension == ".exe") {
     return "application/vnd.microsoft.portable-executable";

@@ -7,10 +7,10 @@
 namespace manifest {
 namespace {
 
+using common::Error;
+using common::Result;
+using common::Status;
 using nlohmann::json;
-using shell::update::Error;
-using shell::update::Result;
-using shell::update::Status;
 
 Error typeError(const std::string& where, std::string_view expected, const json& value) {
   return Error(where + ": expected " + std::string(expected) + ", got " + value.type_name());

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "result.h"
+#include "common/result.h"
 
 namespace manifest {
 
@@ -29,7 +29,7 @@ struct manifestFile {
 
 // Decodes the first JSON value of `body` (anything after it is ignored) as a manifest.
 // Errors describe what is wrong with the document.
-shell::update::Result<manifestFile> decodeManifest(std::string_view body);
+common::Result<manifestFile> decodeManifest(std::string_view body);
 
 // Midnight UTC of a date written as year-month-day with four, two and two digits;
 // nothing for any other text or an impossible date.

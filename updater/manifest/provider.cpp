@@ -1,8 +1,8 @@
 #include "provider.h"
 
+#include "common/text.h"
 #include "filetype.h"
 #include "sha256_text.h"
-#include "text.h"
 #include "version.h"
 
 namespace manifest {
@@ -11,14 +11,15 @@ const char* const kDefaultManifestURL = KELDRAN_DEFAULT_MANIFEST_URL;
 
 namespace {
 
-using shell::update::ByteSink;
-using shell::update::Context;
-using shell::update::DownloadProgress;
-using shell::update::Error;
-using shell::update::Result;
-using shell::update::Status;
-using shell::update::UpdateCheckRequest;
-using shell::update::UpdateRelease;
+using common::Error;
+using common::Result;
+using common::Status;
+using common::trimSpace;
+using update::ByteSink;
+using update::Context;
+using update::DownloadProgress;
+using update::UpdateCheckRequest;
+using update::UpdateRelease;
 
 constexpr std::string_view kFallbackFileName = "keldra-desktop.exe";
 constexpr std::size_t kMaxManifestBytes = 1024 * 1024;
@@ -88,18 +89,10 @@ class DownloadReader final : public http::ResponseReader {
   std::int64_t written_ = 0;
 };
 
-// The last element of a slash-separated path, trailing slashes ignored.
+// The last element of the address's path, trailing slashes ignored.
 std::string fileNameOf(std::string_view url) {
-  if (url.empty()) {
-    return std::string(kFallbackFileName);
-  }
-  while (url.size() > 1 && url.back() == '/') {
-    url.remove_suffix(1);
-  }
-  if (const auto slash = url.rfind('/'); slash != std::string_view::npos && url.size() > 1) {
-    url.remove_prefix(slash + 1);
-  }
-  return url == "." || url == "/" ? std::string(kFallbackFileName) : std::string(url);
+  const auto name = common::lastPathElement(url, "/", common::TrailingSeparators::Ignored);
+  return name.empty() || name == "." ? std::string(kFallbackFileName) : std::string(name);
 }
 
 Config completed(Config config) {
@@ -126,7 +119,7 @@ UpdateRelease describeRelease(const manifestFile& manifest, const platformArtifa
   release.artifact.size = entry.size;
   release.artifact.platform = request.platform;
   release.artifact.architecture = request.architecture;
-  release.verification = shell::update::UpdateVerification{"sha256", std::move(digest), {}, {}};
+  release.verification = update::UpdateVerification{"sha256", std::move(digest), {}, {}};
   release.metadata = {{kDownloadUrlKey, entry.url}, {kMandatoryKey, manifest.mandatory}};
   return release;
 }

@@ -6,7 +6,7 @@
 
 #include "http/http_client.h"
 #include "manifest_file.h"
-#include "update_types.h"
+#include "update/update_types.h"
 
 namespace manifest {
 
@@ -20,20 +20,17 @@ struct Config {
 
 // Offers the release that the update manifest describes for the requested platform and
 // streams its file. It does not change after New, so calls may run concurrently.
-class Provider final : public shell::update::UpdateProvider {
+class Provider final : public update::UpdateProvider {
  public:
   explicit Provider(Config config);
 
   std::string Name() const override;
-  shell::update::Result<std::optional<shell::update::UpdateRelease>> Check(
-      const shell::update::Context& context, const shell::update::UpdateCheckRequest& request) const override;
-  shell::update::Status Download(const shell::update::Context& context, const shell::update::UpdateRelease& release,
-                                 shell::update::ByteSink& sink,
-                                 const shell::update::DownloadProgress& progress) const override;
+  common::Result<std::optional<update::UpdateRelease>> Check(const update::Context& context,
+                                                             const update::UpdateCheckRequest& request) const override;
+  common::Status Download(const update::Context& context, const update::UpdateRelease& release, update::ByteSink& sink,
+                          const update::DownloadProgress& progress) const override;
 
-  shell::update::Result<manifestFile> fetchManifest(const shell::update::Context& context) const;
-
-  const Config& config() const { return config_; }
+  common::Result<manifestFile> fetchManifest(const update::Context& context) const;
 
  private:
   Config config_;

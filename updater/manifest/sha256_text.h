@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "result.h"
+#include "common/result.h"
 
 namespace manifest {
 
 // The bytes of a hexadecimal digest text (surrounding white space ignored, either
 // case). The length is not checked here; a wrong length fails the digest comparison.
-shell::update::Result<std::vector<std::byte>> decodeSHA256(std::string_view text);
+common::Result<std::vector<std::byte>> decodeSHA256(std::string_view text);
 
 }  // namespace manifest

@@ -12,14 +12,14 @@
 namespace manifest {
 namespace {
 
+using common::Status;
 using nlohmann::json;
-using shell::update::CancelSource;
-using shell::update::Context;
-using shell::update::Status;
-using shell::update::UpdateCheckRequest;
-using shell::update::UpdateRelease;
 using testing_support::Gate;
 using testing_support::TestServer;
+using update::CancelSource;
+using update::Context;
+using update::UpdateCheckRequest;
+using update::UpdateRelease;
 
 constexpr const char* kDigest = "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08";
 
@@ -211,26 +211,46 @@ TEST(ProviderCheck, UnreachableServerComesBackAsTheClientsError) {
   EXPECT_TRUE(result.error().message.starts_with("http: GET ")) << result.error().message;
 }
 
+// The address a provider asks for its manifest, as the error of a check cancelled before
+// any connection names it.
+std::string addressAsked(const Provider& provider) {
+  CancelSource cancel;
+  cancel.cancel();
+  const auto result = provider.Check(cancel.context(), kRequest);
+  const std::string prefix = "http: GET ";
+  const std::string suffix = ": request cancelled";
+  if (result.ok() || !result.error().message.starts_with(prefix) || !result.error().message.ends_with(suffix)) {
+    return "<not a cancelled request>";
+  }
+  const auto& message = result.error().message;
+  return message.substr(prefix.size(), message.size() - prefix.size() - suffix.size());
+}
+
 TEST(ProviderNew, TrimsTheAddressAndFallsBackToTheDefaults) {
-  const auto trimmed = New({"  http://example.test/m.json \n", nullptr});
-  EXPECT_EQ(trimmed->config().ManifestURL, "http://example.test/m.json");
-  ASSERT_NE(trimmed->config().HTTPClient, nullptr);
-  EXPECT_EQ(trimmed->config().HTTPClient->timeout(), std::chrono::seconds(30));
+  EXPECT_EQ(addressAsked(*New({"  http://example.test/m.json \n", nullptr})), "http://example.test/m.json");
   for (const char* blank : {"", "   "}) {
-    EXPECT_EQ(New({blank, nullptr})->config().ManifestURL, std::string(kDefaultManifestURL));
+    EXPECT_EQ(addressAsked(*New({blank, nullptr})), std::string(kDefaultManifestURL)) << '"' << blank << '"';
   }
   EXPECT_TRUE(std::string(kDefaultManifestURL).ends_with("/update/latest.json"));
-  EXPECT_EQ(trimmed->Name(), "manifest");
+
+  // Without a client of the caller's own, a default one speaks to the host.
+  auto server = manifestServer(R"({"version":"0.5.1"})");
+  const auto check = New({" " + server->url("/update/latest.json") + " ", nullptr})->Check({}, kRequest);
+  ASSERT_TRUE(check.ok()) << check.error().message;
+  EXPECT_FALSE(check.value().has_value());
+  // That default client is made with the default options: a 30-second limit.
+  EXPECT_EQ(http::ClientOptions{}.timeout, std::chrono::seconds(30));
+  EXPECT_EQ(New({"", nullptr})->Name(), "manifest");
 }
 
 // Collects what a download streams and the progress reported.
-class RecordingSink final : public shell::update::ByteSink {
+class RecordingSink final : public update::ByteSink {
  public:
   Status write(std::span<const std::byte> bytes) override {
     largestWrite = std::max(largestWrite, bytes.size());
     data.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (failAfter != 0 && data.size() >= failAfter) {
-      return shell::update::Error{"disk full", nullptr};
+      return common::Error{"disk full", nullptr};
     }
     return {};
   }

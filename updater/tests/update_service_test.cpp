@@ -8,16 +8,17 @@
 
 #include "archive_fixture.h"
 #include "manifest/provider.h"
-#include "platform.h"
-#include "sha256.h"
 #include "test_files.h"
 #include "test_server.h"
-#include "update_service.h"
+#include "update/platform.h"
+#include "update/sha256.h"
+#include "update/update_service.h"
 
-namespace shell::update {
+namespace update {
 namespace {
 
 namespace fs = std::filesystem;
+using common::Status;
 using nlohmann::json;
 using testing::hexDigest;
 using testing::namesIn;
@@ -266,4 +267,4 @@ TEST_F(UpdateServiceTest, TheNextDownloadDiscardsThePreviousStagingFolder) {
 }
 
 }  // namespace
-}  // namespace shell::update
+}  // namespace update

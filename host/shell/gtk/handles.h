@@ -5,9 +5,11 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/unique_handle.h"
+#include "common/unique_handle.h"
 
 namespace shell::gtk {
+
+using common::UniqueHandle;
 
 inline void releaseObject(gpointer object) { g_object_unref(object); }
 
@@ -16,7 +18,6 @@ using GObjectPtr = UniqueHandle<T, releaseObject>;
 
 using GBytesPtr = UniqueHandle<GBytes, g_bytes_unref>;
 using GUriPtr = UniqueHandle<GUri, g_uri_unref>;
-using GErrorPtr = UniqueHandle<GError, g_error_free>;
 using GCharPtr = UniqueHandle<gchar, g_free>;
 using SoupHeadersPtr = UniqueHandle<SoupMessageHeaders, soup_message_headers_unref>;
 using GSettingsSchemaPtr = UniqueHandle<GSettingsSchema, g_settings_schema_unref>;

@@ -8,8 +8,9 @@
 
 namespace shell::gtk {
 
-// Answers the app scheme: each request is read on the main thread, handed to the
-// asset handler on a worker thread, and finished back on the main thread.
+// Answers the app scheme: a request's URI, method and headers are taken on the main
+// thread; its body is read and the asset handler runs on a worker thread; the reply is
+// finished back on the main thread.
 class SchemeHandler {
  public:
   explicit SchemeHandler(AssetHandler handler);

@@ -6,16 +6,16 @@ namespace {
 using AnalyticsTest = TradeTest;
 using nlohmann::json;
 
-TradeSpec closedTrade(std::string side, std::string entry, std::string exit, std::string quantity,
-                      std::string closedAt) {
-  TradeSpec spec;
-  spec.side = std::move(side);
-  spec.entryPrice = std::move(entry);
-  spec.exitPrice = std::move(exit);
-  spec.quantity = std::move(quantity);
-  spec.openedAt = "2026-02-20T08:00:00Z";
-  spec.closedAt = std::move(closedAt);
-  return spec;
+TradeShape closedTrade(std::string side, std::string entry, std::string exit, std::string quantity,
+                       std::string closedAt) {
+  TradeShape shape;
+  shape.side = std::move(side);
+  shape.entryPrice = std::move(entry);
+  shape.exitPrice = std::move(exit);
+  shape.quantity = std::move(quantity);
+  shape.openedAt = "2026-02-20T08:00:00Z";
+  shape.closedAt = std::move(closedAt);
+  return shape;
 }
 
 // Now is Wednesday 4 March 2026, 12:00 UTC; the week began on Monday 2 March.
@@ -30,7 +30,7 @@ class SummaryFixture : public AnalyticsTest {
     createTrade(ann_.accessToken, tradeBody(closedTrade("short", "100", "105", "2", "2026-02-27T10:00:00Z")));  // −10
     createTrade(ann_.accessToken, tradeBody(closedTrade("long", "100", "125", "1", "2026-03-01T09:00:00Z")));   // +25
     createTrade(ann_.accessToken, tradeBody(closedTrade("buy", "100", "105", "1", "2026-03-03T22:30:00Z")));    // +5
-    createTrade(ann_.accessToken, tradeBody(TradeSpec{}));                                                      // open
+    createTrade(ann_.accessToken, tradeBody(TradeShape{}));                                                     // open
   }
 
   json get(const std::string& path) {
@@ -129,9 +129,9 @@ TEST_F(AnalyticsTest, BreakdownLabelsDaysIsoWeeksAndMonthsAcrossAYearEnd) {
            {"2026-01-02T10:00:00Z", "97"},   // Friday of 2026-W01
            {"2026-01-05T10:00:00Z", "104"},  // Monday of 2026-W02
        }) {
-    TradeSpec spec = closedTrade("long", "100", exit, "1", closedAt);
-    spec.openedAt = "2025-12-20T08:00:00Z";  // a trade closes after it opens
-    createTrade(ann.accessToken, tradeBody(spec));
+    TradeShape shape = closedTrade("long", "100", exit, "1", closedAt);
+    shape.openedAt = "2025-12-20T08:00:00Z";  // a trade closes after it opens
+    createTrade(ann.accessToken, tradeBody(shape));
   }
   const auto rows = [&](const std::string& query) {
     return client().get("/analytics/pnl-breakdown?" + query, ann.accessToken).json()["data"];
@@ -152,8 +152,8 @@ TEST_F(AnalyticsTest, EmotionsLargestAbsolutePnlFirstThenName) {
   const TestUser ann = signUp("ann@example.com");
   std::map<std::string, json> emotions;
   for (const auto& emotion : client().get("/emotions", ann.accessToken).json()) emotions[emotion["name"]] = emotion;
-  const auto withEmotion = [&](TradeSpec spec, const std::string& name) {
-    json body = tradeBody(spec);
+  const auto withEmotion = [&](TradeShape shape, const std::string& name) {
+    json body = tradeBody(shape);
     body["emotion_id"] = emotions[name]["id"];
     return body;
   };
@@ -162,7 +162,7 @@ TEST_F(AnalyticsTest, EmotionsLargestAbsolutePnlFirstThenName) {
   createTrade(ann.accessToken, withEmotion(closedTrade("long", "100", "70", "1", "2026-03-02T10:00:00Z"), "Fear"));
   createTrade(ann.accessToken, withEmotion(closedTrade("long", "100", "104", "1", "2026-03-02T10:00:00Z"), "Calm"));
   createTrade(ann.accessToken, withEmotion(closedTrade("short", "100", "94", "1", "2026-03-03T10:00:00Z"), "Calm"));
-  createTrade(ann.accessToken, withEmotion(TradeSpec{}, "Bored"));  // open: not counted
+  createTrade(ann.accessToken, withEmotion(TradeShape{}, "Bored"));  // open: not counted
   createTrade(ann.accessToken,
               tradeBody(closedTrade("long", "100", "150", "1", "2026-03-03T10:00:00Z")));  // no emotion
   EXPECT_EQ(client().get("/analytics/emotions", ann.accessToken).json(),
@@ -185,7 +185,7 @@ TEST_F(AnalyticsTest, TotalsAreExactDecimals) {
   createTrade(ann.accessToken, tradeBody(closedTrade("long", "1", "1.1", "1", "2026-03-02T10:00:00Z")));
   createTrade(ann.accessToken, tradeBody(closedTrade("long", "1", "1.2", "1", "2026-03-02T11:00:00Z")));
   EXPECT_EQ(client().get("/analytics/summary", ann.accessToken).json()["total_pnl"], "0.3");
-  TradeSpec lira = closedTrade("long", "30", "33", "100", "2026-03-02T12:00:00Z");
+  TradeShape lira = closedTrade("long", "30", "33", "100", "2026-03-02T12:00:00Z");
   lira.symbol = "USDT/TRY";
   const std::string id = createTrade(ann.accessToken, tradeBody(lira));
   EXPECT_EQ(client().get("/trades/" + id, ann.accessToken).json()["pnl"], "9.09090909");
@@ -303,7 +303,7 @@ TEST_F(AnalyticsTest, DayTotalsFollowEveryChangeAndMatchARecount) {
       client()
           .post("/trades", tradeBody(closedTrade("long", "100", "110", "1", "2026-03-02T10:00:00Z")), ann.accessToken)
           .json();
-  TradeSpec twoUnits = closedTrade("long", "100", "", "2", "");
+  TradeShape twoUnits = closedTrade("long", "100", "", "2", "");
   const std::string b = createTrade(ann.accessToken, tradeBody(twoUnits));
   const auto close = [&](const std::string& price, const std::string& at) {
     const json body = {{"price", price}, {"quantity", "1"}, {"fees", "0"}, {"executed_at", at}};

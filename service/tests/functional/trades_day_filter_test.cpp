@@ -16,18 +16,18 @@ std::set<std::string> idsOf(const json& page) {
   return ids;
 }
 
-TradeSpec closedSpec(const std::string& openedAt, const std::string& closedAt) {
-  TradeSpec spec;
-  spec.openedAt = openedAt;
-  spec.exitPrice = "110";
-  spec.closedAt = closedAt;
-  return spec;
+TradeShape closedShape(const std::string& openedAt, const std::string& closedAt) {
+  TradeShape shape;
+  shape.openedAt = openedAt;
+  shape.exitPrice = "110";
+  shape.closedAt = closedAt;
+  return shape;
 }
 
-TradeSpec openSpec(const std::string& openedAt) {
-  TradeSpec spec;
-  spec.openedAt = openedAt;
-  return spec;
+TradeShape openShape(const std::string& openedAt) {
+  TradeShape shape;
+  shape.openedAt = openedAt;
+  return shape;
 }
 
 TEST_F(TradesDayFilterTest, ListsTheTradesStampedOnTheAccountsLocalDayAndAgreesWithTheDailyTotals) {
@@ -35,18 +35,18 @@ TEST_F(TradesDayFilterTest, ListsTheTradesStampedOnTheAccountsLocalDayAndAgreesW
   ASSERT_EQ(client().patch("/settings", {{"timezone", "Europe/Istanbul"}}, ann.accessToken).status, 200);
   // Istanbul is UTC+3: 22:30 UTC on 2 September is 01:30 on 3 September there.
   const std::string lateClose =
-      createTrade(ann.accessToken, tradeBody(closedSpec("2024-08-25T10:00:00Z", "2024-09-02T22:30:00Z")));
-  const std::string openedThatDay = createTrade(ann.accessToken, tradeBody(openSpec("2024-09-03T05:00:00Z")));
+      createTrade(ann.accessToken, tradeBody(closedShape("2024-08-25T10:00:00Z", "2024-09-02T22:30:00Z")));
+  const std::string openedThatDay = createTrade(ann.accessToken, tradeBody(openShape("2024-09-03T05:00:00Z")));
   const std::string closedAtLocalMidnight =
-      createTrade(ann.accessToken, tradeBody(closedSpec("2024-09-01T10:00:00Z", "2024-09-02T21:00:00Z")));
+      createTrade(ann.accessToken, tradeBody(closedShape("2024-09-01T10:00:00Z", "2024-09-02T21:00:00Z")));
   // Opened on the day but closed on the next one: the closing time decides.
-  createTrade(ann.accessToken, tradeBody(closedSpec("2024-09-02T21:30:00Z", "2024-09-04T10:00:00Z")));
-  createTrade(ann.accessToken, tradeBody(closedSpec("2024-09-02T10:00:00Z", "2024-09-02T20:59:59Z")));
+  createTrade(ann.accessToken, tradeBody(closedShape("2024-09-02T21:30:00Z", "2024-09-04T10:00:00Z")));
+  createTrade(ann.accessToken, tradeBody(closedShape("2024-09-02T10:00:00Z", "2024-09-02T20:59:59Z")));
   const std::string deleted =
-      createTrade(ann.accessToken, tradeBody(closedSpec("2024-09-03T06:00:00Z", "2024-09-03T07:00:00Z")));
+      createTrade(ann.accessToken, tradeBody(closedShape("2024-09-03T06:00:00Z", "2024-09-03T07:00:00Z")));
   ASSERT_EQ(client().del("/trades/" + deleted, ann.accessToken).status, 204);
   const TestUser bob = signUp("bob@example.com");
-  createTrade(bob.accessToken, tradeBody(closedSpec("2024-09-03T06:00:00Z", "2024-09-03T07:00:00Z")));
+  createTrade(bob.accessToken, tradeBody(closedShape("2024-09-03T06:00:00Z", "2024-09-03T07:00:00Z")));
 
   const Reply reply = client().get("/trades?limit=50&date=2024-09-03", ann.accessToken);
   ASSERT_EQ(reply.status, 200) << reply.body;
@@ -68,12 +68,12 @@ TEST_F(TradesDayFilterTest, PagesThroughADayLikeThePlainList) {
   std::set<std::string> onTheDay;
   for (int i = 0; i < 60; ++i) {
     const std::string minute = (i < 10 ? "0" : "") + std::to_string(i);
-    onTheDay.insert(createTrade(
-        ann.accessToken, tradeBody(closedSpec("2024-01-" + std::string(i < 30 ? "10" : "20") + "T08:" + minute + ":00Z",
-                                              "2024-03-05T12:" + minute + ":00Z"))));
+    onTheDay.insert(createTrade(ann.accessToken, tradeBody(closedShape("2024-01-" + std::string(i < 30 ? "10" : "20") +
+                                                                           "T08:" + minute + ":00Z",
+                                                                       "2024-03-05T12:" + minute + ":00Z"))));
   }
   for (int i = 0; i < 30; ++i)
-    createTrade(ann.accessToken, tradeBody(closedSpec("2024-01-15T09:00:00Z", "2024-03-06T00:00:00Z")));
+    createTrade(ann.accessToken, tradeBody(closedShape("2024-01-15T09:00:00Z", "2024-03-06T00:00:00Z")));
 
   std::vector<std::string> seen;
   std::vector<std::size_t> sizes;
@@ -95,12 +95,14 @@ TEST_F(TradesDayFilterTest, PagesThroughADayLikeThePlainList) {
 
 TEST_F(TradesDayFilterTest, RefusesADateThatIsNotARealDay) {
   const TestUser ann = signUp("ann@example.com");
-  createTrade(ann.accessToken, tradeBody(closedSpec("2024-02-28T10:00:00Z", "2024-02-29T10:00:00Z")));
+  createTrade(ann.accessToken, tradeBody(closedShape("2024-02-28T10:00:00Z", "2024-02-29T10:00:00Z")));
   for (const std::string value :
        {"2024-13-45", "2023-02-29", "02-09-2024", "today", "", "2024-9-3", "2024-09-03T00:00:00Z"}) {
     const Reply reply = client().get("/trades?date=" + value, ann.accessToken);
     EXPECT_EQ(reply.status, 422) << value << " " << reply.body;
-    if (reply.status == 422) EXPECT_EQ(reply.json()["errors"][0]["field"], "date") << value;
+    if (reply.status == 422) {
+      EXPECT_EQ(reply.json()["errors"][0]["field"], "date") << value;
+    }
   }
   const Reply leapDay = client().get("/trades?date=2024-02-29", ann.accessToken);
   ASSERT_EQ(leapDay.status, 200) << leapDay.body;

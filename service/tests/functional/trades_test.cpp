@@ -104,6 +104,43 @@ TEST_F(TradesTest, RefusedCreatesAnswerWithTheFieldAndStoreNothing) {
   EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trade_legs"), 0);
 }
 
+TEST_F(TradesTest, RefusedInputIsOneStatusPerKindWithTheFirstProblemOfThatKind) {
+  const TestUser ann = signUp("ann@example.com");
+  const json created = client().post("/trades", openTrade(), ann.accessToken).json();
+  const std::string trade = "/trades/" + created["id"].get<std::string>();
+  const std::string entryLeg = created["legs"][0]["id"];
+  const struct {
+    std::string path;
+    json body;
+    int status;
+    std::string detail;
+  } cases[] = {
+      // Missing members come first, but a wrong type makes the body malformed.
+      {"/trades", {{"side", 5}}, 400, "side must be text"},
+      {trade,
+       {{"legs", json::array({{{"id", "no-such-leg"}}, {{"id", entryLeg}, {"price", true}}})}},
+       400,
+       "legs[1].price must be a number written as text"},
+      {trade,
+       {{"legs", json::array({{{"id", entryLeg}}, {{"id", "no-such-leg"}}})}},
+       404,
+       "legs[1].id is not a leg of this trade"},
+      {trade + "/close",
+       {{"price", "1"}, {"quantity", "0.4"}, {"executed_at", "2026-06-28T10:00:00Z"}},
+       422,
+       "quantity must not exceed the open quantity of 0.3"},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = c.path.ends_with("/close") || c.path == "/trades"
+                            ? client().post(c.path, c.body, ann.accessToken)
+                            : client().patch(c.path, c.body, ann.accessToken);
+    EXPECT_EQ(reply.status, c.status) << c.body.dump() << " " << reply.body;
+    EXPECT_EQ(reply.json()["detail"], c.detail) << c.body.dump();
+    EXPECT_EQ(reply.json().contains("errors"), c.status == 422) << "only broken rules list every problem";
+  }
+  EXPECT_EQ(client().get(trade, ann.accessToken).json(), created);
+}
+
 TEST_F(TradesTest, PatchChangesOnlyGivenKeysAndRecomputesFromCorrectedLegs) {
   const TestUser ann = signUp("ann@example.com");
   const json emotions = client().get("/emotions", ann.accessToken).json();
@@ -185,10 +222,10 @@ TEST_F(TradesTest, PagesWalkEveryTradeOnceNewestFirstEvenWhileTradesAreAdded) {
   const TestUser ann = signUp("ann@example.com");
   std::set<std::string> created;
   for (int i = 0; i < 120; ++i) {
-    TradeSpec spec;
+    TradeShape shape;
     // Three trades share each opening time, so ids must break the ties.
-    spec.openedAt = "2026-01-01T00:" + std::string(i / 3 < 10 ? "0" : "") + std::to_string(i / 3) + ":00Z";
-    created.insert(createTrade(ann.accessToken, tradeBody(spec)));
+    shape.openedAt = "2026-01-01T00:" + std::string(i / 3 < 10 ? "0" : "") + std::to_string(i / 3) + ":00Z";
+    created.insert(createTrade(ann.accessToken, tradeBody(shape)));
   }
   std::vector<std::string> seen;
   std::vector<std::size_t> sizes;
@@ -201,7 +238,7 @@ TEST_F(TradesTest, PagesWalkEveryTradeOnceNewestFirstEvenWhileTradesAreAdded) {
     sizes.push_back(body["data"].size());
     EXPECT_EQ(body["data"][0].contains("legs"), false);
     // A trade opened later than everything listed arrives between pages.
-    TradeSpec newer;
+    TradeShape newer;
     newer.openedAt = "2026-02-01T00:00:00Z";
     createTrade(ann.accessToken, tradeBody(newer));
     if (!body["pagination"]["has_more"].get<bool>()) {

@@ -17,10 +17,10 @@ std::vector<std::string> ids(const Reply& reply) {
 TEST_F(TrashTest, DeletedTradeLeavesTheListsAndComesBackWhenRestored) {
   restartAt("2026-03-10T12:00:00Z");
   const TestUser ann = signUp("ann@example.com");
-  TradeSpec closed;
+  TradeShape closed;
   closed.exitPrice = "110";
   const std::string first = createTrade(ann.accessToken, tradeBody(closed));
-  const std::string second = createTrade(ann.accessToken, tradeBody(TradeSpec{}));
+  const std::string second = createTrade(ann.accessToken, tradeBody(TradeShape{}));
   ASSERT_EQ(client().get("/analytics/summary", ann.accessToken).json()["total_pnl"], "10");
 
   EXPECT_EQ(client().del("/trades/" + first, ann.accessToken).status, 204);
@@ -57,7 +57,7 @@ TEST_F(TrashTest, TrashListsMostRecentlyDeletedFirstUpToTheLimit) {
   std::vector<std::string> deleted;
   for (int day = 1; day <= 3; ++day) {
     restartAt("2026-03-0" + std::to_string(day) + "T12:00:00Z");
-    const std::string id = createTrade(ann.accessToken, tradeBody(TradeSpec{}));
+    const std::string id = createTrade(ann.accessToken, tradeBody(TradeShape{}));
     ASSERT_EQ(client().del("/trades/" + id, ann.accessToken).status, 204);
     deleted.insert(deleted.begin(), id);
   }
@@ -70,22 +70,24 @@ TEST_F(TrashTest, TrashListsMostRecentlyDeletedFirstUpToTheLimit) {
 TEST_F(TrashTest, TradesDeletedMoreThanThirtyDaysAgoArePurgedAtStart) {
   restartAt("2026-03-01T12:00:00Z");
   const TestUser ann = signUp("ann@example.com");
-  const std::string old = createTrade(ann.accessToken, tradeBody(TradeSpec{}));
+  const std::string old = createTrade(ann.accessToken, tradeBody(TradeShape{}));
   ASSERT_EQ(client().del("/trades/" + old, ann.accessToken).status, 204);
   restartAt("2026-03-20T12:00:00Z");
-  const std::string recent = createTrade(ann.accessToken, tradeBody(TradeSpec{}));
+  const std::string recent = createTrade(ann.accessToken, tradeBody(TradeShape{}));
   ASSERT_EQ(client().del("/trades/" + recent, ann.accessToken).status, 204);
 
-  // 30 days after the first deletion both are still kept.
+  // 30 days after the first deletion both are still kept. The session of the first
+  // day has ended by then: a session lasts 30 days as well.
   restartAt("2026-03-31T12:00:00Z");
-  EXPECT_EQ(ids(client().get("/trades/trash", ann.accessToken)), (std::vector<std::string>{recent, old}));
+  const std::string token = signIn(ann);
+  EXPECT_EQ(ids(client().get("/trades/trash", token)), (std::vector<std::string>{recent, old}));
   EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trades"), 2);
 
   restartAt("2026-03-31T12:00:01Z");
-  EXPECT_EQ(ids(client().get("/trades/trash", ann.accessToken)), std::vector<std::string>{recent});
+  EXPECT_EQ(ids(client().get("/trades/trash", token)), std::vector<std::string>{recent});
   EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trades"), 1);
   EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trade_legs"), 1);
-  EXPECT_EQ(client().post("/trades/" + old + "/restore", json::object(), ann.accessToken).status, 404);
+  EXPECT_EQ(client().post("/trades/" + old + "/restore", json::object(), token).status, 404);
 }
 
 TEST_F(TrashTest, RefusesToStartWithABadTestClock) {

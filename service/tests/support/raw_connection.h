@@ -16,7 +16,6 @@ class RawConnection {
   RawConnection& operator=(const RawConnection&) = delete;
   RawConnection(RawConnection&& other) noexcept;
 
-  bool connected() const { return fd_ >= 0; }
   // Sends everything; false when the peer closed or reset the connection.
   bool send(const std::string& bytes);
   // Reads until one whole HTTP reply (head and Content-Length body) is in, the

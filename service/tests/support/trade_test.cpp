@@ -4,23 +4,23 @@
 
 namespace keldran::testing {
 
-nlohmann::json tradeBody(const TradeSpec& spec) {
+nlohmann::json tradeBody(const TradeShape& shape) {
   nlohmann::json legs = nlohmann::json::array();
   legs.push_back({{"leg_type", "entry"},
-                  {"price", spec.entryPrice},
-                  {"quantity", spec.quantity},
-                  {"fees", spec.fees},
-                  {"executed_at", spec.openedAt}});
-  if (!spec.exitPrice.empty()) {
+                  {"price", shape.entryPrice},
+                  {"quantity", shape.quantity},
+                  {"fees", shape.fees},
+                  {"executed_at", shape.openedAt}});
+  if (!shape.exitPrice.empty()) {
     legs.push_back({{"leg_type", "exit"},
-                    {"price", spec.exitPrice},
-                    {"quantity", spec.quantity},
-                    {"fees", spec.fees},
-                    {"executed_at", spec.closedAt}});
+                    {"price", shape.exitPrice},
+                    {"quantity", shape.quantity},
+                    {"fees", shape.fees},
+                    {"executed_at", shape.closedAt}});
   }
   return {{"market_type", "futures"},
-          {"side", spec.side},
-          {"symbol", spec.symbol},
+          {"side", shape.side},
+          {"symbol", shape.symbol},
           {"exchange", "Binance"},
           {"legs", std::move(legs)}};
 }
@@ -29,8 +29,10 @@ void TradeTest::restartAt(const std::string& now) {
   clockedClient_.reset();
   clockedServer_.reset();
   stopServer();
+  std::vector<std::string> arguments = baseArguments();
+  for (const std::string& argument : extraArguments()) arguments.push_back(argument);
   clockedServer_ =
-      std::make_unique<ServerProcess>(baseArguments(), std::map<std::string, std::string>{{"KELDRAN_TEST_NOW", now}});
+      std::make_unique<ServerProcess>(arguments, std::map<std::string, std::string>{{"KELDRAN_TEST_NOW", now}});
   const auto listening = clockedServer_->waitUntilListening();
   ASSERT_TRUE(listening) << "keldran-server did not start:\n" << clockedServer_->log();
   clockedClient_ = std::make_unique<ApiClient>(*listening);
@@ -44,6 +46,12 @@ TestUser TradeTest::signUp(const std::string& email) {
   if (reply.status != 201) return TestUser{email, password, "", ""};
   const nlohmann::json tokens = reply.json()["tokens"];
   return TestUser{email, password, tokens["access_token"], tokens["refresh_token"]};
+}
+
+std::string TradeTest::signIn(const TestUser& user) {
+  const Reply reply = client().post("/auth/login", {{"email", user.email}, {"password", user.password}});
+  EXPECT_EQ(reply.status, 200) << reply.body;
+  return reply.status == 200 ? reply.json()["tokens"]["access_token"].get<std::string>() : std::string();
 }
 
 std::string TradeTest::createTrade(const std::string& token, const nlohmann::json& body) {

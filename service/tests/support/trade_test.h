@@ -9,7 +9,7 @@
 namespace keldran::testing {
 
 // A closed or open trade body in the form the interface sends, for building fixtures.
-struct TradeSpec {
+struct TradeShape {
   std::string side = "long";
   std::string symbol = "BTC/USDT";
   std::string entryPrice = "100";
@@ -20,7 +20,7 @@ struct TradeSpec {
   std::string fees = "0";
 };
 
-nlohmann::json tradeBody(const TradeSpec& spec);
+nlohmann::json tradeBody(const TradeShape& shape);
 
 // Service tests about trades: creating them through the API, and restarting the
 // server with its clock fixed at a given instant (KELDRAN_TEST_NOW).
@@ -29,13 +29,15 @@ class TradeTest : public ServiceTest {
   // The client of the server started last, by SetUp or restartAt.
   ApiClient& client() { return clockedClient_ ? *clockedClient_ : api(); }
 
-  // Stops the running server and starts another on the same database whose clock
-  // stands still at `now`.
+  // Stops the running server and starts another, with the same arguments, on the
+  // same database whose clock stands still at `now`.
   void restartAt(const std::string& now);
 
   // Registers an account through client(); the base class's registerUser talks to
   // the first server only.
   TestUser signUp(const std::string& email);
+  // Signs `user` in again through client() and returns the new access token.
+  std::string signIn(const TestUser& user);
 
   // POSTs the trade and returns its id; fails the test unless it was created.
   std::string createTrade(const std::string& token, const nlohmann::json& body);

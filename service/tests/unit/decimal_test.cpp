@@ -67,7 +67,7 @@ TEST(DecimalTest, ComparesByValue) {
   EXPECT_GT(dec("0.00000001"), Decimal());
   EXPECT_EQ(dec("-3").abs(), dec("3"));
   EXPECT_EQ(dec("-0.5").sign(), -1);
-  EXPECT_TRUE(dec("0.000").isZero());
+  EXPECT_EQ(dec("0.000").sign(), 0);
   EXPECT_EQ(dec("-12.25").toNumber(), -12.25);
   EXPECT_EQ((dec("1") / dec("3")).toNumber(4), 0.3333);
   EXPECT_EQ((dec("-2") / dec("3")).toNumber(), -0.66666667);

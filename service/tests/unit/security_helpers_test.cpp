@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "domain/attempt_window.h"
@@ -48,31 +49,48 @@ TEST(UuidTest, Version7AndInCreationOrder) {
   }
 }
 
+// Counts in a map, as the database keeps them in a table.
+class MapAttemptStore : public AttemptStore {
+ public:
+  void update(const std::string& key, const Change& change) override {
+    const auto found = counts_.find(key);
+    const auto next = change(found == counts_.end() ? std::nullopt : std::optional(found->second));
+    if (next)
+      counts_[key] = *next;
+    else if (found != counts_.end())
+      counts_.erase(found);
+  }
+
+ private:
+  std::map<std::string, AttemptCount> counts_;
+};
+
+// An instant `offset` after a fixed start.
+EpochMillis at(std::chrono::milliseconds offset) { return 1'800'000'000'000 + offset.count(); }
+
 TEST(AttemptWindowTest, RefusesAfterTheLimitUntilTheWindowEnds) {
   using namespace std::chrono_literals;
-  AttemptWindow window(3, 60s);
-  const auto start = AttemptWindow::Clock::time_point() + 1h;
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(window.tryAttempt("ann", start + std::chrono::seconds(i)));
-  EXPECT_EQ(window.tryAttempt("ann", start + 10s), 50s);
-  EXPECT_EQ(window.tryAttempt("ann", start + 59500ms), 1s) << "refused attempts do not stretch the window";
-  EXPECT_FALSE(window.tryAttempt("bob", start + 10s));
-  EXPECT_FALSE(window.tryAttempt("ann", start + 60s)) << "a new window opens";
-  EXPECT_FALSE(window.tryAttempt("ann", start + 61s));
+  AttemptWindow window(3, 60s, std::make_shared<MapAttemptStore>(), "login");
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(window.tryAttempt("ann", at(std::chrono::seconds(i))));
+  EXPECT_EQ(window.tryAttempt("ann", at(10s)), 50s);
+  EXPECT_EQ(window.tryAttempt("ann", at(59500ms)), 1s) << "refused attempts do not stretch the window";
+  EXPECT_FALSE(window.tryAttempt("bob", at(10s)));
+  EXPECT_FALSE(window.tryAttempt("ann", at(60s))) << "a new window opens";
+  EXPECT_FALSE(window.tryAttempt("ann", at(61s)));
 }
 
 TEST(AttemptWindowTest, AForgivenAttemptNoLongerCounts) {
   using namespace std::chrono_literals;
-  AttemptWindow window(2, 60s);
-  const auto start = AttemptWindow::Clock::time_point() + 1h;
-  EXPECT_FALSE(window.tryAttempt("ann", start));
-  EXPECT_FALSE(window.tryAttempt("ann", start + 1s));
+  AttemptWindow window(2, 60s, std::make_shared<MapAttemptStore>(), "login");
+  EXPECT_FALSE(window.tryAttempt("ann", at(0s)));
+  EXPECT_FALSE(window.tryAttempt("ann", at(1s)));
   window.forgive("ann");
-  EXPECT_FALSE(window.tryAttempt("ann", start + 2s));
-  EXPECT_EQ(window.tryAttempt("ann", start + 3s), 57s);
+  EXPECT_FALSE(window.tryAttempt("ann", at(2s)));
+  EXPECT_EQ(window.tryAttempt("ann", at(3s)), 57s);
   window.forgive("nobody");
-  EXPECT_FALSE(window.tryAttempt("nobody", start + 3s)) << "forgiving an unknown key gives it nothing extra";
-  EXPECT_FALSE(window.tryAttempt("nobody", start + 3s));
-  EXPECT_TRUE(window.tryAttempt("nobody", start + 3s));
+  EXPECT_FALSE(window.tryAttempt("nobody", at(3s))) << "forgiving an unknown key gives it nothing extra";
+  EXPECT_FALSE(window.tryAttempt("nobody", at(3s)));
+  EXPECT_TRUE(window.tryAttempt("nobody", at(3s)));
 }
 
 }  // namespace

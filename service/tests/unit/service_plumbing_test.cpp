@@ -92,6 +92,18 @@ TEST(OptionsTest, LocalhostMeansBothLoopbackAddresses) {
   EXPECT_FALSE(app::isLoopback({"192.168.1.5", 1}));
 }
 
+TEST(OptionsTest, TheTestClockIsReadFromTheEnvironmentAndCheckedAtStart) {
+  EXPECT_FALSE(parseInvocation({}, {}, 1)->options.fixedNow) << "the system clock unless fixed";
+  const auto fixed = parseInvocation({}, {{"KELDRAN_TEST_NOW", "2026-03-10T12:00:00Z"}}, 1);
+  ASSERT_TRUE(fixed) << fixed.error();
+  EXPECT_EQ(fixed->options.fixedNow, 1773144000000);
+  for (const char* bad : {"next tuesday", "2026-02-30T00:00:00Z"}) {
+    const auto refused = parseInvocation({}, {{"KELDRAN_TEST_NOW", bad}}, 1);
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_NE(refused.error().find("KELDRAN_TEST_NOW"), std::string::npos) << refused.error();
+  }
+}
+
 TEST(OptionsTest, HelpAndVersionWinOverEverythingElse) {
   EXPECT_EQ(parseInvocation({"--threads", "1", "--help"}, {}, 1)->action, app::Action::ShowHelp);
   EXPECT_EQ(parseInvocation({"--version"}, {{"KELDRAN_THREADS", "x"}}, 1)->action, app::Action::ShowVersion);
@@ -145,6 +157,32 @@ TEST(ProblemTest, ValidationProblemsNameTheFirstField) {
   EXPECT_EQ(body["detail"], "legs[1].price must be a number greater than 0");
   EXPECT_EQ(body["errors"].size(), 2u);
   EXPECT_EQ(body["title"], "Unprocessable Entity");
+}
+
+TEST(ProblemTest, RefusedInputTakesTheStatusOfItsWorstKindAndNamesItsFirstProblem) {
+  const struct {
+    bool wrongType;
+    bool notFound;
+    int status;
+    std::string detail;
+    std::size_t listed;
+  } cases[] = {
+      {true, true, 400, "legs[0].price must be a number written as text", 0},
+      {false, true, 404, "legs[1].id is not a leg of this trade", 0},
+      {false, false, 422, "symbol is required", 2},
+  };
+  for (const auto& c : cases) {
+    Problems problems;
+    problems.invalid("symbol", "is required");
+    if (c.notFound) problems.notFound("legs[1].id", "is not a leg of this trade");
+    problems.invalid("exchange", "is required");
+    if (c.wrongType) problems.wrongType("legs[0].price", "must be a number written as text");
+    const auto body = nlohmann::json::parse(http::problemResponse(http::refused(problems.take())).body);
+    EXPECT_EQ(body["status"], c.status);
+    EXPECT_EQ(body["detail"], c.detail);
+    EXPECT_EQ(body.value("errors", nlohmann::json::array()).size(), c.listed) << c.detail;
+    EXPECT_FALSE(problems.any()) << "taking the problems leaves none behind";
+  }
 }
 
 TEST(ConnectionUrlTest, PostgresqlUrlsBecomeKeywordStrings) {

@@ -66,8 +66,6 @@ TEST(TradeRequestTest, AcceptsWhatTheCsvImportSends) {
 
 TEST(TradeRequestTest, RefusesBrokenRulesWithTheFieldAndAReadableMessage) {
   using P = json::json_pointer;
-  std::vector<std::string> manyTags;
-  for (int i = 0; i < 21; ++i) manyTags.push_back(i % 2 ? "tag-a" : "tag-b");
   json exitAboveEntry = validBody();
   exitAboveEntry["legs"][1]["quantity"] = "0.2";
   json onlyExit = validBody();
@@ -172,7 +170,7 @@ TEST(TradeRequestTest, KeepsWhatTheRulesAllow) {
   EXPECT_EQ(fields->tagIds, (std::vector<std::string>{"tag-a", "tag-b"}));
   EXPECT_EQ(fields->chartLinks.size(), 3u);
   EXPECT_FALSE(fields->legs[1].plannedSl);
-  EXPECT_TRUE(fields->legs[0].fees.isZero());
+  EXPECT_EQ(fields->legs[0].fees, Decimal());
   EXPECT_EQ(fields->side, "short");
 }
 

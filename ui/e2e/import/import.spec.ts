@@ -55,23 +55,40 @@ test('an import refused at row 2 names the row and, pressed again, creates no du
   service,
   account,
 }) => {
-  await chooseCsv(page, 'symbol,side,price,quantity\nSOL/USDT,long,150,3\nADA/USDT,long,-1,10\nXRP/USDT,short,0.5,100');
+  // Row 2 is refused; the rows after it fill the window of creations in flight beside it.
+  const symbols = Array.from({ length: 12 }, (_, i) => `R${i + 1}/USDT`);
+  const lines = symbols.map((symbol, i) => `${symbol},long,${i === 1 ? -1 : 10 + i},3`);
+  await chooseCsv(page, ['symbol,side,price,quantity', ...lines].join('\n'));
+  const posted: string[] = [];
+  page.on('request', (request) => {
+    if (request.method() === 'POST' && request.url().endsWith('/trades'))
+      posted.push((request.postDataJSON() as { symbol: string }).symbol);
+  });
   const importButton = page.getByRole('button', { name: 'Import mapped rows' });
   await importButton.click();
 
   const alert = page.getByRole('alert');
   await expect(alert).toContainText('Row 2 was refused:');
-  await expect(alert).toContainText('Already imported: 1. Importing again continues from row 2.');
   await expect(page.getByText('Import failed — check CSV format')).toBeVisible();
+  const firstRun = (await storedTrades(service, account)).map((trade) => trade.symbol);
+  expect(firstRun).toContain('R1/USDT');
+  expect(firstRun).not.toContain('R2/USDT');
+  expect(new Set(firstRun).size).toBe(firstRun.length);
+  await expect(alert).toContainText(`Already imported: ${firstRun.length}. Importing again continues from row 2.`);
 
-  const resent = page.waitForResponse(
-    (reply) => reply.request().method() === 'POST' && reply.url().endsWith('/trades'),
-  );
+  posted.length = 0;
+  const refusedAgain = page.waitForResponse((reply) => reply.request().method() === 'POST' && reply.status() === 422);
   await importButton.click();
-  expect((await resent).status()).toBe(422);
+  await refusedAgain;
+  await expect(importButton).toBeEnabled();
   await expect(alert).toContainText('Row 2 was refused:');
-  const symbols = (await storedTrades(service, account)).map((trade) => trade.symbol);
-  expect(symbols).toEqual(['SOL/USDT']);
+  // The second press starts with row 2 and sends none of the rows already created.
+  expect(posted[0]).toBe('R2/USDT');
+  expect(posted.filter((symbol) => firstRun.includes(symbol))).toEqual([]);
+  const secondRun = (await storedTrades(service, account)).map((trade) => trade.symbol);
+  expect(secondRun.filter((symbol) => symbol === 'R1/USDT')).toHaveLength(1);
+  expect(new Set(secondRun).size).toBe(secondRun.length);
+  await expect(alert).toContainText(`Already imported: ${secondRun.length}.`);
 });
 
 test('the export writes every trade, far beyond 200, and the file reads back whole', async ({

@@ -2,9 +2,13 @@
 // moment after the click; released at once, the file would arrive empty or not at all.
 const kReleaseDelayMs = 30_000;
 
-/** Hands `text` to the web view as a CSV download named `name`, then releases the in-memory file. */
-export function downloadTextFile(name: string, text: string): void {
-  const url = URL.createObjectURL(new Blob([text], { type: 'text/csv;charset=utf-8' }));
+/** The media type of every file the journal saves. */
+export const CSV_FILE_TYPE = 'text/csv;charset=utf-8';
+
+/** Hands `content` to the web view as a CSV download named `name`, then releases the in-memory file. */
+export function downloadTextFile(name: string, content: string | Blob): void {
+  const file = typeof content === 'string' ? new Blob([content], { type: CSV_FILE_TYPE }) : content;
+  const url = URL.createObjectURL(file);
   const link = document.createElement('a');
   link.href = url;
   link.download = name;

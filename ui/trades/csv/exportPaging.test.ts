@@ -1,7 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import type { Trade, TradeListReply } from '../../api/trades';
 import { splitCsvLine, splitCsvRecords } from './csvText';
+import { tradesToCsv } from './exportCsv';
 import { exportAllTradesCsv, type TradePageReader } from './exportPaging';
+
+/** Runs the export into a string: the text of the file it writes, and the count it returns. */
+async function exportToText(readPage: TradePageReader, onProgress?: (written: number) => void) {
+  const pieces: string[] = [];
+  const count = await exportAllTradesCsv(readPage, (piece) => pieces.push(piece), onProgress);
+  return { text: pieces.join(''), count };
+}
 
 function storedTrades(count: number): Trade[] {
   return Array.from({ length: count }, (_, i) => ({
@@ -37,7 +45,8 @@ describe('exportAllTradesCsv', () => {
     const trades = storedTrades(450);
     const { readPage, calls } = pagedService(trades);
     const progress: number[] = [];
-    const { text, count } = await exportAllTradesCsv(readPage, (done) => progress.push(done));
+    const { text, count } = await exportToText(readPage, (done) => progress.push(done));
+    expect(text).toBe(tradesToCsv(trades));
     const { records } = splitCsvRecords(text);
     expect(count).toBe(450);
     expect(records).toHaveLength(451);
@@ -53,7 +62,7 @@ describe('exportAllTradesCsv', () => {
   });
 
   it('writes the header alone for an empty journal', async () => {
-    const { text, count } = await exportAllTradesCsv(pagedService([]).readPage);
+    const { text, count } = await exportToText(pagedService([]).readPage);
     expect([text, count]).toEqual(['symbol,side,market_type,exchange,status,pnl,opened_at,closed_at,journal', 0]);
   });
 
@@ -62,7 +71,7 @@ describe('exportAllTradesCsv', () => {
     ['has no data', { pagination: { has_more: false } }],
   ])('stops after one page that %s', async (_case, reply) => {
     let calls = 0;
-    const { count } = await exportAllTradesCsv(async () => {
+    const { count } = await exportToText(async () => {
       calls++;
       return reply ?? {};
     });
@@ -84,6 +93,27 @@ describe('exportAllTradesCsv', () => {
       async () => ({ data: storedTrades(1), pagination: { has_more: true, next_cursor: 'again' } }),
     ],
   ])('fails as a whole when %s', async (_case, readPage) => {
-    await expect(exportAllTradesCsv(readPage)).rejects.toThrow();
+    await expect(exportToText(readPage)).rejects.toThrow();
+  });
+
+  it('asks for the next page before writing the one in hand', async () => {
+    const { readPage } = pagedService(storedTrades(250));
+    const events: string[] = [];
+    await exportAllTradesCsv(
+      async (limit, cursor) => {
+        events.push(`read ${cursor ?? 0}`);
+        return readPage(limit, cursor);
+      },
+      (piece) => events.push(piece.startsWith('\n') ? 'write page' : 'write header'),
+    );
+    expect(events).toEqual([
+      'read 0',
+      'write header',
+      'read 100',
+      'write page',
+      'read 200',
+      'write page',
+      'write page',
+    ]);
   });
 });

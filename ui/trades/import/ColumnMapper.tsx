@@ -35,7 +35,7 @@ function StoppedNote({ stopped }: { stopped: StoppedImport }) {
           : t('import.rowRefused', { row: stopped.rowNumber, message: stopped.message })}
       </p>
       <p className="text-text-secondary">
-        {t('import.resumeHint', { count: stopped.imported, row: stopped.rowNumber })}
+        {t('import.resumeHint', { count: stopped.createdRows.size, row: stopped.rowNumber })}
       </p>
     </div>
   );

@@ -115,24 +115,35 @@ describe('ImportPage', () => {
     expect(bumpTrades).toHaveBeenCalledTimes(1);
   });
 
-  it('stops at a refused row, names it with the service message, and a second press sends only the rest', async () => {
+  it('names a refused row with the service message, and a second press sends only the rows not yet created', async () => {
     const sent = journalService();
     const { user } = renderPage();
-    await chooseFile(user, 'symbol,price,quantity\nBTC/USDT,1,1\nBAD/USDT,2,2\nETH/USDT,3,3');
+    await chooseFile(
+      user,
+      'symbol,price,quantity,alt\nBTC/USDT,1,1,BTC/USDT\nBAD/USDT,2,2,ADA/USDT\nETH/USDT,3,3,ETH/USDT',
+    );
     await user.click(screen.getByRole('button', { name: 'Import mapped rows' }));
 
+    // Row 3 was already on its way when row 2 was refused; it is created and counted.
     const alert = await screen.findByRole('alert');
     expect(alert.textContent).toContain('Row 2 was refused: symbol is not listed on this exchange');
-    expect(alert.textContent).toContain('Already imported: 1. Importing again continues from row 2.');
+    expect(alert.textContent).toContain('Already imported: 2. Importing again continues from row 2.');
     expect(toasts.map((toast) => [toast.message, toast.variant])).toEqual([
       ['Import failed — check CSV format', 'error'],
     ]);
-    expect(createdSymbols(sent)).toEqual(['BTC/USDT', 'BAD/USDT']);
+    expect(createdSymbols(sent)).toEqual(['BTC/USDT', 'BAD/USDT', 'ETH/USDT']);
 
     await user.click(screen.getByRole('button', { name: 'Import mapped rows' }));
     await waitFor(() => expect(toasts).toHaveLength(2));
-    expect(createdSymbols(sent)).toEqual(['BTC/USDT', 'BAD/USDT', 'BAD/USDT']);
-    expect(screen.getByRole('alert').textContent).toContain('Row 2 was refused');
+    expect(createdSymbols(sent)).toEqual(['BTC/USDT', 'BAD/USDT', 'ETH/USDT', 'BAD/USDT']);
+    expect(screen.getByRole('alert').textContent).toContain('Already imported: 2.');
+
+    // Fixed by mapping the symbol to another column, row 2 goes through and the count covers the whole file.
+    await user.selectOptions(screen.getByLabelText('Symbol *'), 'alt');
+    await user.click(screen.getByRole('button', { name: 'Import mapped rows' }));
+    await screen.findByRole('button', { name: 'Choose CSV file' });
+    expect(createdSymbols(sent).slice(4)).toEqual(['ADA/USDT']);
+    expect(toasts.at(-1)?.message).toBe('Imported 3 trades');
   });
 
   it('starts afresh after Cancel', async () => {
@@ -211,7 +222,8 @@ describe('ImportPage', () => {
     await chooseFile(user, 'symbol,price,quantity\nA,1,1\nB,2,2\nC,3,3');
     await user.click(screen.getByRole('button', { name: 'Import mapped rows' }));
     const importing = await screen.findByRole('progressbar', { name: 'Importing trades' });
-    await waitFor(() => expect(within(mapper()).getByText('1 / 3')).toBeTruthy());
+    // A and C are created beside the held row B, and the count says so.
+    await waitFor(() => expect(within(mapper()).getByText('2 / 3')).toBeTruthy());
     expect(importing.getAttribute('aria-valuemax')).toBe('3');
     expect((within(mapper()).getByRole('button', { name: 'Cancel' }) as HTMLButtonElement).disabled).toBe(true);
   });

@@ -3,9 +3,11 @@ import { useTranslation } from 'react-i18next';
 import { getAnalyticsSummary } from '../../api/analytics';
 import { listTrades } from '../../api/trades';
 import { showToast } from '../../frame/toast';
-import { downloadTextFile } from '../csv/downloadTextFile';
+import { CSV_FILE_TYPE, downloadTextFile } from '../csv/downloadTextFile';
 import { exportFileName } from '../csv/exportCsv';
 import { exportAllTradesCsv } from '../csv/exportPaging';
+import { pacedReport } from '../csv/pacedReport';
+import { textFileWriter } from '../csv/textFile';
 
 export type ExportProgress = { done: number; total?: number };
 
@@ -14,6 +16,9 @@ export type CsvExport = {
   progress?: ExportProgress;
   startExport: () => Promise<void>;
 };
+
+// Four steps a second read as smooth; a redraw per page would slow a long export.
+const kProgressIntervalMs = 250;
 
 /** The export: every trade, page after page, saved as one CSV download. */
 export function useCsvExport(): CsvExport {
@@ -32,25 +37,28 @@ export function useCsvExport(): CsvExport {
     let finished = false;
     let done = 0;
     let total: number | undefined;
+    const pace = pacedReport((written: number) => setProgress({ done: written, total }), kProgressIntervalMs);
     void getAnalyticsSummary().then(
       (summary) => {
         if (finished || typeof summary.all_trades !== 'number') return;
         total = summary.all_trades;
-        setProgress({ done, total });
+        pace.report(done);
       },
       () => undefined,
     );
     try {
-      const { text, count } = await exportAllTradesCsv(listTrades, (written) => {
+      const file = textFileWriter();
+      const count = await exportAllTradesCsv(listTrades, file.write, (written) => {
         done = written;
-        setProgress({ done, total });
+        pace.report(done);
       });
-      downloadTextFile(exportFileName(new Date()), text);
+      downloadTextFile(exportFileName(new Date()), file.toBlob(CSV_FILE_TYPE));
       showToast(t('import.exported', { count }), 'success');
     } catch {
       showToast(t('import.exportFailed'), 'error');
     } finally {
       finished = true;
+      pace.stop();
       running.current = false;
       setExporting(false);
       setProgress(undefined);

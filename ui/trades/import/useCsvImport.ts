@@ -6,7 +6,8 @@ import { showToast } from '../../frame/toast';
 import { readCsvHeaders, withoutByteOrderMark } from '../csv/csvText';
 import { autoMapColumns, hasRequiredColumns, type ColumnMapping, type ImportField } from '../csv/importMapping';
 import { parseImportRows, type ParsedImport } from '../csv/importRows';
-import { rowsToSend, sendImportRows, type ImportFailure } from '../csv/importRun';
+import { resumeAfterRun, rowsToSend, sendImportRows, type ImportResume } from '../csv/importRun';
+import { pacedReport, type PacedReport } from '../csv/pacedReport';
 
 type LoadedFile = {
   text: string;
@@ -14,11 +15,8 @@ type LoadedFile = {
   mapping: ColumnMapping;
 };
 
-/** Where an import of the loaded file stopped, so that the next press goes on from there. */
-export type StoppedImport = ImportFailure & {
-  /** Trades created from this file so far. */
-  imported: number;
-};
+/** Where an import of the loaded file stopped: the refused row and the rows created so far, which the next press skips. */
+export type StoppedImport = ImportResume;
 
 export type ImportProgress = { done: number; total: number };
 
@@ -35,19 +33,8 @@ export type CsvImport = {
   startImport: () => Promise<void>;
 };
 
-// Each redraw of the page costs about as much as sending a row; four a second read as smooth
-// and leave the sending at the speed of bare requests.
+// Four steps a second read as smooth and leave the sending at the speed of bare requests.
 const kProgressIntervalMs = 250;
-
-function throttled(report: (done: number) => void): (done: number) => void {
-  let last = 0;
-  return (done) => {
-    const now = performance.now();
-    if (now - last < kProgressIntervalMs) return;
-    last = now;
-    report(done);
-  };
-}
 
 /**
  * The import's state: the loaded file with its column mapping, the run in
@@ -99,31 +86,33 @@ export function useCsvImport(): CsvImport {
     if (!file || !isOnline || running.current) return;
     running.current = true;
     setImporting(true);
+    let pace: PacedReport<number> | undefined;
     try {
       // Parsed again now, so rows without a time take the moment of the import.
-      const rows = rowsToSend(parseImportRows(file.text, file.mapping).rows, stopped?.rowNumber);
+      const rows = rowsToSend(parseImportRows(file.text, file.mapping).rows, stopped?.createdRows);
       if (rows.length === 0) {
         showToast(t('import.importFailed'), 'error');
         return;
       }
       setProgress({ done: 0, total: rows.length });
-      const result = await sendImportRows(
-        rows,
-        createTrade,
-        throttled((done) => setProgress({ done, total: rows.length })),
-      );
-      const imported = (stopped?.imported ?? 0) + result.created;
+      pace = pacedReport((done) => setProgress({ done, total: rows.length }), kProgressIntervalMs);
+      const result = await sendImportRows(rows, createTrade, { onProgress: pace.report });
       // Created trades change every trade-bound screen, whether or not the run completed.
-      if (result.created > 0) bumpTrades();
-      if (result.failure) {
-        setStopped({ ...result.failure, imported });
+      if (result.createdRows.length > 0) bumpTrades();
+      const resume = resumeAfterRun(stopped?.createdRows, result);
+      if (resume) {
+        setStopped(resume);
         showToast(t('import.importFailed'), 'error');
       } else {
         setFile(undefined);
         setStopped(undefined);
-        showToast(t('import.imported', { count: imported }), 'success');
+        showToast(
+          t('import.imported', { count: (stopped?.createdRows.size ?? 0) + result.createdRows.length }),
+          'success',
+        );
       }
     } finally {
+      pace?.stop();
       running.current = false;
       setImporting(false);
       setProgress(undefined);

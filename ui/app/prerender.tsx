@@ -1,0 +1,61 @@
+import { StrictMode } from 'react';
+import { renderToString } from 'react-dom/server';
+import { StaticRouter } from 'react-router';
+import { ACCESS_TOKEN_KEY } from '../api/tokens';
+import { AuthProvider } from '../auth/AuthContext';
+import { FALLBACK_LANGUAGE, LANGUAGES, type Language } from '../i18n/language';
+import { createI18n } from '../i18n/setup';
+import { AppScreens } from './App';
+import { SIGN_IN_LANGUAGE_ATTRIBUTE, keepStartMarkup } from './startMarkup';
+
+// A start with no stored session: nothing is read from or written to the build machine.
+const kEmptyStorage: Storage = {
+  length: 0,
+  clear: () => undefined,
+  getItem: () => null,
+  key: () => null,
+  removeItem: () => undefined,
+  setItem: () => undefined,
+};
+
+/**
+ * The sign-in screen as a signed-out start draws it in `language`. `main` hydrates this
+ * markup with the same tree, so the two must stay alike: StrictMode, the session
+ * provider, a router at /login, the screens.
+ */
+export function renderSignIn(language: Language): string {
+  createI18n(language);
+  const storage = Object.getOwnPropertyDescriptor(globalThis, 'localStorage');
+  Object.defineProperty(globalThis, 'localStorage', { value: kEmptyStorage, configurable: true });
+  try {
+    return renderToString(
+      <StrictMode>
+        <AuthProvider>
+          <StaticRouter location="/login">
+            <AppScreens />
+          </StaticRouter>
+        </AuthProvider>
+      </StrictMode>,
+    );
+  } finally {
+    if (storage) Object.defineProperty(globalThis, 'localStorage', storage);
+    else Reflect.deleteProperty(globalThis, 'localStorage');
+  }
+}
+
+/**
+ * The page document with the sign-in screen drawn into its root, so the first paint need
+ * not wait for the script: the fallback language in the root, every other language in a
+ * template, and the inline script that keeps the right one (or none) before anything paints.
+ */
+export function withSignInScreen(html: string): string {
+  const root = '<div id="root"></div>';
+  if (!html.includes(root)) throw new Error('the page document has no empty root to draw the sign-in screen into');
+  const templates = LANGUAGES.filter((language) => language !== FALLBACK_LANGUAGE).map(
+    (language) => `<template ${SIGN_IN_LANGUAGE_ATTRIBUTE}="${language}">${renderSignIn(language)}</template>`,
+  );
+  const script = `<script>(${keepStartMarkup.toString()})(document, ${JSON.stringify(ACCESS_TOKEN_KEY)});</script>`;
+  return html.replace(root, () =>
+    [`<div id="root">${renderSignIn(FALLBACK_LANGUAGE)}</div>`, ...templates, script].join('\n    '),
+  );
+}

@@ -1,0 +1,175 @@
+import { screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import type { Root } from 'react-dom/client';
+import { act } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ACCESS_TOKEN_KEY, clearTokens } from '../api/tokens';
+import { en } from '../i18n/en';
+import { chooseStartLanguage, type Language } from '../i18n/language';
+import { createI18n } from '../i18n/setup';
+import { tr } from '../i18n/tr';
+import { fakeService } from '../test/fakeService';
+import { withSignInScreen } from './prerender';
+import { startApp } from './start';
+import { keepStartMarkup } from './startMarkup';
+
+// The page body as the build writes it; its inline script is run by hand, as jsdom does
+// not run scripts set through innerHTML.
+const kBuiltBody = withSignInScreen('<body><div id="root"></div></body>').replace(/^<body>|<\/body>$/g, '');
+
+function openPage(path: string, languages: readonly string[]): HTMLElement {
+  history.replaceState(null, '', path);
+  vi.spyOn(navigator, 'languages', 'get').mockReturnValue(languages);
+  document.body.innerHTML = kBuiltBody;
+  keepStartMarkup(document, ACCESS_TOKEN_KEY);
+  const root = document.getElementById('root');
+  if (root === null) throw new Error('no root');
+  return root;
+}
+
+function emailLabel(root: HTMLElement): string | undefined {
+  return root.querySelector('label')?.textContent ?? undefined;
+}
+
+let started: Root | undefined;
+const pageErrors: string[] = [];
+const recordError = (event: ErrorEvent) => pageErrors.push(String(event.error ?? event.message));
+
+beforeEach(() => {
+  clearTokens();
+  pageErrors.length = 0;
+  window.addEventListener('error', recordError);
+});
+
+afterEach(() => {
+  act(() => started?.unmount());
+  started = undefined;
+  window.removeEventListener('error', recordError);
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+  clearTokens();
+  document.body.replaceChildren();
+});
+
+describe('the sign-in screen drawn into the page', () => {
+  it.each<[string, string, readonly string[], string, string]>([
+    ['English at the root address', '/', ['en-US'], en.login.email, '/login'],
+    [
+      'English on the sign-in address, keeping its query',
+      '/login?from=menu',
+      ['en'],
+      en.login.email,
+      '/login?from=menu',
+    ],
+    ['Turkish for a Turkish system', '/', ['tr-TR', 'en'], tr.login.email, '/login'],
+    ['Turkish when the tag is upper case', '/login', ['TR'], tr.login.email, '/login'],
+    ['English when Turkish is only second', '/', ['de-DE', 'tr'], en.login.email, '/login'],
+    ['on a guarded address, moved to /login', '/trades?status=open', ['en'], en.login.email, '/login'],
+  ])('signed out, %s', (_case, path, languages, label, landing) => {
+    const root = openPage(path, languages);
+    expect(emailLabel(root)).toBe(label);
+    expect(root.getAttribute('data-sign-in')).toBe(chooseStartLanguage(languages));
+    expect(location.pathname + location.search).toBe(landing);
+    expect(document.activeElement).toBe(root.querySelector('input[type="email"]'));
+    expect(document.querySelectorAll('template')).toHaveLength(0);
+  });
+
+  it.each<[string, string, string | null]>([
+    ['a stored session', '/dashboard', 'a-token'],
+    ['the reset screen', '/reset-password?token=abc', null],
+    ['the reset screen with a trailing slash', '/reset-password/', null],
+  ])('is cleared for %s, which the script draws itself', (_case, path, token) => {
+    if (token !== null) localStorage.setItem(ACCESS_TOKEN_KEY, token);
+    const root = openPage(path, ['tr-TR']);
+    expect(root.childNodes).toHaveLength(0);
+    expect(root.hasAttribute('data-sign-in')).toBe(false);
+    expect(location.pathname + location.search).toBe(path);
+    expect(document.querySelectorAll('template')).toHaveLength(0);
+  });
+
+  it.each([[['tr']], [['tr-CY', 'en']], [['EN-gb']], [['de', 'tr']], [[]]])(
+    'keeps the language the interface starts in for the system languages %j',
+    (languages) => {
+      const root = openPage('/', languages);
+      expect(root.getAttribute('data-sign-in')).toBe(chooseStartLanguage(languages.length > 0 ? languages : ['en-US']));
+    },
+  );
+
+  it('holds Enter back until the script has taken over, so the page does not reload', () => {
+    const form = openPage('/', ['en']).querySelector('form');
+    const submit = new Event('submit', { cancelable: true });
+    form?.dispatchEvent(submit);
+    expect(submit.defaultPrevented).toBe(true);
+  });
+});
+
+const trader = { email: 'ayse@example.com', display_name: 'Ayşe', plan: 'free' };
+const session = { status: 200, body: { tokens: { access_token: 'a-1', refresh_token: 'r-1' }, user: trader } };
+
+async function start(root: HTMLElement, language: Language): Promise<void> {
+  createI18n(language);
+  // act lets the take-over and its effects finish before the test goes on.
+  await act(async () => {
+    started = await startApp(root, language);
+  });
+}
+
+// Signing in loads the frame's code for the first time, slow on a busy machine.
+describe('the start script taking over', { timeout: 20_000 }, () => {
+  it('keeps the drawn fields and what was typed into them before, then signs in', async () => {
+    const seen = fakeService({ 'POST /auth/login': session, 'GET /health': { status: 200, body: {} } });
+    const user = userEvent.setup();
+    const root = openPage('/', ['en-US']);
+    const email = screen.getByLabelText('Email');
+    await user.keyboard('Ayse@Example.com');
+
+    await start(root, 'en');
+    expect(screen.getByLabelText('Email')).toBe(email);
+    await user.type(screen.getByLabelText('Password'), 'password1{Enter}');
+    await waitFor(() => expect(location.pathname).toBe('/dashboard'));
+    expect(seen.find((request) => request.path === '/auth/login')?.body).toEqual({
+      email: 'ayse@example.com',
+      password: 'password1',
+    });
+    expect(pageErrors).toEqual([]);
+  });
+
+  it('leaves the keyboard in the field the trader moved to before', async () => {
+    const user = userEvent.setup();
+    const root = openPage('/', ['en-US']);
+    await user.click(screen.getByLabelText('Password'));
+    await start(root, 'en');
+    await user.keyboard('password1');
+    expect(screen.getByLabelText('Password')).toHaveProperty('value', 'password1');
+    expect(screen.getByLabelText('Email')).toHaveProperty('value', '');
+  });
+
+  it('opens the sign-up form when its button was pressed before the script ran', async () => {
+    const user = userEvent.setup();
+    const root = openPage('/', ['en-US']);
+    await user.click(screen.getByRole('button', { name: en.login.register }));
+    expect(screen.queryByLabelText(en.login.displayName)).toBeNull();
+    await start(root, 'en');
+    expect(await screen.findByLabelText(en.login.displayName)).toBe(document.activeElement);
+  });
+
+  it('takes over the Turkish screen in Turkish and answers its buttons', async () => {
+    const root = openPage('/', ['tr-TR']);
+    const heading = screen.getByRole('heading');
+    await start(root, 'tr');
+    await userEvent.setup().click(screen.getByRole('button', { name: tr.login.register }));
+    expect(await screen.findByLabelText(tr.login.displayName)).toBe(document.activeElement);
+    expect(screen.getByRole('heading')).toBe(heading);
+    expect(pageErrors).toEqual([]);
+  });
+
+  it('draws from scratch when the drawn screen is not in the language starting', async () => {
+    const root = openPage('/', ['en-US']);
+    const drawnEmail = screen.getByLabelText(en.login.email);
+    await start(root, 'tr');
+    const email = await screen.findByLabelText(tr.login.email);
+    expect(email).not.toBe(drawnEmail);
+    expect(screen.queryByLabelText(en.login.email)).toBeNull();
+    expect(root.hasAttribute('data-sign-in')).toBe(false);
+  });
+});
