@@ -15,8 +15,11 @@
 namespace keldran::app {
 namespace {
 
-// Reads run on the network threads themselves: one per thread asked for (by default a core each).
-std::size_t networkThreadsFor(std::size_t threads) { return threads; }
+// Network threads only parse and write; the handlers run on the pools.
+std::size_t networkThreadsFor(std::size_t threads) { return threads > 2 ? 2 : 1; }
+
+// Reads: one thread per thread asked for (by default a core each).
+std::size_t readThreadsFor(std::size_t threads) { return threads; }
 
 // Changes mostly wait: for the commit that holds them (SQLite commits the changes
 // that arrive meanwhile together, so more of them waiting make larger groups) or for
@@ -34,7 +37,7 @@ std::size_t passwordThreadsFor(std::size_t threads) {
 // A connection for each thread that may hold one, and one for the occasional
 // background task; at most 16, so that several instances fit one PostgreSQL.
 std::size_t connectionsFor(std::size_t threads) {
-  return std::min<std::size_t>(networkThreadsFor(threads) + writeThreadsFor(threads) + passwordThreadsFor(threads) + 1,
+  return std::min<std::size_t>(readThreadsFor(threads) + writeThreadsFor(threads) + passwordThreadsFor(threads) + 1,
                                16);
 }
 
@@ -93,10 +96,10 @@ int runServer(const Options& options) {
   http::Pipeline pipeline(router, options.allowedOrigins, log);
 
   http::HttpServer server(
-      http::ServerConfig{bindAddresses(options.listen), options.listen.port, writeThreadsFor(options.threads),
-                         passwordThreadsFor(options.threads), networkThreadsFor(options.threads),
-                         std::chrono::seconds(10), connectionLimitWithinFiles(database->poolSize(), log),
-                         options.trustedProxies},
+      http::ServerConfig{bindAddresses(options.listen), options.listen.port, readThreadsFor(options.threads),
+                         writeThreadsFor(options.threads), passwordThreadsFor(options.threads),
+                         networkThreadsFor(options.threads), std::chrono::seconds(10),
+                         connectionLimitWithinFiles(database->poolSize(), log), options.trustedProxies},
       pipeline, log);
   try {
     server.start();

@@ -246,6 +246,7 @@ struct HttpServer::Impl {
       : config(std::move(serverConfig)),
         pipeline(requestPipeline),
         log(logger),
+        readers(config.readThreads),
         workers(config.workerThreads),
         passwordWorkers(config.passwordThreads) {}
 
@@ -256,7 +257,7 @@ struct HttpServer::Impl {
       passwordWorkers.post([this, request] { process(request); });
     } else if (method == restinio::http_method_get() || method == restinio::http_method_head() ||
                method == restinio::http_method_options()) {
-      process(request);
+      readers.post([this, request] { process(request); });
     } else {
       workers.post([this, request] { process(request); });
     }
@@ -358,6 +359,7 @@ struct HttpServer::Impl {
   Logger& log;
   asio::io_context io;
   std::vector<std::unique_ptr<RestinioServer>> servers;
+  WorkerPool readers;
   WorkerPool workers;
   WorkerPool passwordWorkers;
   std::atomic<int> inFlight{0};
