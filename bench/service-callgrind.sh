@@ -63,8 +63,12 @@ def total(dump):
             return int(line.split()[1])
     raise SystemExit("no totals in " + dump)
 
+import datetime
+yesterday = (datetime.date.today() - datetime.timedelta(days=1)).isoformat()
 calls = [("GET /health", "/api/v1/health"), ("GET /trades?limit=50", "/api/v1/trades?limit=50"),
-         ("GET /trades?limit=1", "/api/v1/trades?limit=1"), ("GET /analytics/summary", "/api/v1/analytics/summary")]
+         ("GET /trades?limit=1", "/api/v1/trades?limit=1"), ("GET /analytics/summary", "/api/v1/analytics/summary"),
+         ("GET /trades?date=yesterday", "/api/v1/trades?date=" + yesterday),
+         ("GET planned-vs-actual-rr", "/api/v1/analytics/planned-vs-actual-rr?limit=12")]
 print(f"instructions per request (callgrind, {count} requests each)")
 for name, path in calls:
     for _ in range(10):

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The journal service's speed table, on SQLite and on PostgreSQL: for one account holding
 # 10,000 and then 100,000 trades (seeded by keldran-trades-seed),
-#   - sequential keep-alive medians of /health, the page of 50 trades and the summary;
+#   - sequential keep-alive medians of /health, the page of 50 trades, the summary, one
+#     day's trades (?date=yesterday) and the latest planned vs actual R:R with its averages;
 #   - requests/s of the page of 50 with 20 connections (wrk on the same cores);
 #   - mixed traffic (25 % create, 35 % page of 50, 25 % summary, 15 % patch) from 50
 #     connections: p99 and errors;
@@ -39,12 +40,14 @@ results=$tmp/results.jsonl
 
 # Sequential keep-alive medians: measure.py PORT TOKEN COUNT LABEL CALL...
 cat >"$tmp/measure.py" <<'PY'
-import http.client, json, statistics, sys, time
+import datetime, http.client, json, statistics, sys, time
 
 port, token, count, label, names = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5:]
 conn = http.client.HTTPConnection("127.0.0.1", port)
 headers = {"Authorization": "Bearer " + token}
-paths = {"health": "/api/v1/health", "page": "/api/v1/trades?limit=50", "summary": "/api/v1/analytics/summary"}
+yesterday = (datetime.date.today() - datetime.timedelta(days=1)).isoformat()
+paths = {"health": "/api/v1/health", "page": "/api/v1/trades?limit=50", "summary": "/api/v1/analytics/summary",
+         "day": "/api/v1/trades?date=" + yesterday, "rr": "/api/v1/analytics/planned-vs-actual-rr?limit=12"}
 for name in names:
     def call():
         conn.request("GET", paths[name], headers=headers)
@@ -118,14 +121,14 @@ for backend in $backends; do
   echo "== $backend: 10,000 trades" >&2
   prepare "$backend" 10000
   start_server "$db"
-  python3 "$tmp/measure.py" "$port" "$token" "$requests" "$backend/10k" health page summary >>"$results"
+  python3 "$tmp/measure.py" "$port" "$token" "$requests" "$backend/10k" health page summary day rr >>"$results"
   stop_server
 
   echo "== $backend: 100,000 trades" >&2
   prepare "$backend" 100000
   start_server "$db"
   base=http://127.0.0.1:$port
-  python3 "$tmp/measure.py" "$port" "$token" "$requests" "$backend/100k" health page summary >>"$results"
+  python3 "$tmp/measure.py" "$port" "$token" "$requests" "$backend/100k" health page summary day rr >>"$results"
   ids=$(curl -sf "$base/api/v1/trades?limit=100" -H "Authorization: Bearer $token" |
     python3 -c 'import json, sys; print(",".join(json.dumps(t["id"]) for t in json.load(sys.stdin)["data"]))')
 
@@ -189,6 +192,10 @@ lines = [
     ("summary at 10k, sequential median (ms)", lambda b: show(value(b, "10k", "summary_ms"), ".3f")),
     ("summary at 100k, sequential median (ms)", lambda b: show(value(b, "100k", "summary_ms"), ".3f")),
     ("page of 50 at 10k, sequential median (ms)", lambda b: show(value(b, "10k", "page_ms"), ".3f")),
+    ("one day's trades at 10k, sequential median (ms)", lambda b: show(value(b, "10k", "day_ms"), ".3f")),
+    ("one day's trades at 100k, sequential median (ms)", lambda b: show(value(b, "100k", "day_ms"), ".3f")),
+    ("planned vs actual R:R at 10k, sequential median (ms)", lambda b: show(value(b, "10k", "rr_ms"), ".3f")),
+    ("planned vs actual R:R at 100k, sequential median (ms)", lambda b: show(value(b, "100k", "rr_ms"), ".3f")),
 ]
 for name, get in lines:
     print(f"{name:56}" + "".join(f"{get(b):>14}" for b in backends))

@@ -217,9 +217,10 @@ Options (each also read from the environment variable shown):
   --releases DIR            also serve /update/ and /download/ files from DIR (KELDRAN_RELEASES_DIR)
   --reset-delivery MODE     log (default) or direct: how password-reset tokens reach their owner;
                             direct needs a loopback address (KELDRAN_RESET_DELIVERY)
-  --threads N               worker threads (KELDRAN_THREADS; default: the number of cores)
+  --threads N               threads answering reads (KELDRAN_THREADS; default: the number of
+                            cores); changes run on as many, at least 8
   --pool-size N             database connections kept open (KELDRAN_POOL_SIZE; default: one per
-                            thread plus one, at most 16 on PostgreSQL); see the README before
+                            thread plus one, at most 16); see the README before
                             running several instances on one PostgreSQL
   --trusted-proxy RANGE     a load balancer's address or range (10.0.0.0/8) whose X-Forwarded-For
                             names the client; repeatable (KELDRAN_TRUSTED_PROXIES, comma-separated;

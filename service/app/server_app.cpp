@@ -2,6 +2,9 @@
 
 #include <sys/resource.h>
 
+#include <stdexcept>
+#include <thread>
+
 #include "app/jobs.h"
 #include "domain/service_clock.h"
 #include "http/pipeline.h"
@@ -12,17 +15,30 @@
 namespace keldran::app {
 namespace {
 
-// Network threads only parse and write; the handlers run on the workers.
-std::size_t networkThreadsFor(std::size_t workers) { return workers > 2 ? 2 : 1; }
+// Network threads only parse and write; the handlers run on the pools.
+std::size_t networkThreadsFor(std::size_t threads) { return threads > 2 ? 2 : 1; }
+
+// Reads: one thread per thread asked for (by default a core each).
+std::size_t readThreadsFor(std::size_t threads) { return threads; }
+
+// Changes mostly wait: for the commit that holds them (SQLite commits the changes
+// that arrive meanwhile together, so more of them waiting make larger groups) or for
+// a PostgreSQL round trip. Eight is the interface's import window.
+std::size_t writeThreadsFor(std::size_t threads) { return std::max<std::size_t>(threads, 8); }
 
 // Argon2 takes 64 MiB and a core for a good part of a second: at most half the
-// workers' worth run at once.
-std::size_t passwordThreadsFor(std::size_t workers) { return std::max<std::size_t>(workers / 2, 1); }
+// machine's cores hash at once, however many threads were asked for, so that a crowd
+// of logins cannot starve every other call.
+std::size_t passwordThreadsFor(std::size_t threads) {
+  const std::size_t cores = std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
+  return std::max<std::size_t>(std::min(threads, cores) / 2, 1);
+}
 
-// One connection per worker and password thread, and one for the occasional
+// A connection for each thread that may hold one, and one for the occasional
 // background task; at most 16, so that several instances fit one PostgreSQL.
-std::size_t connectionsFor(std::size_t workers) {
-  return std::min<std::size_t>(workers + passwordThreadsFor(workers) + 1, 16);
+std::size_t connectionsFor(std::size_t threads) {
+  return std::min<std::size_t>(readThreadsFor(threads) + writeThreadsFor(threads) + passwordThreadsFor(threads) + 1,
+                               16);
 }
 
 // Raises the soft limit of open files to the hard one and gives how many
@@ -80,10 +96,10 @@ int runServer(const Options& options) {
   http::Pipeline pipeline(router, options.allowedOrigins, log);
 
   http::HttpServer server(
-      http::ServerConfig{bindAddresses(options.listen), options.listen.port, options.threads,
-                         passwordThreadsFor(options.threads), networkThreadsFor(options.threads),
-                         std::chrono::seconds(10), connectionLimitWithinFiles(database->poolSize(), log),
-                         options.trustedProxies},
+      http::ServerConfig{bindAddresses(options.listen), options.listen.port, readThreadsFor(options.threads),
+                         writeThreadsFor(options.threads), passwordThreadsFor(options.threads),
+                         networkThreadsFor(options.threads), std::chrono::seconds(10),
+                         connectionLimitWithinFiles(database->poolSize(), log), options.trustedProxies},
       pipeline, log);
   try {
     server.start();

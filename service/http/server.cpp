@@ -246,13 +246,21 @@ struct HttpServer::Impl {
       : config(std::move(serverConfig)),
         pipeline(requestPipeline),
         log(logger),
+        readers(config.readThreads),
         workers(config.workerThreads),
         passwordWorkers(config.passwordThreads) {}
 
   restinio::request_handling_status_t accept(restinio::request_handle_t request) {
     ++inFlight;
-    auto& pool = hashesPassword(request->header().path()) ? passwordWorkers : workers;
-    pool.post([this, request] { process(request); });
+    const auto method = request->header().method();
+    if (hashesPassword(request->header().path())) {
+      passwordWorkers.post([this, request] { process(request); });
+    } else if (method == restinio::http_method_get() || method == restinio::http_method_head() ||
+               method == restinio::http_method_options()) {
+      readers.post([this, request] { process(request); });
+    } else {
+      workers.post([this, request] { process(request); });
+    }
     return restinio::request_accepted();
   }
 
@@ -351,6 +359,7 @@ struct HttpServer::Impl {
   Logger& log;
   asio::io_context io;
   std::vector<std::unique_ptr<RestinioServer>> servers;
+  WorkerPool readers;
   WorkerPool workers;
   WorkerPool passwordWorkers;
   std::atomic<int> inFlight{0};

@@ -16,9 +16,14 @@ struct ServerConfig {
   std::vector<std::string> addresses;
   // 0 lets the system choose (the first address decides, the others follow).
   unsigned short port = 0;
+  // Threads for the calls that only read (GET, HEAD, OPTIONS), so that reads never queue
+  // behind changes waiting for their commit.
+  std::size_t readThreads = 1;
+  // Threads for the calls that change something (and may wait for a commit).
   std::size_t workerThreads = 1;
   // Threads for the calls that hash passwords (see hashesPassword), apart from the workers.
   std::size_t passwordThreads = 1;
+  // Threads that read requests and write replies; the handlers run on the pools above.
   std::size_t networkThreads = 1;
   std::chrono::seconds drainLimit{10};
   // Connections beyond this wait in the listen queue; kept below the file limit.
@@ -27,8 +32,11 @@ struct ServerConfig {
   std::vector<AddressRange> trustedProxies;
 };
 
-// The HTTP server: network threads parse requests and write replies, worker
-// threads run the pipeline. The only user of the server library.
+// The HTTP server: network threads parse requests, write replies and run the
+// pipeline for reads, which take a fraction of a millisecond and need no hand-off;
+// changes and password checks run on worker threads of their own, where waiting for
+// a commit or hashing holds up no connection but their own. The only user of the
+// server library.
 class HttpServer {
  public:
   HttpServer(ServerConfig config, const Pipeline& pipeline, Logger& log);

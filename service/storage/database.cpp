@@ -95,6 +95,21 @@ void createPrivately(const std::filesystem::path& file) {
   if (fd >= 0) ::close(fd);
 }
 
+// The group's failure for one of its writes. Each write's thread gets an exception of
+// its own: one object rethrown in several threads at once would be shared by them
+// (SOCI's errors build their message on first use).
+std::exception_ptr copyOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const soci::soci_error& failure) {
+    return std::make_exception_ptr(soci::soci_error(failure.get_error_message()));
+  } catch (const std::exception& failure) {
+    return std::make_exception_ptr(std::runtime_error(failure.what()));
+  } catch (...) {
+    return std::make_exception_ptr(std::runtime_error("the write could not be committed"));
+  }
+}
+
 }  // namespace
 
 Transaction::Transaction(Database& database, std::size_t slot, std::unique_lock<std::mutex> writeLock)
@@ -215,6 +230,74 @@ void Database::migrate() {
     }
     tx.commit();
     schemaVersion_ = migration.version;
+  }
+}
+
+// One write of a group: its work, and how it ended once the group is done.
+struct Database::GroupedWrite {
+  const std::function<void(Transaction&)>* work;
+  std::exception_ptr error;
+  bool done = false;
+};
+
+std::size_t Database::waitingWrites() {
+  std::lock_guard lock(groupMutex_);
+  return waiting_.size();
+}
+
+void Database::writeInGroup(const std::function<void(Transaction&)>& work) {
+  GroupedWrite mine{&work, nullptr, false};
+  std::unique_lock lock(groupMutex_);
+  waiting_.push_back(&mine);
+  while (!mine.done) {
+    if (leading_) {
+      groupDone_.wait(lock);
+      continue;
+    }
+    // Every write waiting now, this one among them, goes into the next group.
+    leading_ = true;
+    std::vector<GroupedWrite*> group;
+    group.swap(waiting_);
+    lock.unlock();
+    commitGroup(group);
+    lock.lock();
+    for (GroupedWrite* write : group) write->done = true;
+    leading_ = false;
+    groupDone_.notify_all();
+  }
+  if (mine.error) std::rethrow_exception(mine.error);
+}
+
+// Leaves every outcome in the writes: their own error, the group's (when the
+// transaction could not begin, be kept after a failed write, or commit: then
+// nothing of the group is stored), or none.
+void Database::commitGroup(const std::vector<GroupedWrite*>& group) {
+  try {
+    Transaction tx = beginWrite();
+    if (group.size() == 1) {
+      try {
+        (*group.front()->work)(tx);
+      } catch (...) {
+        group.front()->error = std::current_exception();
+        return;
+      }
+    } else {
+      for (GroupedWrite* write : group) {
+        tx.sql() << "SAVEPOINT grouped_write";
+        try {
+          (*write->work)(tx);
+        } catch (...) {
+          write->error = std::current_exception();
+          tx.sql() << "ROLLBACK TO grouped_write";
+        }
+        tx.sql() << "RELEASE grouped_write";
+      }
+    }
+    tx.commit();
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    for (GroupedWrite* write : group)
+      if (!write->error) write->error = copyOf(error);
   }
 }
 

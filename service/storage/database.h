@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -80,11 +81,27 @@ class Database {
   long long schemaVersion() const { return schemaVersion_; }
   std::size_t poolSize() const { return sessions_.size(); }
 
-  // Runs `work` in a write transaction and commits when it returns normally.
+  // Runs `work` in a write transaction and returns once what it wrote is committed;
+  // an exception from `work` leaves nothing of it stored and reaches the caller.
+  // On SQLite, writes arriving while one commits wait and then commit together: each
+  // in a savepoint of one transaction, so a failing write takes back only its own
+  // changes, and every write returns only after the commit that holds it (one sync
+  // of the journal for the whole group instead of one per write).
   template <class Work>
   auto write(Work&& work) -> std::invoke_result_t<Work, Transaction&> {
-    return run(beginWrite(), std::forward<Work>(work));
+    using Result = std::invoke_result_t<Work, Transaction&>;
+    if (backend_ != Backend::Sqlite) return run(beginWrite(), std::forward<Work>(work));
+    if constexpr (std::is_void_v<Result>) {
+      writeInGroup([&](Transaction& tx) { work(tx); });
+    } else {
+      std::optional<Result> result;
+      writeInGroup([&](Transaction& tx) { result.emplace(work(tx)); });
+      return std::move(*result);
+    }
   }
+
+  // Writes waiting for the group being written now to commit (SQLite).
+  std::size_t waitingWrites();
 
   // Runs `work` in a transaction that sees one consistent state; for reads only.
   template <class Work>
@@ -112,6 +129,10 @@ class Database {
     }
   }
 
+  struct GroupedWrite;
+  void writeInGroup(const std::function<void(Transaction&)>& work);
+  void commitGroup(const std::vector<GroupedWrite*>& group);
+
   void migrate();
   Transaction begin(bool forWrite);
   void startOn(std::size_t slot, const char* beginStatement);
@@ -130,6 +151,12 @@ class Database {
   std::mutex poolMutex_;
   std::condition_variable poolAvailable_;
   std::mutex writeMutex_;
+  // SQLite's group commit: writes waiting for their turn, and whether one thread is
+  // writing a group now (it leads; the others wait for it).
+  std::mutex groupMutex_;
+  std::condition_variable groupDone_;
+  std::vector<GroupedWrite*> waiting_;
+  bool leading_ = false;
 };
 
 }  // namespace keldran::storage

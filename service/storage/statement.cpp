@@ -14,6 +14,32 @@ soci::statement prepared(soci::session& sql, const std::string& query, soci::det
 
 }  // namespace
 
+void SqliteStatementDeleter::operator()(sqlite_api::sqlite3_stmt* statement) const {
+  sqlite_api::sqlite3_finalize(statement);
+}
+
+SqliteStatementPtr prepareSqlite(sqlite_api::sqlite3* connection, std::string_view query) {
+  sqlite_api::sqlite3_stmt* statement = nullptr;
+  const int status = sqlite_api::sqlite3_prepare_v3(connection, query.data(), static_cast<int>(query.size()),
+                                                    SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+  SqliteStatementPtr owned(statement);
+  if (status != SQLITE_OK) throw soci::soci_error(std::string("sqlite: ") + sqlite_api::sqlite3_errmsg(connection));
+  return owned;
+}
+
+StatementCache::SqliteEntry* StatementCache::takeSqlite(soci::session& sql, std::string_view query) {
+  auto found = sqliteEntries_.find(query);
+  if (found == sqliteEntries_.end()) {
+    auto* connection = static_cast<soci::sqlite3_session_backend*>(sql.get_backend())->conn_;
+    auto entry = std::make_unique<SqliteEntry>(prepareSqlite(connection, query));
+    found = sqliteEntries_.emplace(std::string(query), std::move(entry)).first;
+  }
+  SqliteEntry& entry = *found->second;
+  if (entry.inUse) return nullptr;
+  entry.inUse = true;
+  return &entry;
+}
+
 StatementCache::Entry* StatementCache::take(soci::session& sql, const std::string& query) {
   auto found = entries_.find(query);
   if (found == entries_.end()) {

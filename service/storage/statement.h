@@ -5,12 +5,27 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "storage/database.h"
 
+namespace sqlite_api {
+struct sqlite3;
+struct sqlite3_stmt;
+}  // namespace sqlite_api
+
 namespace keldran::storage {
+
+// Finalises a SQLite statement with its owner.
+struct SqliteStatementDeleter {
+  void operator()(sqlite_api::sqlite3_stmt* statement) const;
+};
+using SqliteStatementPtr = std::unique_ptr<sqlite_api::sqlite3_stmt, SqliteStatementDeleter>;
+
+// Prepares `query` on `connection`; throws soci::soci_error with SQLite's message.
+SqliteStatementPtr prepareSqlite(sqlite_api::sqlite3* connection, std::string_view query);
 
 // The statements prepared on one connection, by their SQL text. They belong to that
 // connection: when it is replaced, its cache is cleared first.
@@ -22,16 +37,36 @@ class StatementCache {
     bool inUse = false;
   };
 
+  // A statement read through SQLite's own calls (storage/sqlite_query.h).
+  struct SqliteEntry {
+    explicit SqliteEntry(SqliteStatementPtr prepared) : statement(std::move(prepared)) {}
+    SqliteStatementPtr statement;
+    bool inUse = false;
+  };
+
   // The entry of `query` on `sql`, prepared on first use and marked in use; nothing
   // while it is already in use (the same query nested in its own fetch loop).
   Entry* take(soci::session& sql, const std::string& query);
   void give(Entry& entry) { entry.inUse = false; }
   // Forgets an entry whose state is not known to be clean.
   void discard(Entry& entry);
-  void clear() { entries_.clear(); }
+  // The same for SQLite's own statements of the connection `sql`.
+  SqliteEntry* takeSqlite(soci::session& sql, std::string_view query);
+  void give(SqliteEntry& entry) { entry.inUse = false; }
+  void clear() {
+    entries_.clear();
+    sqliteEntries_.clear();
+  }
 
  private:
+  // Looked up by a view of the query's text, without a copy of it.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
   std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;
+  std::unordered_map<std::string, std::unique_ptr<SqliteEntry>, TextHash, std::equal_to<>> sqliteEntries_;
 };
 
 // One use of a statement of the transaction's connection: prepared (parsed and planned)

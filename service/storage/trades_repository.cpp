@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "domain/decimal_sum.h"
 #include "domain/uuid.h"
+#include "storage/sqlite_query.h"
 #include "storage/statement.h"
 
 namespace keldran::storage {
@@ -62,12 +64,20 @@ constexpr const char* kDeleteTags = "DELETE FROM trade_tags WHERE trade_id = :tr
 constexpr const char* kSelectLivePage = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_LIVE_PAGE_FILTER;
 constexpr const char* kSelectLivePageTags = KELDRAN_TAGS_OF(KELDRAN_LIVE_PAGE_FILTER);
 
-#define KELDRAN_STAMPED_PAGE_FILTER                                                                           \
-  " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NULL"                                        \
+// A day holds few trades: they come from the stamp index and are then sorted. SQLite
+// would rather walk the whole account in page order (no sort) unless told.
+#define KELDRAN_STAMPED_PAGE_FILTER(trades)                                                                   \
+  " FROM " trades                                                                                             \
+  " WHERE t.user_id = :user_id AND t.deleted_at IS NULL"                                                      \
   " AND COALESCE(t.closed_at, t.opened_at) >= :stamp_from AND COALESCE(t.closed_at, t.opened_at) < :stamp_to" \
   " AND (t.opened_at, t.id) < (:opened_at, :id) ORDER BY t.opened_at DESC, t.id DESC LIMIT :limit"
-constexpr const char* kSelectStampedPage = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_STAMPED_PAGE_FILTER;
-constexpr const char* kSelectStampedPageTags = KELDRAN_TAGS_OF(KELDRAN_STAMPED_PAGE_FILTER);
+#define KELDRAN_STAMPED_TRADES_SQLITE "trades t INDEXED BY trades_live_by_stamp"
+constexpr const char* kSelectStampedPage = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_STAMPED_PAGE_FILTER("trades t");
+constexpr const char* kSelectStampedPageTags = KELDRAN_TAGS_OF(KELDRAN_STAMPED_PAGE_FILTER("trades t"));
+constexpr const char* kSelectStampedPageSqlite =
+    "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_STAMPED_PAGE_FILTER(KELDRAN_STAMPED_TRADES_SQLITE);
+constexpr const char* kSelectStampedPageTagsSqlite =
+    KELDRAN_TAGS_OF(KELDRAN_STAMPED_PAGE_FILTER(KELDRAN_STAMPED_TRADES_SQLITE));
 
 #define KELDRAN_TRASH_FILTER                                                                          \
   " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NOT NULL AND t.deleted_at >= :since" \
@@ -90,21 +100,8 @@ constexpr const char* kSelectLatestRewardToRisk = KELDRAN_SELECT_REWARD_TO_RISK 
 constexpr const char* kSumRewardToRiskPostgresql =
     "SELECT COUNT(*), COALESCE(SUM(planned_rr), 0)::text, COALESCE(SUM(realized_rr), "
     "0)::text" KELDRAN_REWARD_TO_RISK_FILTER;
-// SQLite keeps decimals as text, whose SUM would be floating point. Ratios are stored
-// with at most 4 decimals, so each one is added up exactly as its whole part and its
-// ten-thousandths. The last column counts values outside that shape (more decimals,
-// or a whole part of 12 characters or more, whose sum could overflow); when there are
-// any, the values are added up as decimals here instead.
-#define KELDRAN_WHOLE_PART(column) "COALESCE(SUM(CAST(" column " AS INTEGER)), 0)"
-#define KELDRAN_TEN_THOUSANDTHS(column)                                                                           \
-  "COALESCE(SUM(CASE WHEN " column " LIKE '-%' THEN -1 ELSE 1 END * CAST(SUBSTR(SUBSTR(" column ", INSTR(" column \
-  " || '.', '.') + 1) || '0000', 1, 4) AS INTEGER)), 0)"
-#define KELDRAN_UNUSUAL(column) \
-  "(LENGTH(" column ") - INSTR(" column " || '.', '.') > 4 OR INSTR(" column " || '.', '.') > 12)"
-constexpr const char* kSumRewardToRiskSqlite =
-    "SELECT COUNT(*), " KELDRAN_WHOLE_PART("planned_rr") ", " KELDRAN_TEN_THOUSANDTHS("planned_rr") ", "
-    KELDRAN_WHOLE_PART("realized_rr") ", " KELDRAN_TEN_THOUSANDTHS("realized_rr") ", COALESCE(SUM("
-    KELDRAN_UNUSUAL("planned_rr") " OR " KELDRAN_UNUSUAL("realized_rr") "), 0)" KELDRAN_REWARD_TO_RISK_FILTER;
+// SQLite keeps decimals as text, whose SUM would be floating point: the values are
+// read from the covering index and added up exactly here.
 constexpr const char* kSelectRewardToRiskValues = "SELECT planned_rr, realized_rr" KELDRAN_REWARD_TO_RISK_FILTER;
 
 template <class T>
@@ -277,29 +274,111 @@ struct TradeRow {
   }
 };
 
-// Runs a list query and, before it, the query of its trades' tags; both bind the same
-// parameters and see the transaction's one state.
-template <class BindParameters>
-void visitWithTags(Transaction& tx, const char* tradesQuery, const char* tagsQuery, BindParameters bindParameters,
-                   const StoredTradeVisitor& visit) {
-  std::unordered_map<std::string, std::vector<std::string>> tagsOf;
+// The parameters of a list query, bound by name in either database.
+struct ListParameters {
+  struct Text {
+    const char* name;
+    std::string value;
+  };
+  struct Number {
+    const char* name;
+    long long value;
+  };
+  std::vector<Text> texts;
+  std::vector<Number> numbers;
+
+  void bindTo(Statement& statement) {
+    for (Text& text : texts) statement.bind(soci::use(text.value, text.name + 1));
+    for (Number& number : numbers) statement.bind(soci::use(number.value, number.name + 1));
+  }
+  void bindTo(SqliteQuery& query) const {
+    for (const Text& text : texts) query.bind(text.name, text.value);
+    for (const Number& number : numbers) query.bind(number.name, number.value);
+  }
+};
+
+using TagsOf = std::unordered_map<std::string, std::vector<std::string>>;
+
+// The columns of KELDRAN_TRADE_COLUMNS, viewed in SQLite's current row.
+StoredTrade storedFrom(const SqliteQuery& row, const std::vector<std::string>& tags) {
+  StoredTrade trade;
+  trade.id = row.text(0);
+  trade.marketType = row.text(2);
+  trade.side = row.text(3);
+  trade.symbol = row.text(4);
+  trade.exchange = row.text(5);
+  trade.contractSize = row.text(6);
+  trade.title = row.optionalText(7);
+  trade.journal = row.optionalText(8);
+  trade.emotionId = row.optionalText(9);
+  trade.strategyId = row.optionalText(10);
+  if (const auto plan = row.optionalInteger(11)) trade.followedPlan = *plan != 0;
+  trade.chartLinks = row.text(12);
+  if (!row.isNull(13)) {
+    trade.leverage = row.text(13);
+    trade.marginType = row.text(14);
+    trade.fundingFees = row.text(15);
+  }
+  trade.status = row.text(16);
+  trade.pnl = row.optionalText(17);
+  trade.avgEntryPrice = row.text(18);
+  trade.openedAt = row.integer(19);
+  trade.closedAt = row.optionalInteger(20);
+  trade.createdAt = row.integer(23);
+  trade.updatedAt = row.integer(24);
+  trade.deletedAt = row.optionalInteger(25);
+  trade.tagIds = &tags;
+  return trade;
+}
+
+const std::vector<std::string>& tagsFor(const TagsOf& tagsOf, std::string_view tradeId) {
+  static const std::vector<std::string> noTags;
+  if (tagsOf.empty()) return noTags;
+  const auto found = tagsOf.find(std::string(tradeId));
+  return found == tagsOf.end() ? noTags : found->second;
+}
+
+// SQLite's rows are read in place, without a copy of each column.
+void visitSqlite(Transaction& tx, const char* tradesQuery, const char* tagsQuery, const ListParameters& parameters,
+                 const StoredTradeVisitor& visit) {
+  TagsOf tagsOf;
+  {
+    SqliteQuery tags(tx, tagsQuery);
+    parameters.bindTo(tags);
+    while (tags.next()) tagsOf[std::string(tags.text(0))].emplace_back(tags.text(1));
+  }
+  SqliteQuery trades(tx, tradesQuery);
+  parameters.bindTo(trades);
+  while (trades.next()) visit(storedFrom(trades, tagsFor(tagsOf, trades.text(0))));
+}
+
+void visitSoci(Transaction& tx, const char* tradesQuery, const char* tagsQuery, ListParameters parameters,
+               const StoredTradeVisitor& visit) {
+  TagsOf tagsOf;
   {
     std::string tradeId, tagId;
     Statement tags(tx, tagsQuery);
     tags.bind(soci::into(tradeId), soci::into(tagId));
-    bindParameters(tags);
+    parameters.bindTo(tags);
     tags.execute(false);
     while (tags.fetch()) tagsOf[tradeId].push_back(tagId);
   }
-  const std::vector<std::string> noTags;
   TradeRow row;
   Statement trades(tx, tradesQuery);
   row.bindInto(trades);
-  bindParameters(trades);
+  parameters.bindTo(trades);
   trades.execute(false);
-  while (trades.fetch()) {
-    const auto found = tagsOf.empty() ? tagsOf.end() : tagsOf.find(row.id);
-    visit(row.stored(found == tagsOf.end() ? noTags : found->second));
+  while (trades.fetch()) visit(row.stored(tagsFor(tagsOf, row.id)));
+}
+
+// Runs a list query and, before it, the query of its trades' tags; both bind the same
+// parameters and see the transaction's one state.
+void visitWithTags(Transaction& tx, const char* tradesQuery, const char* tagsQuery, ListParameters parameters,
+                   const StoredTradeVisitor& visit) {
+  if (tx.backend() == Backend::Sqlite) {
+    visitSqlite(tx, tradesQuery, tagsQuery, parameters, visit);
+  } else {
+    visitSoci(tx, tradesQuery, tagsQuery, std::move(parameters), visit);
   }
 }
 
@@ -387,31 +466,27 @@ void TradesRepository::livePage(const std::string& userId, const std::optional<T
                                 const StoredTradeVisitor& visit) {
   // Without a cursor the page starts above every real key.
   const long long openedAt = cursor ? cursor->openedAt : std::numeric_limits<long long>::max();
-  const std::string id = cursor ? cursor->id : "";
-  const auto bind = [&](Statement& statement) {
-    statement.bind(soci::use(userId, "user_id"), soci::use(openedAt, "opened_at"), soci::use(id, "id"),
-                   soci::use(limit, "limit"));
-  };
-  visitWithTags(tx_, kSelectLivePage, kSelectLivePageTags, bind, visit);
+  visitWithTags(
+      tx_, kSelectLivePage, kSelectLivePageTags,
+      {{{":user_id", userId}, {":id", cursor ? cursor->id : ""}}, {{":opened_at", openedAt}, {":limit", limit}}},
+      visit);
 }
 
 void TradesRepository::livePageStampedWithin(const std::string& userId, const std::optional<TradeCursor>& cursor,
                                              int limit, EpochMillis from, EpochMillis to,
                                              const StoredTradeVisitor& visit) {
   const long long openedAt = cursor ? cursor->openedAt : std::numeric_limits<long long>::max();
-  const std::string id = cursor ? cursor->id : "";
-  const auto bind = [&](Statement& statement) {
-    statement.bind(soci::use(userId, "user_id"), soci::use(from, "stamp_from"), soci::use(to, "stamp_to"),
-                   soci::use(openedAt, "opened_at"), soci::use(id, "id"), soci::use(limit, "limit"));
-  };
-  visitWithTags(tx_, kSelectStampedPage, kSelectStampedPageTags, bind, visit);
+  const bool sqlite = tx_.backend() == Backend::Sqlite;
+  visitWithTags(tx_, sqlite ? kSelectStampedPageSqlite : kSelectStampedPage,
+                sqlite ? kSelectStampedPageTagsSqlite : kSelectStampedPageTags,
+                {{{":user_id", userId}, {":id", cursor ? cursor->id : ""}},
+                 {{":stamp_from", from}, {":stamp_to", to}, {":opened_at", openedAt}, {":limit", limit}}},
+                visit);
 }
 
 void TradesRepository::trash(const std::string& userId, EpochMillis since, int limit, const StoredTradeVisitor& visit) {
-  const auto bind = [&](Statement& statement) {
-    statement.bind(soci::use(userId, "user_id"), soci::use(since, "since"), soci::use(limit, "limit"));
-  };
-  visitWithTags(tx_, kSelectTrash, kSelectTrashTags, bind, visit);
+  visitWithTags(tx_, kSelectTrash, kSelectTrashTags, {{{":user_id", userId}}, {{":since", since}, {":limit", limit}}},
+                visit);
 }
 
 long long TradesRepository::purgeDeletedBefore(EpochMillis cutoff) {
@@ -448,32 +523,25 @@ std::vector<RrRow> TradesRepository::rewardToRiskRows(const std::string& userId,
 
 RrTotals TradesRepository::rewardToRiskTotals(const std::string& userId) {
   RrTotals totals;
-  std::string planned, realized;
   if (tx_.backend() == Backend::Postgresql) {
-    tx_.sql() << kSumRewardToRiskPostgresql, soci::use(userId, "user_id"), soci::into(totals.rows), soci::into(planned),
-        soci::into(realized);
+    std::string planned, realized;
+    Statement(tx_, kSumRewardToRiskPostgresql)
+        .bind(soci::use(userId, "user_id"), soci::into(totals.rows), soci::into(planned), soci::into(realized))
+        .execute(true);
     totals.plannedSum = decimalFrom(planned);
     totals.realizedSum = decimalFrom(realized);
     return totals;
   }
-  long long plannedWhole = 0, plannedFraction = 0, realizedWhole = 0, realizedFraction = 0, unusual = 0;
-  tx_.sql() << kSumRewardToRiskSqlite, soci::use(userId, "user_id"), soci::into(totals.rows), soci::into(plannedWhole),
-      soci::into(plannedFraction), soci::into(realizedWhole), soci::into(realizedFraction), soci::into(unusual);
-  if (unusual == 0) {
-    const Decimal tenThousand(10000);
-    totals.plannedSum = Decimal(plannedWhole) + Decimal(plannedFraction) / tenThousand;
-    totals.realizedSum = Decimal(realizedWhole) + Decimal(realizedFraction) / tenThousand;
-    return totals;
-  }
-  totals.rows = 0;
-  soci::statement statement = (tx_.sql().prepare << kSelectRewardToRiskValues, soci::use(userId, "user_id"),
-                               soci::into(planned), soci::into(realized));
-  statement.execute();
-  while (statement.fetch()) {
+  DecimalSum planned, realized;
+  SqliteQuery values(tx_, kSelectRewardToRiskValues);
+  values.bind(":user_id", userId);
+  while (values.next()) {
     ++totals.rows;
-    totals.plannedSum += decimalFrom(planned);
-    totals.realizedSum += decimalFrom(realized);
+    planned.add(values.text(0));
+    realized.add(values.text(1));
   }
+  totals.plannedSum = planned.total();
+  totals.realizedSum = realized.total();
   return totals;
 }
 

@@ -1,0 +1,84 @@
+#include "storage/sqlite_query.h"
+
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include <stdexcept>
+
+namespace keldran::storage {
+namespace {
+
+sqlite_api::sqlite3* connectionOf(Transaction& tx) {
+  return static_cast<soci::sqlite3_session_backend*>(tx.sql().get_backend())->conn_;
+}
+
+}  // namespace
+
+SqliteQuery::SqliteQuery(Transaction& tx, std::string_view query) : tx_(tx) {
+  entry_ = tx.statements().takeSqlite(tx.sql(), query);
+  if (entry_) {
+    statement_ = entry_->statement.get();
+  } else {
+    once_ = prepareSqlite(connectionOf(tx), query);
+    statement_ = once_.get();
+  }
+}
+
+SqliteQuery::~SqliteQuery() {
+  // A statement stopped before its last row would hold its read snapshot past the end
+  // of the transaction; bound texts are the caller's and go with this object.
+  sqlite_api::sqlite3_reset(statement_);
+  sqlite_api::sqlite3_clear_bindings(statement_);
+  if (entry_) tx_.statements().give(*entry_);
+}
+
+int SqliteQuery::parameter(const char* name) const {
+  const int index = sqlite_api::sqlite3_bind_parameter_index(statement_, name);
+  if (index == 0) throw std::logic_error(std::string("the query has no parameter ") + name);
+  return index;
+}
+
+void SqliteQuery::fail() const {
+  throw soci::soci_error(std::string("sqlite: ") + sqlite_api::sqlite3_errmsg(connectionOf(tx_)));
+}
+
+void SqliteQuery::bind(const char* name, std::string_view text) {
+  if (sqlite_api::sqlite3_bind_text(statement_, parameter(name), text.data(), static_cast<int>(text.size()),
+                                    SQLITE_STATIC) != SQLITE_OK)
+    fail();
+}
+
+void SqliteQuery::bind(const char* name, long long value) {
+  if (sqlite_api::sqlite3_bind_int64(statement_, parameter(name), value) != SQLITE_OK) fail();
+}
+
+bool SqliteQuery::next() {
+  const int status = sqlite_api::sqlite3_step(statement_);
+  if (status == SQLITE_ROW) return true;
+  if (status == SQLITE_DONE) return false;
+  fail();
+}
+
+bool SqliteQuery::isNull(int column) const {
+  return sqlite_api::sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+std::string_view SqliteQuery::text(int column) const {
+  // The text first, then its length: the order SQLite asks for when a value is converted.
+  const auto* data = reinterpret_cast<const char*>(sqlite_api::sqlite3_column_text(statement_, column));
+  const int size = sqlite_api::sqlite3_column_bytes(statement_, column);
+  return data ? std::string_view(data, static_cast<std::size_t>(size)) : std::string_view();
+}
+
+std::optional<std::string_view> SqliteQuery::optionalText(int column) const {
+  if (isNull(column)) return std::nullopt;
+  return text(column);
+}
+
+long long SqliteQuery::integer(int column) const { return sqlite_api::sqlite3_column_int64(statement_, column); }
+
+std::optional<long long> SqliteQuery::optionalInteger(int column) const {
+  if (isNull(column)) return std::nullopt;
+  return integer(column);
+}
+
+}  // namespace keldran::storage
