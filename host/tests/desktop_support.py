@@ -71,3 +71,11 @@ def stop_process(process):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+
+
+# True once the interface's script has taken the page over. The sign-in screen arrives drawn
+# in the page itself, so drawn elements alone do not mean the script runs yet; a road that
+# stores a session and moves on must wait for this.
+INTERFACE_LIVE = ("const root = document.getElementById('root');"
+                  " return !!root && root.childElementCount > 0 && document.readyState === 'complete'"
+                  " && Object.keys(root).some((key) => key.startsWith('__reactContainer'));")

@@ -10,13 +10,12 @@ import sys
 import tempfile
 import unittest
 
-from desktop_support import isolated_env, wait_until
+from desktop_support import INTERFACE_LIVE, isolated_env, wait_until
 from journal_service import JournalService
 from webdriver import Driver, Session
 
 BINARY = ""
 SERVER = ""
-ROOT_RENDERED = "const root = document.getElementById('root'); return !!root && root.childElementCount > 0;"
 EXPORT_HEADER = "symbol,side,market_type,exchange,status,pnl,opened_at,closed_at,journal"
 
 
@@ -36,7 +35,7 @@ class WindowImportTest(unittest.TestCase):
         self.env["KELDRAN_API_URL"] = self.service.api
         self.driver = Driver(self.env)
         self.app = Session(self.driver, BINARY, ["--automation"])
-        self.app.wait_for(ROOT_RENDERED, what="the interface to render")
+        self.app.wait_for(INTERFACE_LIVE, what="the interface to render")
         self.app.script("localStorage.setItem('keldra_access_token', arguments[0]);"
                         "localStorage.setItem('keldra_refresh_token', arguments[1]);",
                         self.tokens["access_token"], self.tokens["refresh_token"])

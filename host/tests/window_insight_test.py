@@ -13,13 +13,12 @@ import sys
 import tempfile
 import unittest
 
-from desktop_support import isolated_env
+from desktop_support import INTERFACE_LIVE, isolated_env
 from journal_service import JournalService
 from webdriver import Driver, Session
 
 BINARY = ""
 SERVER = ""
-ROOT_RENDERED = "const root = document.getElementById('root'); return !!root && root.childElementCount > 0;"
 
 # Ready once the curve, the calendar's day buttons and every figure are drawn.
 DASHBOARD_READY = """
@@ -87,7 +86,7 @@ class WindowInsightTest(unittest.TestCase):
         env["KELDRAN_API_URL"] = self.service.api
         self.driver = Driver(env)
         self.app = Session(self.driver, BINARY, ["--automation"])
-        self.app.wait_for(ROOT_RENDERED, what="the interface to render")
+        self.app.wait_for(INTERFACE_LIVE, what="the interface to render")
         self.app.script("localStorage.setItem('keldra_access_token', arguments[0]);"
                         "localStorage.setItem('keldra_refresh_token', arguments[1]);",
                         self.tokens["access_token"], self.tokens["refresh_token"])

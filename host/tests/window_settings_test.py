@@ -17,8 +17,8 @@ import tempfile
 import unittest
 import urllib.request
 
-from desktop_support import (free_port, install_fake_browser, isolated_env, opened_addresses, stop_process,
-                             wait_until)
+from desktop_support import (INTERFACE_LIVE, free_port, install_fake_browser, isolated_env, opened_addresses,
+                             stop_process, wait_until)
 from webdriver import Driver, Session
 
 DESKTOP = ""
@@ -100,7 +100,7 @@ class UpdateCardWindowTest(unittest.TestCase):
                        check=True, capture_output=True)
 
     def open_settings_signed_in(self):
-        self.app.wait_for("return document.getElementById('root')?.childElementCount > 0;", what="the interface")
+        self.app.wait_for(INTERFACE_LIVE, what="the interface")
         self.app.script("localStorage.setItem('keldra_access_token', arguments[0]);"
                         "localStorage.setItem('keldra_refresh_token', arguments[1]);",
                         self.tokens["access_token"], self.tokens["refresh_token"])

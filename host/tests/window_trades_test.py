@@ -13,13 +13,12 @@ import sys
 import tempfile
 import unittest
 
-from desktop_support import isolated_env, wait_until
+from desktop_support import INTERFACE_LIVE, isolated_env, wait_until
 from journal_service import JournalService
 from webdriver import Driver, Session
 
 BINARY = ""
 SERVER = ""
-ROOT_RENDERED = "const root = document.getElementById('root'); return !!root && root.childElementCount > 0;"
 # Nine hours east of UTC all year, so a local time can never pass for a UTC one.
 ZONE = "Asia/Tokyo"
 ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
@@ -53,7 +52,7 @@ class WindowTradesTest(unittest.TestCase):
         self.env["KELDRAN_API_URL"] = self.service.api
         self.driver = Driver(self.env)
         self.app = Session(self.driver, BINARY, ["--automation"])
-        self.app.wait_for(ROOT_RENDERED, what="the interface to render")
+        self.app.wait_for(INTERFACE_LIVE, what="the interface to render")
         self.app.script("localStorage.setItem('keldra_access_token', arguments[0]);"
                         "localStorage.setItem('keldra_refresh_token', arguments[1]);",
                         self.token, reply["tokens"]["refresh_token"])
