@@ -1,6 +1,7 @@
 """What the desktop tests share: ports, waiting, a private home and a stand-in browser."""
 
 import os
+import re
 import signal
 import socket
 import subprocess
@@ -79,3 +80,19 @@ def stop_process(process):
 INTERFACE_LIVE = ("const root = document.getElementById('root');"
                   " return !!root && root.childElementCount > 0 && document.readyState === 'complete'"
                   " && Object.keys(root).some((key) => key.startsWith('__reactContainer'));")
+
+
+def wait_for_listening_port(log_path, timeout=30):
+    """The port a keldran-server started with `--listen 127.0.0.1:0` names in its log. A port
+    probed free beforehand could be taken by another test's server before the service binds it."""
+    found = []
+
+    def listening():
+        with open(log_path) as log:
+            match = re.search(r"listening on 127\.0\.0\.1:(\d+)", log.read())
+        if match:
+            found.append(int(match.group(1)))
+        return bool(found)
+
+    wait_until(listening, timeout, "keldran-server to listen")
+    return found[0]

@@ -5,18 +5,20 @@ import os
 import subprocess
 import urllib.request
 
-from desktop_support import free_port, stop_process, wait_until
+from desktop_support import stop_process, wait_for_listening_port, wait_until
 
 
 class JournalService:
     def __init__(self, server, root):
-        self.port = free_port()
-        self.log = open(os.path.join(root, "server.log"), "w")
+        log_path = os.path.join(root, "server.log")
+        self.log = open(log_path, "w")
         self.process = subprocess.Popen(
-            [server, "--listen", f"127.0.0.1:{self.port}", "--database", f"sqlite:{root}/journal.db",
+            [server, "--listen", "127.0.0.1:0", "--database", f"sqlite:{root}/journal.db",
              "--allow-origin", "keldran://localhost", "--threads", "2"],
             stdout=self.log, stderr=self.log)
+        self.port = wait_for_listening_port(log_path)
         wait_until(self._healthy, 30, "keldran-server to answer")
+
 
     @property
     def api(self):

@@ -15,7 +15,7 @@ import unittest
 import urllib.error
 import urllib.request
 
-from desktop_support import free_port, isolated_env, stop_process, wait_until
+from desktop_support import isolated_env, stop_process, wait_for_listening_port, wait_until
 from webdriver import Driver, Session
 
 BINARY = ""
@@ -33,12 +33,13 @@ class JournalService:
     """keldran-server on a free loopback port with a SQLite file under `folder`."""
 
     def __init__(self, folder):
-        self.port = free_port()
-        self.log = open(os.path.join(folder, "server.log"), "w")
+        log_path = os.path.join(folder, "server.log")
+        self.log = open(log_path, "w")
         self.process = subprocess.Popen(
-            [SERVER, "--listen", f"127.0.0.1:{self.port}", "--database", f"sqlite:{folder}/journal.db",
+            [SERVER, "--listen", "127.0.0.1:0", "--database", f"sqlite:{folder}/journal.db",
              "--reset-delivery", "direct", "--threads", "2"],
             stdout=self.log, stderr=subprocess.STDOUT)
+        self.port = wait_for_listening_port(log_path)
         wait_until(self.healthy, 30, "keldran-server to answer")
 
     @property

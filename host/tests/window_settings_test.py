@@ -17,8 +17,8 @@ import tempfile
 import unittest
 import urllib.request
 
-from desktop_support import (INTERFACE_LIVE, free_port, install_fake_browser, isolated_env, opened_addresses,
-                             stop_process, wait_until)
+from desktop_support import (INTERFACE_LIVE, install_fake_browser, isolated_env, opened_addresses, stop_process,
+                             wait_for_listening_port, wait_until)
 from webdriver import Driver, Session
 
 DESKTOP = ""
@@ -46,13 +46,14 @@ class UpdateCardWindowTest(unittest.TestCase):
         cls.root = tempfile.mkdtemp(prefix="keldran-window-settings-")
         cls.releases = os.path.join(cls.root, "releases")
         os.makedirs(cls.releases)
-        cls.port = free_port()
-        cls.origin = f"http://127.0.0.1:{cls.port}"
-        cls.server_log = open(os.path.join(cls.root, "server.log"), "w")
+        log_path = os.path.join(cls.root, "server.log")
+        cls.server_log = open(log_path, "w")
         cls.server = subprocess.Popen(
-            [SERVER, "--listen", f"127.0.0.1:{cls.port}", "--database", f"sqlite:{cls.root}/journal.db",
+            [SERVER, "--listen", "127.0.0.1:0", "--database", f"sqlite:{cls.root}/journal.db",
              "--allow-origin", "keldran://localhost", "--releases", cls.releases, "--threads", "2"],
             stdout=cls.server_log, stderr=subprocess.STDOUT)
+        cls.port = wait_for_listening_port(log_path)
+        cls.origin = f"http://127.0.0.1:{cls.port}"
 
         def healthy():
             try:
