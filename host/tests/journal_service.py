@@ -3,18 +3,19 @@
 import json
 import os
 import subprocess
+import urllib.error
 import urllib.request
 
 from desktop_support import stop_process, wait_for_listening_port, wait_until
 
 
 class JournalService:
-    def __init__(self, server, root):
+    def __init__(self, server, root, options=("--allow-origin", "keldran://localhost")):
         log_path = os.path.join(root, "server.log")
         self.log = open(log_path, "w")
         self.process = subprocess.Popen(
-            [server, "--listen", "127.0.0.1:0", "--database", f"sqlite:{root}/journal.db",
-             "--allow-origin", "keldran://localhost", "--threads", "2"],
+            [server, "--listen", "127.0.0.1:0", "--database", f"sqlite:{root}/journal.db", "--threads", "2",
+             *options],
             stdout=self.log, stderr=self.log)
         self.port = wait_for_listening_port(log_path)
         wait_until(self._healthy, 30, "keldran-server to answer")
@@ -39,6 +40,17 @@ class JournalService:
         request = urllib.request.Request(f"{self.api}{path}", data=data, method=method, headers=headers)
         with urllib.request.urlopen(request, timeout=10) as reply:
             return json.loads(reply.read() or b"null")
+
+    def status_of(self, method, path, body=None):
+        """The reply's status, a refusal's included."""
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(f"{self.api}{path}", data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=10) as reply:
+                return reply.status
+        except urllib.error.HTTPError as error:
+            return error.code
 
     def stop(self):
         stop_process(self.process)

@@ -8,14 +8,12 @@ import json
 import os
 import platform
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
-import urllib.error
-import urllib.request
 
-from desktop_support import isolated_env, stop_process, wait_for_listening_port, wait_until
+from desktop_support import isolated_env
+from journal_service import JournalService
 from webdriver import Driver, Session
 
 BINARY = ""
@@ -27,44 +25,6 @@ ARCHITECTURES = {"x86_64": "amd64", "amd64": "amd64", "aarch64": "arm64", "arm64
 
 def platform_key():
     return f"{platform.system().lower()}-{ARCHITECTURES[platform.machine()]}"
-
-
-class JournalService:
-    """keldran-server on a free loopback port with a SQLite file under `folder`."""
-
-    def __init__(self, folder):
-        log_path = os.path.join(folder, "server.log")
-        self.log = open(log_path, "w")
-        self.process = subprocess.Popen(
-            [SERVER, "--listen", "127.0.0.1:0", "--database", f"sqlite:{folder}/journal.db",
-             "--reset-delivery", "direct", "--threads", "2"],
-            stdout=self.log, stderr=subprocess.STDOUT)
-        self.port = wait_for_listening_port(log_path)
-        wait_until(self.healthy, 30, "keldran-server to answer")
-
-    @property
-    def api_url(self):
-        return f"http://127.0.0.1:{self.port}/api/v1"
-
-    def healthy(self):
-        try:
-            with urllib.request.urlopen(f"{self.api_url}/health", timeout=2) as reply:
-                return reply.status == 200
-        except OSError:
-            return False
-
-    def post(self, path, body):
-        request = urllib.request.Request(f"{self.api_url}{path}", data=json.dumps(body).encode(), method="POST",
-                                         headers={"Content-Type": "application/json"})
-        try:
-            with urllib.request.urlopen(request, timeout=10) as reply:
-                return reply.status
-        except urllib.error.HTTPError as error:
-            return error.code
-
-    def stop(self):
-        stop_process(self.process)
-        self.log.close()
 
 
 class Window:
@@ -107,7 +67,7 @@ class SignInWindowTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="keldran-window-auth-")
         self.env = isolated_env(self.root)
-        self.service = JournalService(self.root)
+        self.service = JournalService(SERVER, self.root, ("--reset-delivery", "direct"))
         self.driver = None
         self.session = None
 
@@ -132,7 +92,7 @@ class SignInWindowTest(unittest.TestCase):
         self.session = None
 
     def test_register_restart_and_sign_out_against_the_configured_service(self):
-        self.env["KELDRAN_API_URL"] = self.service.api_url + "/"
+        self.env["KELDRAN_API_URL"] = self.service.api + "/"
         app = self.start_app()
         app.wait_for_button("Sign In", "the sign-in screen")
         self.assertEqual(app.path(), "/login")
@@ -145,7 +105,7 @@ class SignInWindowTest(unittest.TestCase):
         self.assertEqual(app.path(), "/dashboard")
         self.assertTrue(self.session.script(
             "return document.body.textContent.includes('window.trader@example.com');"))
-        self.assertEqual(self.service.post("/auth/login", {"email": "window.trader@example.com",
+        self.assertEqual(self.service.status_of("POST", "/auth/login", {"email": "window.trader@example.com",
                                                            "password": "window password"}), 200)
 
         self.quit_app()
@@ -164,11 +124,11 @@ class SignInWindowTest(unittest.TestCase):
 
     def test_the_page_gets_the_service_address_manifest_and_platform_before_its_scripts(self):
         manifest = f"http://127.0.0.1:{self.service.port}/update/latest.json"
-        self.env.update(KELDRAN_API_URL=self.service.api_url, KELDRAN_UPDATE_MANIFEST=manifest)
+        self.env.update(KELDRAN_API_URL=self.service.api, KELDRAN_UPDATE_MANIFEST=manifest)
         app = self.start_app()
         app.wait_for_button("Sign In", "the sign-in screen")
         self.assertEqual(self.session.script(RUNTIME), {
-            "apiBaseUrl": self.service.api_url, "updateManifestUrl": manifest, "platformKey": platform_key()})
+            "apiBaseUrl": self.service.api, "updateManifestUrl": manifest, "platformKey": platform_key()})
         self.assertTrue(self.session.script("return Object.isFrozen(window.__KELDRAN_RUNTIME__);"))
         # The interface reaches the service at that address: a refused sign-in shows its message.
         app.type_into("Email", "nobody@example.com")
