@@ -24,6 +24,8 @@ import { fileURLToPath } from 'node:url';
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const ui = join(root, 'ui');
 const { chromium } = createRequire(join(ui, 'package.json'))('@playwright/test');
+// Vite itself, not through npx: stopping npx would leave the preview server running.
+const vite = join(ui, 'node_modules', 'vite', 'bin', 'vite.js');
 const build = process.env.KELDRAN_BUILD ?? join(root, 'build');
 const server = join(build, 'bin', 'keldran-server');
 const seeder = join(build, 'bin', 'keldran-trades-seed');
@@ -175,9 +177,9 @@ async function measure({ page, cdp }, work) {
 const results = [];
 try {
   const outDir = join(tmp, 'ui');
-  const built = spawnSync('npx', ['vite', 'build', '--logLevel', 'error', '--bypass-lock', '--outDir', outDir], { cwd: ui, stdio: 'inherit' });
+  const built = spawnSync(process.execPath, [vite, 'build', '--logLevel', 'error', '--bypass-lock', '--outDir', outDir], { cwd: ui, stdio: 'inherit' });
   if (built.status !== 0) throw new Error('the interface did not build');
-  start('npx', ['vite', 'preview', '--outDir', outDir, '--host', 'localhost', '--port', String(uiPort), '--strictPort', '--bypass-lock'], {
+  start(process.execPath, [vite, 'preview', '--outDir', outDir, '--host', 'localhost', '--port', String(uiPort), '--strictPort', '--bypass-lock'], {
     cwd: ui,
     stdio: 'ignore',
   });

@@ -121,6 +121,32 @@ describe('DashboardPage', () => {
     expect(screen.queryByRole('heading', { name: 'Welcome to Keldran' })).toBeNull();
   });
 
+  it("asks for the calendar's month with the other figures, before the summary has answered", async () => {
+    let answerSummary = () => {};
+    const summaryHeld = new Promise<void>((release) => {
+      answerSummary = release;
+    });
+    const sent = stubService(async (request) => {
+      const path = new URL(request.path, 'http://service').pathname;
+      if (path === '/analytics/summary') {
+        await summaryHeld;
+        return ok({ ...EMPTY_SUMMARY, ...closedSummary });
+      }
+      if (path === '/analytics/pnl-breakdown') return ok({ data: [{ period: todayText, pnl: -40.5, trades: 3 }] });
+      if (path === '/trades') return ok({ data: [closedTrade], pagination: { has_more: false } });
+      return ok({ data: [] });
+    });
+    showDashboard();
+    await waitFor(() =>
+      expect(sent.some((request) => request.path.startsWith('/analytics/pnl-breakdown?'))).toBe(true),
+    );
+    expect(screen.queryByText('P&L Calendar')).toBeNull();
+
+    answerSummary();
+    expect(await screen.findByRole('button', { name: `Open ${todayText}` })).toBeTruthy();
+    expect(sent.filter((request) => request.path.startsWith('/analytics/pnl-breakdown?'))).toHaveLength(1);
+  });
+
   it('shows the capital without a goal section when no goal is set, and a negative balance with its minus', async () => {
     serve({
       summary: { ...closedSummary, starting_capital: '100', computed_balance: '-20', growth_percent: -120 },

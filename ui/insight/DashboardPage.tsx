@@ -11,6 +11,7 @@ import {
   type EmotionPnlRow,
   type EquityPoint,
   type PeriodChoice,
+  type PnlBreakdownRow,
 } from '../api/analytics';
 import { RecentTradesLoader } from '../api/trades';
 import { usePageFrame } from '../frame/PageFrameContext';
@@ -25,12 +26,15 @@ import { CapitalCard } from './CapitalCard';
 import { dashboardFigures, EMPTY_SUMMARY, TONE_CLASSES } from './dashboardFigures';
 import { EmotionBars } from './EmotionBars';
 import { EquityCurveChart } from './EquityCurveChart';
-import { PnlCalendar } from './PnlCalendar';
+import { loadMonthRows, MonthCalendar } from './PnlCalendar';
+import { currentMonth, type MonthRef } from './monthMath';
 
 type AnalyticsState = {
   summary: AnalyticsSummary;
   points: EquityPoint[];
   emotions: EmotionPnlRow[];
+  month: MonthRef;
+  monthRows: PnlBreakdownRow[];
   loading: boolean;
 };
 
@@ -39,14 +43,32 @@ function useDashboardAnalytics(tradeVersion: number, period: PeriodChoice): Anal
     summary: EMPTY_SUMMARY,
     points: [],
     emotions: [],
+    month: currentMonth(),
+    monthRows: [],
     loading: true,
   });
   useEffect(() => {
     let current = true;
     setState((previous) => ({ ...previous, loading: true }));
-    Promise.all([getAnalyticsSummary(), getEquityCurve(periodDays(period)), getEmotionPnl()]).then(
-      ([summary, curve, emotions]) => {
-        if (current) setState({ summary, points: curve.data ?? [], emotions: emotions.data ?? [], loading: false });
+    // The calendar's month is asked for with the rest, not after the summary says it will be shown.
+    const month = currentMonth();
+    Promise.all([
+      getAnalyticsSummary(),
+      getEquityCurve(periodDays(period)),
+      getEmotionPnl(),
+      loadMonthRows(month),
+    ]).then(
+      ([summary, curve, emotions, monthRows]) => {
+        if (current) {
+          setState({
+            summary,
+            points: curve.data ?? [],
+            emotions: emotions.data ?? [],
+            month,
+            monthRows,
+            loading: false,
+          });
+        }
       },
       () => {
         if (current) setState((previous) => ({ ...previous, summary: EMPTY_SUMMARY, loading: false }));
@@ -174,7 +196,13 @@ export function DashboardPage() {
       {figures.hasClosedTrades && (
         <Card className="p-5">
           <h2 className="mb-4 text-sm font-medium">{t('calendar.title')}</h2>
-          <PnlCalendar variant="compact" tradeVersion={tradeVersion} currency={figures.currency} />
+          <MonthCalendar
+            variant="compact"
+            month={analytics.month}
+            rows={analytics.monthRows}
+            loading={analytics.loading}
+            currency={figures.currency}
+          />
         </Card>
       )}
       <div className="grid gap-4 lg:grid-cols-2">

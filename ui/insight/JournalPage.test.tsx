@@ -41,8 +41,8 @@ function serve(byDay: Record<string, Trade[]>, all: Trade[]) {
   });
 }
 
-function showJournal(address: string) {
-  return renderWithFrame(
+function journalAt(address: string) {
+  return (
     <MemoryRouter initialEntries={[address]}>
       <Routes>
         <Route
@@ -55,8 +55,12 @@ function showJournal(address: string) {
           }
         />
       </Routes>
-    </MemoryRouter>,
+    </MemoryRouter>
   );
+}
+
+function showJournal(address: string) {
+  return renderWithFrame(journalAt(address));
 }
 
 const listPaths = (sent: { path: string }[]) => sent.filter((r) => r.path.startsWith('/trades?')).map((r) => r.path);
@@ -102,6 +106,22 @@ describe('JournalPage', () => {
     expect(screen.getByTestId('address').textContent).toBe('');
     expect(screen.getByRole('button', { name: /SOL\/USDT/ }).getAttribute('aria-pressed')).toBe('true');
     expect(listPaths(sent)).toEqual(['/trades?limit=50&date=2024-09-03', '/trades?limit=50']);
+  });
+
+  it('shows the first trade in full with the list, and loads any other trade picked, afresh after a change', async () => {
+    const sent = serve({}, [later, onTheDay]);
+    const { rerenderWith } = showJournal('/journal');
+    expect(await screen.findByRole('heading', { name: 'XRP/USDT', level: 2 })).toBeTruthy();
+    expect(sent.filter((request) => request.path === '/trades/xrp')).toHaveLength(1);
+
+    await userEvent.click(screen.getByRole('button', { name: /SOL\/USDT/ }));
+    expect(await screen.findByRole('heading', { name: 'SOL/USDT', level: 2 })).toBeTruthy();
+    expect(sent.filter((request) => request.path === '/trades/sol')).toHaveLength(1);
+
+    rerenderWith(journalAt('/journal'), { tradeVersion: 1 });
+    await waitFor(() => expect(sent.filter((request) => request.path === '/trades/sol')).toHaveLength(2));
+    expect(screen.getByRole('button', { name: /SOL\/USDT/ }).getAttribute('aria-pressed')).toBe('true');
+    expect(screen.getByRole('heading', { name: 'SOL/USDT', level: 2 })).toBeTruthy();
   });
 
   it('offers the first trade when the journal is empty', async () => {

@@ -1,8 +1,8 @@
-import { useEffect, useMemo, useState, type ReactNode } from 'react';
+import { memo, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link, useSearchParams } from 'react-router';
 import { listCatalog, type Emotion, type Tag } from '../api/catalogs';
-import { getTrade, RecentTradesLoader, TRADE_PAGE_SIZE, type Trade } from '../api/trades';
+import { getTrade, listTrades, TRADE_PAGE_SIZE, type Trade } from '../api/trades';
 import { usePageFrame } from '../frame/PageFrameContext';
 import { showToast } from '../frame/toast';
 import { useLanguage } from '../i18n/useLanguage';
@@ -13,7 +13,7 @@ import { useLatestLoad } from '../shared/useLatestLoad';
 import { CloseTradeDialog } from '../trades/CloseTradeDialog';
 import { TradeDetailPanel } from '../trades/TradeDetailPanel';
 import { TradeRow } from '../trades/TradeRow';
-import { filterDayLabel, groupTradesByDay, parseDateParam } from './journalDays';
+import { filterDayLabel, groupTradesByDay, parseDateParam, type TradeGroup } from './journalDays';
 
 function useCatalogs() {
   return useLatestLoad(
@@ -23,12 +23,33 @@ function useCatalogs() {
   ).value;
 }
 
-/** The selected trade with its legs, loaded afresh whenever trades change. */
-function useTradeDetail(selection: string | null, tradeVersion: number) {
+type JournalTrades = {
+  trades: Trade[];
+  /** The first trade with its legs, asked for as soon as the list arrives so both show at once. */
+  first: Trade | null;
+};
+
+function useJournalTrades(tradeVersion: number, day: string | null) {
+  const { value, loading } = useLatestLoad<JournalTrades>(
+    async () => {
+      const trades = (await listTrades(TRADE_PAGE_SIZE, undefined, day ?? undefined)).data ?? [];
+      const head = trades.at(0);
+      const first = head ? await getTrade(head.id).catch(() => null) : null;
+      return { trades, first };
+    },
+    { trades: [], first: null },
+    [tradeVersion, day],
+  );
+  return { ...value, loading };
+}
+
+/** The selected trade with its legs, loaded afresh whenever trades change; `preloaded` serves when it is the one. */
+function useTradeDetail(selection: string | null, tradeVersion: number, preloaded: Trade | null) {
   const [detail, setDetail] = useState<Trade | null>(null);
   const [loading, setLoading] = useState(false);
+  const preloadedServes = preloaded !== null && preloaded.id === selection;
   useEffect(() => {
-    if (selection === null) {
+    if (selection === null || preloadedServes) {
       setDetail(null);
       setLoading(false);
       return;
@@ -46,9 +67,61 @@ function useTradeDetail(selection: string | null, tradeVersion: number) {
     return () => {
       current = false;
     };
-  }, [selection, tradeVersion]);
-  return { detail, loading };
+  }, [selection, tradeVersion, preloadedServes]);
+  return preloadedServes ? { detail: preloaded, loading: false } : { detail, loading };
 }
+
+type JournalTimelineProps = {
+  groups: TradeGroup[];
+  selection: string | null;
+  emotions: Emotion[];
+  onSelect: (id: string) => void;
+  onClose: (trade: Trade) => void;
+};
+
+/** The trades by day; kept apart so loading a trade's details does not redraw every row. */
+const JournalTimeline = memo(function JournalTimeline({
+  groups,
+  selection,
+  emotions,
+  onSelect,
+  onClose,
+}: JournalTimelineProps) {
+  const { t } = useTranslation();
+  return (
+    <div className="flex max-h-[60vh] flex-col gap-4 overflow-y-auto p-2">
+      {groups.map((group) => (
+        <section key={group.label} aria-label={group.label}>
+          <h3 className="sticky top-0 z-[1] bg-glass/90 py-1 text-xs font-medium text-text-secondary backdrop-blur-sm">
+            {group.label}
+          </h3>
+          <ul className="flex flex-col">
+            {group.trades.map((trade) => {
+              const emotion = trade.emotion_id ? emotions.find((item) => item.id === trade.emotion_id) : undefined;
+              return (
+                <TradeRow
+                  key={trade.id}
+                  trade={trade}
+                  selected={trade.id === selection}
+                  onSelect={() => onSelect(trade.id)}
+                  emotionName={emotion?.name}
+                  emotionColor={emotion?.color}
+                  actions={
+                    trade.status === 'open' ? (
+                      <button type="button" className="text-xs text-accent" onClick={() => onClose(trade)}>
+                        {t('trades.close')}
+                      </button>
+                    ) : undefined
+                  }
+                />
+              );
+            })}
+          </ul>
+        </section>
+      ))}
+    </div>
+  );
+});
 
 export function JournalPage() {
   const { t } = useTranslation();
@@ -57,21 +130,21 @@ export function JournalPage() {
   const [searchParams, setSearchParams] = useSearchParams();
   const day = parseDateParam(searchParams.get('date'));
   // With a day, only that day's trades, so the timeline agrees with the calendar that links here.
-  const { trades, loading } = RecentTradesLoader(tradeVersion, TRADE_PAGE_SIZE, day);
+  const { trades, first, loading } = useJournalTrades(tradeVersion, day);
   const { emotions, tags } = useCatalogs();
   const [selection, setSelection] = useState<string | null>(null);
   const [toClose, setToClose] = useState<Trade | null>(null);
 
   const groups = useMemo(() => groupTradesByDay(trades, language), [trades, language]);
-  const emotionOf = (id: string | null | undefined) => (id ? emotions.find((emotion) => emotion.id === id) : undefined);
 
   // The selection follows the shown trades: kept while shown, else the first one.
   const shownSelection = trades.some((trade) => trade.id === selection) ? selection : (trades[0]?.id ?? null);
   useEffect(() => {
     if (shownSelection !== selection) setSelection(shownSelection);
   }, [shownSelection, selection]);
-  const detail = useTradeDetail(shownSelection, tradeVersion);
-  const detailEmotion = emotionOf(detail.detail?.emotion_id);
+  const detail = useTradeDetail(shownSelection, tradeVersion, first);
+  const detailEmotionId = detail.detail?.emotion_id;
+  const detailEmotion = detailEmotionId ? emotions.find((emotion) => emotion.id === detailEmotionId) : undefined;
   const detailTags = (detail.detail?.tag_ids ?? []).flatMap((id) => tags.filter((tag) => tag.id === id));
 
   const clearFilter = () => {
@@ -113,37 +186,13 @@ export function JournalPage() {
     );
   } else {
     timeline = (
-      <div className="flex max-h-[60vh] flex-col gap-4 overflow-y-auto p-2">
-        {groups.map((group) => (
-          <section key={group.label} aria-label={group.label}>
-            <h3 className="sticky top-0 z-[1] bg-glass/90 py-1 text-xs font-medium text-text-secondary backdrop-blur-sm">
-              {group.label}
-            </h3>
-            <ul className="flex flex-col">
-              {group.trades.map((trade) => {
-                const emotion = emotionOf(trade.emotion_id);
-                return (
-                  <TradeRow
-                    key={trade.id}
-                    trade={trade}
-                    selected={trade.id === shownSelection}
-                    onSelect={() => setSelection(trade.id)}
-                    emotionName={emotion?.name}
-                    emotionColor={emotion?.color}
-                    actions={
-                      trade.status === 'open' ? (
-                        <button type="button" className="text-xs text-accent" onClick={() => setToClose(trade)}>
-                          {t('trades.close')}
-                        </button>
-                      ) : undefined
-                    }
-                  />
-                );
-              })}
-            </ul>
-          </section>
-        ))}
-      </div>
+      <JournalTimeline
+        groups={groups}
+        selection={shownSelection}
+        emotions={emotions}
+        onSelect={setSelection}
+        onClose={setToClose}
+      />
     );
   }
 

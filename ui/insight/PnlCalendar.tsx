@@ -39,48 +39,73 @@ const kTint: Record<DayView['tint'], string> = {
   none: '',
 };
 
-/** A failed load shows an empty month rather than the last month's figures. */
+/** The month's daily rows; a failed load gives an empty month rather than the last month's figures. */
+export function loadMonthRows(month: MonthRef): Promise<PnlBreakdownRow[]> {
+  const { from, to } = monthRange(month.year, month.month);
+  return getDailyPnl(from, to)
+    .then((reply) => reply.data ?? [])
+    .catch(() => []);
+}
+
 function useMonthRows(month: MonthRef, tradeVersion: number) {
-  const { value, loading } = useLatestLoad<PnlBreakdownRow[]>(
-    () => {
-      const { from, to } = monthRange(month.year, month.month);
-      return getDailyPnl(from, to)
-        .then((reply) => reply.data ?? [])
-        .catch(() => []);
-    },
-    [],
-    [month, tradeVersion],
-  );
+  const { value, loading } = useLatestLoad<PnlBreakdownRow[]>(() => loadMonthRows(month), [], [month, tradeVersion]);
   return { rows: value, loading };
 }
 
-/** One month of daily P&L, Monday first; days with closed trades open the journal on that day. */
+/** One month of daily P&L that loads its own figures; the full calendar walks between months. */
 export function PnlCalendar({ variant, tradeVersion, currency = DEFAULT_CURRENCY }: PnlCalendarProps) {
+  const [month, setMonth] = useState<MonthRef>(() => currentMonth());
+  const { rows, loading } = useMonthRows(month, tradeVersion);
+  const shift = (delta: number) => setMonth((shown) => shiftMonth(shown.year, shown.month, delta));
+  return (
+    <MonthCalendar
+      variant={variant}
+      month={month}
+      rows={rows}
+      loading={loading}
+      currency={currency}
+      onShift={variant === 'full' ? shift : undefined}
+    />
+  );
+}
+
+type MonthCalendarProps = {
+  variant: CalendarVariant;
+  month: MonthRef;
+  rows: PnlBreakdownRow[];
+  loading: boolean;
+  currency: string;
+  /** Given, the calendar offers the previous and next month. */
+  onShift?: (delta: number) => void;
+};
+
+/**
+ * One month of daily P&L as given, Monday first; days with closed trades open the journal on
+ * that day. A screen that loads the month alongside its other figures draws it with this.
+ */
+export function MonthCalendar({ variant, month, rows, loading, currency, onShift }: MonthCalendarProps) {
   const { t } = useTranslation();
   const { language } = useLanguage();
   const navigate = useNavigate();
-  const [month, setMonth] = useState<MonthRef>(() => currentMonth());
-  const { rows, loading } = useMonthRows(month, tradeVersion);
 
   const days = useMemo(() => dailyPnlMap(rows), [rows]);
   const weeks = useMemo(() => buildMonthGrid(month.year, month.month), [month]);
   const total = useMemo(() => formatMoney(sumPnl(rows), currency, { signed: true }), [rows, currency]);
   const title = useMemo(() => monthTitle(month.year, month.month, language), [month, language]);
   const weekdays = useMemo(() => weekdayLabels(language), [language]);
-  const shift = (delta: number) => setMonth((shown) => shiftMonth(shown.year, shown.month, delta));
 
   return (
     <div>
       <div className="mb-4 flex flex-wrap items-center justify-between gap-3">
         <div className="flex items-center gap-2">
-          {variant === 'full' && (
-            <button type="button" className="chip" aria-label={t('calendar.prevMonth')} onClick={() => shift(-1)}>
+          {onShift && (
+            <button type="button" className="chip" aria-label={t('calendar.prevMonth')} onClick={() => onShift(-1)}>
               ‹
             </button>
           )}
           <h3 className="text-sm font-medium capitalize">{title}</h3>
-          {variant === 'full' && (
-            <button type="button" className="chip" aria-label={t('calendar.nextMonth')} onClick={() => shift(1)}>
+          {onShift && (
+            <button type="button" className="chip" aria-label={t('calendar.nextMonth')} onClick={() => onShift(1)}>
               ›
             </button>
           )}
