@@ -47,6 +47,9 @@ void configureSqlite(soci::session& sql) {
   if (journalMode != "wal") throw DatabaseError("SQLite could not switch to WAL mode (got " + journalMode + ")");
   sql << "PRAGMA synchronous=FULL";
   sql << "PRAGMA foreign_keys=ON";
+  // A grouped change's savepoint journal only ever rolls back within its transaction (a crash
+  // is recovered from the WAL), so it lives in memory instead of a temporary file per group.
+  sql << "PRAGMA temp_store=MEMORY";
   sql << "PRAGMA busy_timeout=" + std::to_string(kSqliteBusyTimeoutMs);
 }
 
