@@ -13,6 +13,7 @@
 #include "domain/instant.h"
 #include "storage/connection_url.h"
 #include "storage/migrations.h"
+#include "storage/sqlite_decimal_sum.h"
 #include "storage/statement.h"
 
 namespace keldran::storage {
@@ -48,6 +49,7 @@ void configureSqlite(soci::session& sql) {
   sql << "PRAGMA synchronous=FULL";
   sql << "PRAGMA foreign_keys=ON";
   sql << "PRAGMA busy_timeout=" + std::to_string(kSqliteBusyTimeoutMs);
+  addSqliteDecimalSum(static_cast<soci::sqlite3_session_backend*>(sql.get_backend())->conn_);
 }
 
 // libpq prints notices ("relation ... already exists, skipping") straight to
