@@ -159,9 +159,8 @@ Response plannedVsActual(AppContext& context, const Request& request) {
                                        : std::nullopt;
   return context.db.read([&](storage::Transaction& tx) {
     const Caller caller = authenticate(tx, request);
-    storage::TradesRepository trades(tx);
-    const RrReport report =
-        rrReport(trades.rewardToRiskRows(caller.userId, limit), trades.rewardToRiskTotals(caller.userId));
+    const RrReport report = rrReport(storage::TradesRepository(tx).rewardToRiskRows(caller.userId, limit),
+                                     storage::TradeTotalsRepository(tx).rewardToRisk(caller.userId));
     nlohmann::json data = nlohmann::json::array();
     for (const auto& row : report.rows)
       data.push_back({{"symbol", row.symbol},

@@ -13,6 +13,7 @@
 #include "domain/instant.h"
 #include "storage/connection_url.h"
 #include "storage/migrations.h"
+#include "storage/sqlite_decimal_sum.h"
 #include "storage/statement.h"
 
 namespace keldran::storage {
@@ -51,6 +52,7 @@ void configureSqlite(soci::session& sql) {
   // is recovered from the WAL), so it lives in memory instead of a temporary file per group.
   sql << "PRAGMA temp_store=MEMORY";
   sql << "PRAGMA busy_timeout=" + std::to_string(kSqliteBusyTimeoutMs);
+  addSqliteDecimalSum(static_cast<soci::sqlite3_session_backend*>(sql.get_backend())->conn_);
 }
 
 // libpq prints notices ("relation ... already exists, skipping") straight to

@@ -6,10 +6,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "storage/sqlite_decimal_sum.h"
+
 namespace keldran::storage {
 namespace {
 
 constexpr std::string_view kDecimalPlaceholder = "{{DECIMAL}}";
+constexpr std::string_view kDecimalSumPlaceholder = "{{DECIMAL_SUM}}";
 
 std::string_view backendSuffix(Backend backend) {
   return backend == Backend::Sqlite ? ".sqlite.sql" : ".postgresql.sql";
@@ -28,11 +31,16 @@ long long versionOf(const std::string& name) {
   return version;
 }
 
-std::string withDecimalType(std::string text, Backend backend) {
-  const std::string type = backend == Backend::Sqlite ? "TEXT" : "NUMERIC";
-  for (auto at = text.find(kDecimalPlaceholder); at != std::string::npos; at = text.find(kDecimalPlaceholder, at))
-    text.replace(at, kDecimalPlaceholder.size(), type);
+std::string replaced(std::string text, std::string_view placeholder, std::string_view by) {
+  for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + by.size()))
+    text.replace(at, placeholder.size(), by);
   return text;
+}
+
+std::string withDecimalSql(std::string text, Backend backend) {
+  const bool sqlite = backend == Backend::Sqlite;
+  text = replaced(std::move(text), kDecimalPlaceholder, sqlite ? "TEXT" : "NUMERIC");
+  return replaced(std::move(text), kDecimalSumPlaceholder, sqlite ? kSqliteDecimalSum : "SUM");
 }
 
 bool isCommentOrBlank(const std::string& line) {
@@ -67,7 +75,7 @@ std::vector<Migration> migrationsFor(Backend backend, const std::vector<Migratio
   for (const MigrationFile& file : files) {
     if (!endsWith(file.name, ".sql")) throw std::invalid_argument("not a migration file: " + file.name);
     if (endsWith(file.name, otherSuffix)) continue;
-    Migration migration{versionOf(file.name), file.name, splitStatements(withDecimalType(file.text, backend))};
+    Migration migration{versionOf(file.name), file.name, splitStatements(withDecimalSql(file.text, backend))};
     if (!byVersion.emplace(migration.version, migration).second)
       throw std::invalid_argument("two migrations share the version of " + file.name);
   }

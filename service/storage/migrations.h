@@ -12,7 +12,9 @@ namespace keldran::storage {
 // Names are NNN_title.sql for a file that serves both databases, or
 // NNN_title.sqlite.sql / NNN_title.postgresql.sql for a file that serves one.
 // In shared files {{DECIMAL}} stands for the column type of exact decimals:
-// TEXT in SQLite (so no digit is lost to floating point), NUMERIC in PostgreSQL.
+// TEXT in SQLite (so no digit is lost to floating point), NUMERIC in PostgreSQL;
+// {{DECIMAL_SUM}} for the aggregate that adds such columns exactly: SQLite's own SUM
+// would add them as floating point, so there it is this program's decimal_sum.
 // Statements end with ';' at the end of a line (no ';' inside a statement's lines).
 struct MigrationFile {
   std::string name;

@@ -25,6 +25,11 @@ void TradeLedger::count(const Trade& trade, int sign) {
   TotalsChange change{dayLabel(calendar_.dayOf(facts->closedAt)), facts->emotionId.value_or(""),
                       sign > 0 ? facts->pnl : -facts->pnl, sign, win ? sign : 0};
   TradeTotalsRepository(tx_).apply(trade.userId, change);
+  const auto& planned = trade.derived.plannedRr;
+  const auto& realized = trade.derived.realizedRr;
+  if (planned && realized)
+    TradeTotalsRepository(tx_).addRewardToRisk(
+        trade.userId, RrTotals{sign, sign > 0 ? *planned : -*planned, sign > 0 ? *realized : -*realized});
 }
 
 void TradeLedger::recountDays(Transaction& tx, const std::string& userId, const LocalCalendar& calendar) {

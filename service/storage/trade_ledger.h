@@ -8,7 +8,8 @@ namespace keldran::storage {
 
 // Writes trades and keeps the account's analytics totals in step with them, in the
 // caller's transaction: a trade counts while it is not deleted, and in the P&L totals
-// while it is also closed, on the local day of its closing in the account's time zone.
+// while it is also closed, on the local day of its closing in the account's time zone;
+// in the reward-to-risk totals while it is closed, not deleted and has both ratios.
 class TradeLedger {
  public:
   TradeLedger(Transaction& tx, const LocalCalendar& calendar) : tx_(tx), calendar_(calendar) {}

@@ -46,6 +46,19 @@ constexpr const char* kAddLiveTrades =
     " ON CONFLICT (user_id) DO UPDATE SET live_trades = trade_account_totals.live_trades + EXCLUDED.live_trades";
 constexpr const char* kSelectLiveTrades = "SELECT live_trades FROM trade_account_totals WHERE user_id = :user_id";
 
+// The same split for the reward-to-risk sums as for P&L above.
+#define KELDRAN_INSERT_RR_TOTALS                                           \
+  "INSERT INTO trade_rr_totals (user_id, trades, planned_rr, realized_rr)" \
+  " VALUES (:user_id, :trades, :planned_rr, :realized_rr) ON CONFLICT (user_id) DO UPDATE SET "
+constexpr const char* kAddRewardToRiskPostgresql = KELDRAN_INSERT_RR_TOTALS
+    "trades = trade_rr_totals.trades + EXCLUDED.trades,"
+    " planned_rr = trade_rr_totals.planned_rr + EXCLUDED.planned_rr,"
+    " realized_rr = trade_rr_totals.realized_rr + EXCLUDED.realized_rr";
+constexpr const char* kPutRewardToRiskSqlite = KELDRAN_INSERT_RR_TOTALS
+    "trades = excluded.trades, planned_rr = excluded.planned_rr, realized_rr = excluded.realized_rr";
+constexpr const char* kSelectRewardToRisk =
+    "SELECT trades, planned_rr, realized_rr FROM trade_rr_totals WHERE user_id = :user_id";
+
 #define KELDRAN_SELECT_ZONE "SELECT timezone FROM user_settings WHERE user_id = :user_id"
 constexpr const char* kSelectZoneSqlite = KELDRAN_SELECT_ZONE;
 constexpr const char* kSelectZoneForSharePostgresql = KELDRAN_SELECT_ZONE " FOR SHARE";
@@ -95,6 +108,34 @@ long long TradeTotalsRepository::liveTrades(const std::string& userId) {
   long long count = 0;
   return Statement(tx_, kSelectLiveTrades).bind(soci::use(userId, "user_id"), soci::into(count)).execute(true) ? count
                                                                                                                : 0;
+}
+
+void TradeTotalsRepository::addRewardToRisk(const std::string& userId, const RrTotals& change) {
+  RrTotals sum = change;
+  const bool postgresql = tx_.backend() == Backend::Postgresql;
+  if (!postgresql) {
+    const RrTotals stored = rewardToRisk(userId);
+    sum.rows += stored.rows;
+    sum.plannedSum += stored.plannedSum;
+    sum.realizedSum += stored.realizedSum;
+  }
+  const std::string planned = sum.plannedSum.toString(), realized = sum.realizedSum.toString();
+  Statement(tx_, postgresql ? kAddRewardToRiskPostgresql : kPutRewardToRiskSqlite)
+      .bind(soci::use(userId, "user_id"), soci::use(sum.rows, "trades"), soci::use(planned, "planned_rr"),
+            soci::use(realized, "realized_rr"))
+      .execute(true);
+}
+
+RrTotals TradeTotalsRepository::rewardToRisk(const std::string& userId) {
+  RrTotals totals;
+  std::string planned, realized;
+  if (Statement(tx_, kSelectRewardToRisk)
+          .bind(soci::use(userId, "user_id"), soci::into(totals.rows), soci::into(planned), soci::into(realized))
+          .execute(true)) {
+    totals.plannedSum = decimalFrom(planned);
+    totals.realizedSum = decimalFrom(realized);
+  }
+  return totals;
 }
 
 std::vector<EmotionTotal> TradeTotalsRepository::emotionTotals(const std::string& userId) {

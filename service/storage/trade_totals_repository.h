@@ -17,8 +17,9 @@ struct TotalsChange {
   long long wins = 0;
 };
 
-// Per account: closed trades, wins and P&L by local day and by emotion, kept in
-// step with the trades in the same transaction so analytics never scans trades.
+// Per account: closed trades, wins and P&L by local day and by emotion, and the sums of
+// their reward-to-risk ratios, kept in step with the trades in the same transaction so
+// analytics never scans trades.
 class TradeTotalsRepository {
  public:
   explicit TradeTotalsRepository(Transaction& tx) : tx_(tx) {}
@@ -27,6 +28,11 @@ class TradeTotalsRepository {
   // Adds `delta` to the account's number of not deleted trades.
   void addLiveTrades(const std::string& userId, long long delta);
   long long liveTrades(const std::string& userId);
+  // Adds `change` to the account's reward-to-risk totals: a trade's ratios with a count
+  // of +1, or their negations with −1 to take the trade away.
+  void addRewardToRisk(const std::string& userId, const RrTotals& change);
+  // Over the account's closed, not deleted trades with both ratios.
+  RrTotals rewardToRisk(const std::string& userId);
   std::vector<EmotionTotal> emotionTotals(const std::string& userId);
   // Days from `from` to `to` (inclusive "YYYY-MM-DD") with at least one closed trade.
   std::vector<DayTotal> days(const std::string& userId, const std::string& from, const std::string& to);

@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/decimal_sum.h"
 #include "domain/uuid.h"
 #include "storage/sqlite_query.h"
 #include "storage/statement.h"
@@ -96,13 +95,6 @@ constexpr const char* kSelectClosedLive =
   "SELECT symbol, planned_rr, realized_rr" KELDRAN_REWARD_TO_RISK_FILTER " ORDER BY closed_at DESC, id DESC"
 constexpr const char* kSelectRewardToRisk = KELDRAN_SELECT_REWARD_TO_RISK;
 constexpr const char* kSelectLatestRewardToRisk = KELDRAN_SELECT_REWARD_TO_RISK " LIMIT :limit";
-// NUMERIC sums are exact in PostgreSQL.
-constexpr const char* kSumRewardToRiskPostgresql =
-    "SELECT COUNT(*), COALESCE(SUM(planned_rr), 0)::text, COALESCE(SUM(realized_rr), "
-    "0)::text" KELDRAN_REWARD_TO_RISK_FILTER;
-// SQLite keeps decimals as text, whose SUM would be floating point: the values are
-// read from the covering index and added up exactly here.
-constexpr const char* kSelectRewardToRiskValues = "SELECT planned_rr, realized_rr" KELDRAN_REWARD_TO_RISK_FILTER;
 
 template <class T>
 struct Nullable {
@@ -519,30 +511,6 @@ std::vector<RrRow> TradesRepository::rewardToRiskRows(const std::string& userId,
   std::vector<RrRow> rows;
   while (statement.fetch()) rows.push_back({symbol, decimalFrom(planned), decimalFrom(realized)});
   return rows;
-}
-
-RrTotals TradesRepository::rewardToRiskTotals(const std::string& userId) {
-  RrTotals totals;
-  if (tx_.backend() == Backend::Postgresql) {
-    std::string planned, realized;
-    Statement(tx_, kSumRewardToRiskPostgresql)
-        .bind(soci::use(userId, "user_id"), soci::into(totals.rows), soci::into(planned), soci::into(realized))
-        .execute(true);
-    totals.plannedSum = decimalFrom(planned);
-    totals.realizedSum = decimalFrom(realized);
-    return totals;
-  }
-  DecimalSum planned, realized;
-  SqliteQuery values(tx_, kSelectRewardToRiskValues);
-  values.bind(":user_id", userId);
-  while (values.next()) {
-    ++totals.rows;
-    planned.add(values.text(0));
-    realized.add(values.text(1));
-  }
-  totals.plannedSum = planned.total();
-  totals.realizedSum = realized.total();
-  return totals;
 }
 
 }  // namespace keldran::storage

@@ -58,9 +58,6 @@ class TradesRepository {
   // Closed, not deleted trades with a planned reward-to-risk, most recently closed first;
   // only the first `limit` of them when given.
   std::vector<RrRow> rewardToRiskRows(const std::string& userId, std::optional<int> limit);
-  // The count and exact sums over all of those trades, without reading them one by one
-  // where the database can add decimals itself.
-  RrTotals rewardToRiskTotals(const std::string& userId);
 
  private:
   void insertLegsAndTags(const Trade& trade);

@@ -1,3 +1,9 @@
+#include <soci/soci.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
 #include "support/trade_test.h"
 
 namespace keldran::testing {
@@ -293,6 +299,165 @@ TEST_F(AnalyticsTest, RefusesRewardToRiskLimitsOutsideOneToAThousand) {
     EXPECT_EQ(reply.status, 422) << limit;
     EXPECT_EQ(reply.json()["errors"][0]["field"], "limit") << limit;
   }
+}
+
+std::optional<std::pair<double, double>> rrAverages(const json& reply) {
+  if (!reply.contains("avg_planned") && !reply.contains("avg_realized")) return std::nullopt;
+  return std::pair(reply.value("avg_planned", 0.0), reply.value("avg_realized", 0.0));
+}
+
+// The averages follow every change that adds a trade to them, takes it away or changes
+// its ratios, and stay as they are through changes that do none of that.
+TEST_F(AnalyticsTest, RewardToRiskAveragesFollowEveryChange) {
+  restartAt("2026-03-10T12:00:00Z");
+  const TestUser ann = signUp("ann@example.com");
+  std::string token = ann.accessToken;
+  // A stop 10 below an entry at 100: a target at 100 + 10 × r plans r, an exit at
+  // 100 + 10 × r realises r on each unit.
+  const auto create = [&](const json& body) { return client().post("/trades", body, token).json(); };
+  json a, b, c;
+  const auto id = [](const json& trade) { return trade["id"].get<std::string>(); };
+  const auto patchLeg = [&](const json& trade, int leg, const json& change) {
+    json legChange = change;
+    legChange["id"] = trade["legs"][leg]["id"];
+    ASSERT_EQ(client().patch("/trades/" + id(trade), {{"legs", json::array({legChange})}}, token).status, 200);
+  };
+  const auto close = [&](const std::string& price, const std::string& at) {
+    const json body = {{"price", price}, {"quantity", "1"}, {"fees", "0"}, {"executed_at", at}};
+    ASSERT_EQ(client().post("/trades/" + id(c) + "/close", body, token).status, 200);
+  };
+  const auto trash = [&](const json& trade) { ASSERT_EQ(client().del("/trades/" + id(trade), token).status, 204); };
+  struct Step {
+    const char* change;
+    std::function<void()> apply;
+    std::size_t rows;
+    std::optional<std::pair<double, double>> averages;  // planned, realised
+  };
+  const std::vector<Step> steps = {
+      {"a closed trade with a plan",
+       [&] { a = create(plannedTrade("long", "100", "90", "130", "120", "1", "2026-03-02T10:00:00Z")); }, 1,
+       std::pair(3.0, 2.0)},
+      {"a losing one", [&] { b = create(plannedTrade("long", "100", "90", "110", "95", "1", "2026-03-03T10:00:00Z")); },
+       2, std::pair(2.0, 0.75)},
+      {"an open trade with a plan",
+       [&] {
+         json open = plannedTrade("long", "100", "90", "120", "110", "2", "2026-03-04T10:00:00Z");
+         open["legs"].erase(1);
+         c = create(open);
+       },
+       2, std::pair(2.0, 0.75)},
+      {"closing half of it", [&] { close("110", "2026-03-04T10:00:00Z"); }, 2, std::pair(2.0, 0.75)},
+      // (10 + 30) ÷ (10 × 2) = 2.
+      {"closing the rest", [&] { close("130", "2026-03-05T10:00:00Z"); }, 3, std::pair(2.0, 1.1667)},
+      {"a farther target on the first trade",
+       [&] {
+         patchLeg(a, 0, {{"planned_tp", "150"}});
+       },
+       3, std::pair(2.6667, 1.1667)},
+      {"a better exit of the losing trade",
+       [&] {
+         patchLeg(b, 1, {{"price", "105"}});
+       },
+       3, std::pair(2.6667, 1.5)},
+      {"a new title",
+       [&] {
+         ASSERT_EQ(client().patch("/trades/" + id(a), {{"title", "Breakout"}}, token).status, 200);
+       },
+       3, std::pair(2.6667, 1.5)},
+      {"trashing the second trade", [&] { trash(b); }, 2, std::pair(3.5, 2.0)},
+      {"restoring it",
+       [&] { ASSERT_EQ(client().post("/trades/" + id(b) + "/restore", json::object(), token).status, 204); }, 3,
+       std::pair(2.6667, 1.5)},
+      {"trashing the first trade", [&] { trash(a); }, 2, std::pair(1.5, 1.25)},
+      {"purging it a month later",
+       [&] {
+         restartAt("2026-04-10T12:00:00Z");
+         token = signIn(ann);
+         EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trades"), 2);
+       },
+       2, std::pair(1.5, 1.25)},
+      {"another time zone",
+       [&] {
+         ASSERT_EQ(client().patch("/settings", {{"timezone", "Pacific/Kiritimati"}}, token).status, 200);
+       },
+       2, std::pair(1.5, 1.25)},
+      {"trashing the rest",
+       [&] {
+         trash(b);
+         trash(c);
+       },
+       0, std::nullopt},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.apply();
+    if (::testing::Test::HasFatalFailure()) return;
+    const json reply = client().get("/analytics/planned-vs-actual-rr", token).json();
+    EXPECT_EQ(reply["data"].size(), step.rows) << reply;
+    EXPECT_EQ(rrAverages(reply), step.averages) << reply;
+  }
+}
+
+// A journal of the previous release holds no R:R totals: migrating it adds them up
+// from the stored trades, exactly, and the replies stay as they were.
+TEST_F(AnalyticsTest, MigratedJournalsAnswerTheSameRewardToRiskAverages) {
+  struct Planned {
+    std::string sl, tp, exit;
+    bool trashed = false;
+  };
+  struct Case {
+    std::string email;
+    std::vector<Planned> trades;  // long, entry 100, quantity 1
+    std::size_t rows;
+    std::optional<std::pair<double, double>> averages;  // planned, realised
+  };
+  std::vector<Planned> tenths(9, Planned{"90", "101", "99"});
+  tenths.push_back({"90", "101.005", "98.995"});
+  const std::vector<Case> cases = {
+      // Nine of 0.1 and one of 0.1005: 1.0005 ÷ 10 = 0.10005, half away from zero.
+      {"tenths@example.com", tenths, 10, std::pair(0.1001, -0.1001)},
+      // A stop three hundred-millionths away: 333333333333.3333 twice, and 0.0001 once;
+      // added up in floating point they make each average 0.0001 too large.
+      {"huge@example.com",
+       {{"99.99999997", "10100", "10100"}, {"99.99999997", "10100", "10100"}, {"90", "100.001", "100.001"}},
+       3,
+       std::pair(222222222222.2222, 222222222222.2222)},
+      // 3.3333 ÷ 2 and −0.3667 ÷ 2, both half away from zero; the trashed trade and the
+      // one without a stop distance stay out.
+      {"mixed@example.com",
+       {{"90", "130", "93"}, {"97", "101", "101"}, {"90", "200", "200", true}, {"100", "110", "110"}},
+       2,
+       std::pair(1.6667, -0.1834)},
+      {"none@example.com", {{"90", "130", "120", true}, {"100", "110", "110"}}, 0, std::nullopt},
+  };
+  std::vector<std::string> tokens;
+  std::vector<json> before;
+  const auto rr = [&](const std::string& token) {
+    const Reply reply = client().get("/analytics/planned-vs-actual-rr", token);
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return reply.json();
+  };
+  for (const Case& account : cases) {
+    tokens.push_back(signUp(account.email).accessToken);
+    for (const Planned& trade : account.trades) {
+      const std::string id = createTrade(
+          tokens.back(), plannedTrade("long", "100", trade.sl, trade.tp, trade.exit, "1", "2026-03-02T10:00:00Z"));
+      if (trade.trashed) EXPECT_EQ(client().del("/trades/" + id, tokens.back()).status, 204);
+    }
+    before.push_back(rr(tokens.back()));
+    EXPECT_EQ(before.back()["data"].size(), account.rows) << account.email;
+    EXPECT_EQ(rrAverages(before.back()), account.averages) << account.email;
+  }
+
+  stopServer();
+  {
+    // Back to the previous release's schema: without the totals and their migration.
+    const auto session = database().connect();
+    *session << "DROP TABLE trade_rr_totals";
+    *session << "DELETE FROM schema_migrations WHERE version = 5";
+  }
+  startServer(extraArguments());
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(rr(tokens[i]), before[i]) << cases[i].email;
 }
 
 // The running day totals follow every kind of change of a trade, and equal what a

@@ -306,11 +306,12 @@ TEST_F(TradesTest, ConcurrentChangesKeepOneCloseAndExactTotals) {
     workers.emplace_back([&, w] {
       ApiClient own(port());
       closeStatuses[w] = own.post("/trades/" + id + "/close", close, ann.accessToken).status;
-      // Each worker also records five winning trades of 0.01 each.
-      for (int i = 0; i < 5; ++i)
-        own.post("/trades",
-                 tradeBody({"long", "ETH/USDT", "1", "1", "2026-06-01T10:00:00Z", "1.01", "2026-06-02T10:00:00Z"}),
-                 ann.accessToken);
+      // Each worker also records five winning trades of 0.01 each, realising 1 R of a
+      // plan for 2 R to 5 R by worker.
+      json winner = tradeBody({"long", "ETH/USDT", "1", "1", "2026-06-01T10:00:00Z", "1.01", "2026-06-02T10:00:00Z"});
+      winner["legs"][0]["planned_sl"] = "0.99";
+      winner["legs"][0]["planned_tp"] = "1.0" + std::to_string(w + 2);
+      for (int i = 0; i < 5; ++i) own.post("/trades", winner, ann.accessToken);
     });
   }
   for (auto& worker : workers) worker.join();
@@ -322,6 +323,11 @@ TEST_F(TradesTest, ConcurrentChangesKeepOneCloseAndExactTotals) {
   EXPECT_EQ(summary["winning_trades"], 21);
   EXPECT_EQ(summary["total_pnl"], "5.2");  // 20 × 0.01 + (65010 − 65000) × 1 − 5 in fees
   EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trade_legs WHERE leg_type = 'exit'"), 21);
+  const json rr = client().get("/analytics/planned-vs-actual-rr?limit=1", ann.accessToken).json();
+  // The 20 winners and the closed trade, planned for 2 R and realising 0.005 R:
+  // 72 ÷ 21 and 20.005 ÷ 21.
+  EXPECT_EQ(rr["avg_planned"], 3.4286);
+  EXPECT_EQ(rr["avg_realized"], 0.9526);
 }
 
 // Noon UTC on 1 March is 2 March in Kiritimati (UTC+14): trades recorded while the

@@ -201,15 +201,20 @@ TEST(MigrationsTest, FilesArePickedPerBackendInVersionOrder) {
       {"002_more.postgresql.sql", "CREATE TABLE p (a {{DECIMAL}});"},
       {"001_base.sql", "-- comment\nCREATE TABLE a (\n  x {{DECIMAL}}\n);\n\nCREATE INDEX i ON a (x);\n"},
       {"002_more.sqlite.sql", "CREATE TABLE s (a {{DECIMAL}});"},
+      {"003_sums.sql", "INSERT INTO t SELECT {{DECIMAL_SUM}}(a), {{DECIMAL_SUM}}(b) FROM a;"},
   };
   const auto sqlite = storage::migrationsFor(storage::Backend::Sqlite, files);
-  ASSERT_EQ(sqlite.size(), 2u);
+  ASSERT_EQ(sqlite.size(), 3u);
   EXPECT_EQ(sqlite[0].version, 1);
   EXPECT_EQ(sqlite[0].statements,
             (std::vector<std::string>{"CREATE TABLE a (\n  x TEXT\n);\n", "CREATE INDEX i ON a (x);\n"}));
   EXPECT_EQ(sqlite[1].statements, (std::vector<std::string>{"CREATE TABLE s (a TEXT);\n"}));
+  EXPECT_EQ(sqlite[2].statements,
+            (std::vector<std::string>{"INSERT INTO t SELECT decimal_sum(a), decimal_sum(b) FROM a;\n"}));
   const auto postgresql = storage::migrationsFor(storage::Backend::Postgresql, files);
+  ASSERT_EQ(postgresql.size(), 3u);
   EXPECT_EQ(postgresql[1].statements, (std::vector<std::string>{"CREATE TABLE p (a NUMERIC);\n"}));
+  EXPECT_EQ(postgresql[2].statements, (std::vector<std::string>{"INSERT INTO t SELECT SUM(a), SUM(b) FROM a;\n"}));
 
   EXPECT_THROW(storage::migrationsFor(storage::Backend::Sqlite, {{"x_base.sql", ""}}), std::invalid_argument);
   EXPECT_THROW(storage::migrationsFor(storage::Backend::Sqlite, {{"001_a.sql", ""}, {"001_b.sqlite.sql", ""}}),

@@ -1,0 +1,62 @@
+#include "storage/sqlite_decimal_sum.h"
+
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "domain/decimal_sum.h"
+#include "storage/database.h"
+
+namespace keldran::storage {
+namespace {
+
+using sqlite_api::sqlite3_context;
+using sqlite_api::sqlite3_destructor_type;  // named by SQLITE_TRANSIENT
+using sqlite_api::sqlite3_value;
+
+// A group's sum lives on the heap, SQLite's aggregate context holding only a pointer
+// to it (zero until the first value). SQLite calls finish once for every group whose
+// context exists, also when a statement fails or stops early, so the sum is freed there.
+DecimalSum** sumOf(sqlite3_context* context, bool create) {
+  return static_cast<DecimalSum**>(sqlite_api::sqlite3_aggregate_context(context, create ? sizeof(DecimalSum*) : 0));
+}
+
+void add(sqlite3_context* context, int, sqlite3_value** values) {
+  if (sqlite_api::sqlite3_value_type(values[0]) == SQLITE_NULL) return;
+  DecimalSum** sum = sumOf(context, true);
+  const auto* text = reinterpret_cast<const char*>(sqlite_api::sqlite3_value_text(values[0]));
+  if (!sum || !text) return sqlite_api::sqlite3_result_error_nomem(context);
+  try {
+    if (!*sum) *sum = std::make_unique<DecimalSum>().release();
+    (*sum)->add(std::string_view(text, static_cast<std::size_t>(sqlite_api::sqlite3_value_bytes(values[0]))));
+  } catch (const std::exception& error) {
+    sqlite_api::sqlite3_result_error(context, error.what(), -1);
+  }
+}
+
+void finish(sqlite3_context* context) {
+  DecimalSum** slot = sumOf(context, false);
+  const std::unique_ptr<DecimalSum> sum(slot ? *slot : nullptr);
+  if (!sum) return sqlite_api::sqlite3_result_null(context);
+  try {
+    const std::string text = sum->total().toString();
+    sqlite_api::sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  } catch (const std::exception& error) {
+    sqlite_api::sqlite3_result_error(context, error.what(), -1);
+  }
+}
+
+}  // namespace
+
+void addSqliteDecimalSum(sqlite_api::sqlite3* connection) {
+  const int result = sqlite_api::sqlite3_create_function_v2(
+      connection, kSqliteDecimalSum, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, add, finish, nullptr);
+  if (result != SQLITE_OK)
+    throw DatabaseError(std::string("SQLite could not add ") + kSqliteDecimalSum + ": " +
+                        sqlite_api::sqlite3_errstr(result));
+}
+
+}  // namespace keldran::storage
