@@ -102,7 +102,14 @@ class Session:
             except WebDriverError as error:
                 last = error
             time.sleep(0.1)
-        raise AssertionError(f"timed out waiting for {what}: last result {last!r}")
+        raise AssertionError(f"timed out waiting for {what}: last result {last!r}; {self.describe_page()}")
+
+    def describe_page(self):
+        """Where the window is and what it shows, for a failure message."""
+        try:
+            return "page " + repr(self.script("return [location.href, document.body.innerText.slice(0, 400)];"))
+        except WebDriverError as error:
+            return f"page unreadable: {error}"
 
     def close(self):
         self.driver.call("DELETE", f"/session/{self.id}")

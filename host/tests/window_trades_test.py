@@ -11,11 +11,12 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 import unittest
 
 from desktop_support import INTERFACE_LIVE, isolated_env, wait_until
 from journal_service import JournalService
-from webdriver import Driver, Session
+from webdriver import Driver, Session, WebDriverError
 
 BINARY = ""
 SERVER = ""
@@ -76,7 +77,16 @@ class WindowTradesTest(unittest.TestCase):
         return found[ELEMENT_KEY]
 
     def press(self, name, scope=None):
-        self.app.call("POST", f"/element/{self.control(name, scope)}/click", {})
+        # A screen that reloads after a change may redraw the control between finding and
+        # clicking it; the trader would simply press the redrawn one.
+        for attempt in range(5):
+            try:
+                self.app.call("POST", f"/element/{self.control(name, scope)}/click", {})
+                return
+            except WebDriverError as error:
+                if "stale element reference" not in str(error) or attempt == 4:
+                    raise
+                time.sleep(0.2)
 
     def type_into(self, name, text, scope=None):
         element = self.control(name, scope)
