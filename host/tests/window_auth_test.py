@@ -12,7 +12,7 @@ import sys
 import tempfile
 import unittest
 
-from desktop_support import isolated_env
+from desktop_support import INTERFACE_LIVE, isolated_env
 from journal_service import JournalService
 from webdriver import Driver, Session
 
@@ -131,6 +131,9 @@ class SignInWindowTest(unittest.TestCase):
             "apiBaseUrl": self.service.api, "updateManifestUrl": manifest, "platformKey": platform_key()})
         self.assertTrue(self.session.script("return Object.isFrozen(window.__KELDRAN_RUNTIME__);"))
         # The interface reaches the service at that address: a refused sign-in shows its message.
+        # A sign-in pressed on the drawn screen before the script has taken it over is held back,
+        # so the road waits for the live form as a trader waits for it to answer.
+        self.session.wait_for(INTERFACE_LIVE, what="the interface")
         app.type_into("Email", "nobody@example.com")
         app.type_into("Password", "wrong password" + ENTER)
         self.session.wait_for("return document.body.textContent.includes('Invalid email or password');",
