@@ -120,6 +120,7 @@ describe('JournalPage', () => {
 
     rerenderWith(journalAt('/journal'), { tradeVersion: 1 });
     await waitFor(() => expect(sent.filter((request) => request.path === '/trades/sol')).toHaveLength(2));
+    expect(screen.queryByText('Loading…')).toBeNull();
     expect(screen.getByRole('button', { name: /SOL\/USDT/ }).getAttribute('aria-pressed')).toBe('true');
     expect(screen.getByRole('heading', { name: 'SOL/USDT', level: 2 })).toBeTruthy();
   });

@@ -158,7 +158,8 @@ export function JournalPage() {
   };
 
   let timeline: ReactNode;
-  if (loading) {
+  // A reload after a change keeps the shown trades in place rather than flashing the list away.
+  if (loading && trades.length === 0) {
     timeline = <p className="p-2 text-sm text-text-secondary">{t('common.loading')}</p>;
   } else if (trades.length === 0 && day !== null) {
     timeline = (
