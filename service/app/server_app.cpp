@@ -22,9 +22,10 @@ std::size_t networkThreadsFor(std::size_t threads) { return threads > 2 ? 2 : 1;
 std::size_t readThreadsFor(std::size_t threads) { return threads; }
 
 // Changes mostly wait: for the commit that holds them (SQLite commits the changes
-// that arrive meanwhile together, so more of them waiting make larger groups) or for
-// a PostgreSQL round trip. Eight is the interface's import window.
-std::size_t writeThreadsFor(std::size_t threads) { return std::max<std::size_t>(threads, 8); }
+// that arrive meanwhile together, so more of them waiting make larger groups and
+// fewer commits) or for a PostgreSQL round trip. Enough threads that a crowd of
+// changes joins the next group instead of queueing in front of it.
+std::size_t writeThreadsFor(std::size_t threads) { return std::max<std::size_t>(threads, 64); }
 
 // Argon2 takes 64 MiB and a core for a good part of a second: at most half the
 // machine's cores hash at once, however many threads were asked for, so that a crowd

@@ -31,6 +31,8 @@ struct ClosedTradeFacts {
   EpochMillis closedAt = 0;
   Decimal pnl;
   std::optional<std::string> emotionId;
+
+  friend bool operator==(const ClosedTradeFacts&, const ClosedTradeFacts&) = default;
 };
 
 // What a trade counts for in analytics: nothing unless it is closed and not deleted.

@@ -20,6 +20,8 @@ struct TradeLeg {
   std::optional<Decimal> plannedSl;  // entry legs only
   std::optional<Decimal> plannedTp;  // entry legs only
   EpochMillis executedAt = 0;
+
+  friend bool operator==(const TradeLeg&, const TradeLeg&) = default;
 };
 
 struct FuturesSettings {

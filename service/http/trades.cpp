@@ -70,15 +70,18 @@ Trade liveTrade(storage::Transaction& tx, const std::string& userId, const std::
 Response createTrade(AppContext& context, const Request& request) {
   const Caller caller = authenticate(context, request);
   const nlohmann::json body = parseJsonObject(request);
-  return context.db.write([&](storage::Transaction& tx) {
+  // The reply is written after the commit: changes commit one group at a time, so
+  // what can be done outside the group is.
+  const Trade trade = context.db.write([&](storage::Transaction& tx) {
     auto fields = readNewTrade(body, catalogFor(tx, caller.userId, body));
     if (!fields) throw refused(fields.error());
     const EpochMillis now = serviceNow();
-    Trade trade{newUuidV7(), caller.userId, std::move(*fields), {}, now, now, std::nullopt};
-    settle(trade);
-    storage::TradeLedger(tx, accountCalendar(tx, caller.userId)).create(trade);
-    return Response::jsonText(201, tradeJson(trade));
+    Trade created{newUuidV7(), caller.userId, std::move(*fields), {}, now, now, std::nullopt};
+    settle(created);
+    storage::TradeLedger(tx, accountCalendar(tx, caller.userId)).create(created);
+    return created;
   });
+  return Response::jsonText(201, tradeJson(trade));
 }
 
 // `date=YYYY-MM-DD` narrows a list to one local day of the account; nothing when absent.
@@ -170,7 +173,7 @@ template <class Change>
 Response changeTrade(AppContext& context, const Request& request, const PathParams& params, Change change) {
   const Caller caller = authenticate(context, request);
   const nlohmann::json body = parseJsonObject(request);
-  return context.db.write([&](storage::Transaction& tx) {
+  const Trade changed = context.db.write([&](storage::Transaction& tx) {
     const Trade before = liveTrade(tx, caller.userId, params.at("id"), true);
     auto fields = change(tx, caller, before, body);
     if (!fields) throw refused(fields.error());
@@ -179,8 +182,9 @@ Response changeTrade(AppContext& context, const Request& request, const PathPara
     after.updatedAt = serviceNow();
     settle(after);
     storage::TradeLedger(tx, accountCalendar(tx, caller.userId)).change(before, after);
-    return Response::jsonText(200, tradeJson(after));
+    return after;
   });
+  return Response::jsonText(200, tradeJson(changed));
 }
 
 Response patchTrade(AppContext& context, const Request& request, const PathParams& params) {

@@ -115,6 +115,24 @@ std::exception_ptr copyOf(const std::exception_ptr& error) {
   }
 }
 
+// Runs a statement that returns no rows. On SQLite it is prepared once per connection:
+// every transaction begins and commits, and a group of changes takes a savepoint per change.
+void execute(soci::session& sql, StatementCache& cache, Backend backend, std::string_view statement) {
+  StatementCache::SqliteEntry* entry = backend == Backend::Sqlite ? cache.takeSqlite(sql, statement) : nullptr;
+  if (!entry) {
+    sql << std::string(statement);
+    return;
+  }
+  const int status = sqlite_api::sqlite3_step(entry->statement.get());
+  const std::string failure =
+      status == SQLITE_DONE
+          ? std::string()
+          : std::string("sqlite: ") + sqlite_api::sqlite3_errmsg(sqlite_api::sqlite3_db_handle(entry->statement.get()));
+  sqlite_api::sqlite3_reset(entry->statement.get());
+  cache.give(*entry);
+  if (status != SQLITE_DONE) throw soci::soci_error(failure);
+}
+
 }  // namespace
 
 Transaction::Transaction(Database& database, std::size_t slot, std::unique_lock<std::mutex> writeLock)
@@ -150,7 +168,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-  *session_ << "COMMIT";
+  execute(*session_, *statements_, backend_, "COMMIT");
   open_ = false;
 }
 
@@ -162,6 +180,13 @@ Database::Database(Backend backend, std::string connectString, std::size_t conne
     sessions_.push_back(connectOne());
     statementCaches_.push_back(std::make_unique<StatementCache>());
     free_.push_back(i);
+  }
+  // SQLite empties a connection's page cache whenever another connection has written
+  // since its last transaction. Writes are one at a time anyway: giving them a
+  // connection of their own keeps its cache warm instead of cold for every group.
+  if (backend_ == Backend::Sqlite && connections >= 2) {
+    writerSlot_ = free_.front();
+    free_.erase(free_.begin());
   }
 }
 
@@ -288,14 +313,14 @@ void Database::commitGroup(const std::vector<GroupedWrite*>& group) {
       }
     } else {
       for (GroupedWrite* write : group) {
-        tx.sql() << "SAVEPOINT grouped_write";
+        execute(tx.sql(), tx.statements(), backend_, "SAVEPOINT grouped_write");
         try {
           (*write->work)(tx);
         } catch (...) {
           write->error = std::current_exception();
-          tx.sql() << "ROLLBACK TO grouped_write";
+          execute(tx.sql(), tx.statements(), backend_, "ROLLBACK TO grouped_write");
         }
-        tx.sql() << "RELEASE grouped_write";
+        execute(tx.sql(), tx.statements(), backend_, "RELEASE grouped_write");
       }
     }
     tx.commit();
@@ -318,7 +343,7 @@ Transaction Database::begin(bool forWrite) {
   const char* beginStatement = forWrite && backend_ == Backend::Sqlite        ? "BEGIN IMMEDIATE"
                                : !forWrite && backend_ == Backend::Postgresql ? "BEGIN ISOLATION LEVEL REPEATABLE READ"
                                                                               : "BEGIN";
-  const std::size_t slot = acquire();
+  const std::size_t slot = forWrite && writerSlot_ ? *writerSlot_ : acquire();
   try {
     startOn(slot, beginStatement);
   } catch (...) {
@@ -330,7 +355,7 @@ Transaction Database::begin(bool forWrite) {
 
 void Database::startOn(std::size_t slot, const char* beginStatement) {
   try {
-    *sessions_[slot] << beginStatement;
+    execute(*sessions_[slot], *statementCaches_[slot], backend_, beginStatement);
   } catch (const std::exception&) {
     // A PostgreSQL connection that died while idle (a server restart) fails on
     // its first statement; nothing has happened yet, so one fresh try is safe.
@@ -359,6 +384,7 @@ void Database::release(std::size_t slot, bool broken) {
     } catch (const std::exception&) {
     }
   }
+  if (slot == writerSlot_) return;
   {
     std::lock_guard lock(poolMutex_);
     free_.push_back(slot);

@@ -148,6 +148,8 @@ class Database {
   // One per session, declared after them so that statements go before their sessions.
   std::vector<std::unique_ptr<StatementCache>> statementCaches_;
   std::vector<std::size_t> free_;
+  // SQLite's connection for writes, kept out of the free list (writes are serialised).
+  std::optional<std::size_t> writerSlot_;
   std::mutex poolMutex_;
   std::condition_variable poolAvailable_;
   std::mutex writeMutex_;

@@ -11,8 +11,28 @@ void TradeLedger::create(const Trade& trade) {
   count(trade, +1);
 }
 
+namespace {
+
+// Everything about a trade that its totals depend on.
+struct CountedFacts {
+  bool live = false;
+  std::optional<ClosedTradeFacts> closed;
+  std::optional<Decimal> plannedRr;
+  std::optional<Decimal> realizedRr;
+
+  friend bool operator==(const CountedFacts&, const CountedFacts&) = default;
+};
+
+CountedFacts countedFactsOf(const Trade& trade) {
+  return {!trade.deletedAt, closedFactsOf(trade), trade.derived.plannedRr, trade.derived.realizedRr};
+}
+
+}  // namespace
+
 void TradeLedger::change(const Trade& before, const Trade& after) {
-  TradesRepository(tx_).update(after);
+  TradesRepository(tx_).update(before, after);
+  // Most changes (a title, notes, tags) leave every total as it was: nothing to write then.
+  if (countedFactsOf(before) == countedFactsOf(after)) return;
   count(before, -1);
   count(after, +1);
 }

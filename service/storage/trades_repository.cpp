@@ -384,17 +384,28 @@ void TradesRepository::insert(const Trade& trade) {
   insertLegsAndTags(trade);
 }
 
-void TradesRepository::update(const Trade& trade) {
-  TradeRow row(trade);
+void TradesRepository::update(const Trade& before, const Trade& after) {
+  TradeRow row(after);
   Statement statement(tx_, kUpdateTrade);
   row.bindUse(statement);
   statement.execute(true);
-  Statement(tx_, kDeleteLegs).bind(soci::use(trade.id, "trade_id")).execute(true);
-  Statement(tx_, kDeleteTags).bind(soci::use(trade.id, "trade_id")).execute(true);
-  insertLegsAndTags(trade);
+  // Legs and tags are rewritten only when they changed; most edits touch neither.
+  if (before.fields.legs != after.fields.legs) {
+    Statement(tx_, kDeleteLegs).bind(soci::use(after.id, "trade_id")).execute(true);
+    insertLegs(after);
+  }
+  if (before.fields.tagIds != after.fields.tagIds) {
+    Statement(tx_, kDeleteTags).bind(soci::use(after.id, "trade_id")).execute(true);
+    insertTags(after);
+  }
 }
 
 void TradesRepository::insertLegsAndTags(const Trade& trade) {
+  insertLegs(trade);
+  insertTags(trade);
+}
+
+void TradesRepository::insertLegs(const Trade& trade) {
   for (std::size_t i = 0; i < trade.fields.legs.size(); ++i) {
     const TradeLeg& leg = trade.fields.legs[i];
     const int position = static_cast<int>(i);
@@ -408,6 +419,9 @@ void TradesRepository::insertLegsAndTags(const Trade& trade) {
               soci::use(tp.value, tp.indicator, "planned_tp"), soci::use(leg.executedAt, "executed_at"))
         .execute(true);
   }
+}
+
+void TradesRepository::insertTags(const Trade& trade) {
   for (std::size_t i = 0; i < trade.fields.tagIds.size(); ++i) {
     const int position = static_cast<int>(i);
     Statement(tx_, kInsertTag)

@@ -35,8 +35,9 @@ class TradesRepository {
 
   // Stores a new trade with its legs and tags; ids are already set.
   void insert(const Trade& trade);
-  // Stores the trade's fields, derived values, legs and tags anew.
-  void update(const Trade& trade);
+  // Stores `after`, the stored trade `before` changed: its fields and derived values,
+  // and its legs and tags where they differ from `before`'s.
+  void update(const Trade& before, const Trade& after);
 
   // The account's trade with legs and tags, deleted or not; nothing for another's.
   // `lockForChange` keeps a concurrent change of the same trade waiting until commit.
@@ -61,6 +62,8 @@ class TradesRepository {
 
  private:
   void insertLegsAndTags(const Trade& trade);
+  void insertLegs(const Trade& trade);
+  void insertTags(const Trade& trade);
 
   Transaction& tx_;
 };

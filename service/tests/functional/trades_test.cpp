@@ -172,6 +172,39 @@ TEST_F(TradesTest, PatchChangesOnlyGivenKeysAndRecomputesFromCorrectedLegs) {
   EXPECT_EQ(client().get("/trades/" + id, ann.accessToken).json(), trade) << "a refused patch changes nothing";
 }
 
+TEST_F(TradesTest, EveryPatchStoresWhatItAnswersWithTheLegsAndTagsItLeaves) {
+  const TestUser ann = signUp("ann@example.com");
+  std::vector<std::string> tags;
+  for (const char* name : {"breakout", "news", "swing"})
+    tags.push_back(client().post("/tags", {{"name", name}}, ann.accessToken).json()["id"]);
+  json body = demoTradeBody();
+  body["tag_ids"] = json::array({tags[0], tags[1]});
+  const json created = client().post("/trades", body, ann.accessToken).json();
+  const std::string id = created["id"];
+  const json entry = created["legs"][0]["id"], exit = created["legs"][1]["id"];
+  const json patches[] = {
+      {{"title", "Only the title"}},
+      {{"tag_ids", json::array({tags[1], tags[0]})}},
+      {{"journal", "Notes"}, {"tag_ids", json::array({tags[2]})}},
+      {{"legs", json::array({{{"id", entry}, {"planned_tp", "70000"}}})}},
+      {{"legs", json::array({{{"id", exit}, {"price", "66000"}}})}, {"title", "Lower exit"}},
+      {{"tag_ids", json::array()}},
+  };
+  for (const json& patch : patches) {
+    const Reply reply = client().patch("/trades/" + id, patch, ann.accessToken);
+    ASSERT_EQ(reply.status, 200) << patch << reply.body;
+    EXPECT_EQ(client().get("/trades/" + id, ann.accessToken).json(), reply.json()) << patch;
+    EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trade_tags"),
+              static_cast<long long>(reply.json()["tag_ids"].size()))
+        << patch;
+    EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trade_legs"), 2) << patch;
+  }
+  const json trade = client().get("/trades/" + id, ann.accessToken).json();
+  EXPECT_EQ(trade["legs"][0]["id"], entry);
+  EXPECT_EQ(trade["legs"][0]["planned_tp"], "70000");
+  EXPECT_EQ(trade["pnl"], "90");  // (66000 − 65000) × 0.1 − 10
+}
+
 TEST_F(TradesTest, CloseAddsTheExitAndAppendsTheReflection) {
   const TestUser ann = signUp("ann@example.com");
   const std::string id = createTrade(ann.accessToken, openTrade());
