@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "domain/instant.h"
@@ -263,11 +264,23 @@ void Database::migrate() {
   }
 }
 
-// One write of a group: its work, and how it ended once the group is done.
+// One write of a group: its work, and how it ended once the group is done. Shared
+// by the write's thread and the leader, so that the leader may still wake it after
+// the thread has seen the outcome and gone on.
 struct Database::GroupedWrite {
+  enum State { kWaiting, kLeads, kDone };
+
+  explicit GroupedWrite(const std::function<void(Transaction&)>& writeWork) : work(&writeWork) {}
+
   const std::function<void(Transaction&)>* work;
   std::exception_ptr error;
-  bool done = false;
+  // Leaves kWaiting once: kLeads when handed the next group, kDone when its group ended.
+  std::atomic<State> state{kWaiting};
+
+  void set(State next) {
+    state.store(next);
+    state.notify_one();
+  }
 };
 
 std::size_t Database::waitingWrites() {
@@ -276,32 +289,47 @@ std::size_t Database::waitingWrites() {
 }
 
 void Database::writeInGroup(const std::function<void(Transaction&)>& work) {
-  GroupedWrite mine{&work, nullptr, false};
-  std::unique_lock lock(groupMutex_);
-  waiting_.push_back(&mine);
-  while (!mine.done) {
-    if (leading_) {
-      groupDone_.wait(lock);
-      continue;
-    }
-    // Every write waiting now, this one among them, goes into the next group.
+  const auto mine = std::make_shared<GroupedWrite>(work);
+  bool leads = false;
+  {
+    std::lock_guard lock(groupMutex_);
+    waiting_.push_back(mine);
+    leads = !leading_;
     leading_ = true;
-    std::vector<GroupedWrite*> group;
-    group.swap(waiting_);
-    lock.unlock();
-    commitGroup(group);
-    lock.lock();
-    for (GroupedWrite* write : group) write->done = true;
-    leading_ = false;
-    groupDone_.notify_all();
   }
-  if (mine.error) std::rethrow_exception(mine.error);
+  // Each write is woken only for what concerns it: its own outcome, or its turn to lead.
+  if (!leads) {
+    mine->state.wait(GroupedWrite::kWaiting);
+    leads = mine->state.load() == GroupedWrite::kLeads;
+  }
+  if (leads) {
+    // Every write waiting now, this one among them, goes into the group.
+    std::vector<std::shared_ptr<GroupedWrite>> group;
+    std::shared_ptr<GroupedWrite> next;
+    {
+      std::lock_guard lock(groupMutex_);
+      group.swap(waiting_);
+    }
+    commitGroup(group);
+    {
+      std::lock_guard lock(groupMutex_);
+      if (waiting_.empty())
+        leading_ = false;
+      else
+        next = waiting_.front();
+    }
+    // The next group starts before this one's writers are woken to reply.
+    if (next) next->set(GroupedWrite::kLeads);
+    for (const auto& write : group)
+      if (write != mine) write->set(GroupedWrite::kDone);
+  }
+  if (mine->error) std::rethrow_exception(mine->error);
 }
 
 // Leaves every outcome in the writes: their own error, the group's (when the
 // transaction could not begin, be kept after a failed write, or commit: then
 // nothing of the group is stored), or none.
-void Database::commitGroup(const std::vector<GroupedWrite*>& group) {
+void Database::commitGroup(const std::vector<std::shared_ptr<GroupedWrite>>& group) {
   try {
     Transaction tx = beginWrite();
     if (group.size() == 1) {
@@ -312,7 +340,7 @@ void Database::commitGroup(const std::vector<GroupedWrite*>& group) {
         return;
       }
     } else {
-      for (GroupedWrite* write : group) {
+      for (const auto& write : group) {
         execute(tx.sql(), tx.statements(), backend_, "SAVEPOINT grouped_write");
         try {
           (*write->work)(tx);
@@ -326,7 +354,7 @@ void Database::commitGroup(const std::vector<GroupedWrite*>& group) {
     tx.commit();
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
-    for (GroupedWrite* write : group)
+    for (const auto& write : group)
       if (!write->error) write->error = copyOf(error);
   }
 }

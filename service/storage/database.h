@@ -131,7 +131,7 @@ class Database {
 
   struct GroupedWrite;
   void writeInGroup(const std::function<void(Transaction&)>& work);
-  void commitGroup(const std::vector<GroupedWrite*>& group);
+  void commitGroup(const std::vector<std::shared_ptr<GroupedWrite>>& group);
 
   void migrate();
   Transaction begin(bool forWrite);
@@ -154,10 +154,9 @@ class Database {
   std::condition_variable poolAvailable_;
   std::mutex writeMutex_;
   // SQLite's group commit: writes waiting for their turn, and whether one thread is
-  // writing a group now (it leads; the others wait for it).
+  // writing a group now (it leads, and hands the lead to the first write left waiting).
   std::mutex groupMutex_;
-  std::condition_variable groupDone_;
-  std::vector<GroupedWrite*> waiting_;
+  std::vector<std::shared_ptr<GroupedWrite>> waiting_;
   bool leading_ = false;
 };
 
