@@ -191,7 +191,7 @@ Response patchTrade(AppContext& context, const Request& request, const PathParam
   return changeTrade(
       context, request, params,
       [](storage::Transaction& tx, const Caller& caller, const Trade& trade, const nlohmann::json& body) {
-        return applyTradePatch(trade.fields, body, visibleCatalog(tx, caller.userId));
+        return applyTradePatch(trade.fields, body, catalogFor(tx, caller.userId, body, trade.fields));
       });
 }
 

@@ -53,7 +53,9 @@ void configureSqlite(soci::session& sql) {
   // is recovered from the WAL), so it lives in memory instead of a temporary file per group.
   sql << "PRAGMA temp_store=MEMORY";
   sql << "PRAGMA busy_timeout=" + std::to_string(kSqliteBusyTimeoutMs);
-  addSqliteDecimalSum(static_cast<soci::sqlite3_session_backend*>(sql.get_backend())->conn_);
+  auto* connection = static_cast<soci::sqlite3_session_backend*>(sql.get_backend())->conn_;
+  addSqliteDecimalSum(connection);
+  addSqliteDecimalAdd(connection);
 }
 
 // libpq prints notices ("relation ... already exists, skipping") straight to

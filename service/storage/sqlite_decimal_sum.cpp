@@ -49,14 +49,39 @@ void finish(sqlite3_context* context) {
   }
 }
 
+void addTwo(sqlite3_context* context, int, sqlite3_value** values) {
+  DecimalSum sum;
+  try {
+    for (int i = 0; i < 2; ++i) {
+      if (sqlite_api::sqlite3_value_type(values[i]) == SQLITE_NULL) return sqlite_api::sqlite3_result_null(context);
+      const auto* text = reinterpret_cast<const char*>(sqlite_api::sqlite3_value_text(values[i]));
+      if (!text) return sqlite_api::sqlite3_result_error_nomem(context);
+      sum.add(std::string_view(text, static_cast<std::size_t>(sqlite_api::sqlite3_value_bytes(values[i]))));
+    }
+    const std::string text = sum.total().toString();
+    sqlite_api::sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  } catch (const std::exception& error) {
+    sqlite_api::sqlite3_result_error(context, error.what(), -1);
+  }
+}
+
+void addFunction(sqlite_api::sqlite3* connection, const char* name, int arguments,
+                 void (*scalar)(sqlite3_context*, int, sqlite3_value**),
+                 void (*step)(sqlite3_context*, int, sqlite3_value**), void (*final)(sqlite3_context*)) {
+  const int result = sqlite_api::sqlite3_create_function_v2(
+      connection, name, arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, scalar, step, final, nullptr);
+  if (result != SQLITE_OK)
+    throw DatabaseError(std::string("SQLite could not add ") + name + ": " + sqlite_api::sqlite3_errstr(result));
+}
+
 }  // namespace
 
 void addSqliteDecimalSum(sqlite_api::sqlite3* connection) {
-  const int result = sqlite_api::sqlite3_create_function_v2(
-      connection, kSqliteDecimalSum, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, add, finish, nullptr);
-  if (result != SQLITE_OK)
-    throw DatabaseError(std::string("SQLite could not add ") + kSqliteDecimalSum + ": " +
-                        sqlite_api::sqlite3_errstr(result));
+  addFunction(connection, kSqliteDecimalSum, 1, nullptr, add, finish);
+}
+
+void addSqliteDecimalAdd(sqlite_api::sqlite3* connection) {
+  addFunction(connection, kSqliteDecimalAdd, 2, addTwo, nullptr, nullptr);
 }
 
 }  // namespace keldran::storage

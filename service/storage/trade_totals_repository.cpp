@@ -12,25 +12,22 @@ namespace {
   "INSERT INTO " table " (user_id, " key                               \
   ", pnl, trades, wins) VALUES (:user_id, :key, :pnl, :trades, :wins)" \
   " ON CONFLICT (user_id, " key ") DO UPDATE SET "
-// PostgreSQL adds in NUMERIC inside the statement, so concurrent writers of one
-// account cannot lose an update. SQLite has one writer at a time and no exact
-// decimal type, so the sum is made here with the exact decimal and written back.
-#define KELDRAN_ADD_TOTALS(table, key)                  \
-  KELDRAN_INSERT_TOTALS(table, key)                     \
-  "pnl = " table ".pnl + EXCLUDED.pnl, trades = " table \
-  ".trades + EXCLUDED.trades,"                          \
-  " wins = " table ".wins + EXCLUDED.wins"
-#define KELDRAN_PUT_TOTALS(table, key) \
-  KELDRAN_INSERT_TOTALS(table, key) "pnl = excluded.pnl, trades = excluded.trades, wins = excluded.wins"
-#define KELDRAN_SELECT_TOTALS(table, key) \
-  "SELECT pnl, trades, wins FROM " table " WHERE user_id = :user_id AND " key " = :key"
-
-constexpr const char* kAddDayPostgresql = KELDRAN_ADD_TOTALS("trade_day_totals", "day");
-constexpr const char* kAddEmotionPostgresql = KELDRAN_ADD_TOTALS("trade_emotion_totals", "emotion_key");
-constexpr const char* kSelectDaySqlite = KELDRAN_SELECT_TOTALS("trade_day_totals", "day");
-constexpr const char* kSelectEmotionSqlite = KELDRAN_SELECT_TOTALS("trade_emotion_totals", "emotion_key");
-constexpr const char* kPutDaySqlite = KELDRAN_PUT_TOTALS("trade_day_totals", "day");
-constexpr const char* kPutEmotionSqlite = KELDRAN_PUT_TOTALS("trade_emotion_totals", "emotion_key");
+// The sum is made inside the statement, so concurrent writers of one account cannot
+// lose an update: in NUMERIC on PostgreSQL, with the exact decimal_add on SQLite,
+// which has no exact decimal type (its + would add the texts as floating point).
+#define KELDRAN_ADD_TOTALS(table, key, add)                               \
+  KELDRAN_INSERT_TOTALS(table, key)                                       \
+  "pnl = " add(table ".pnl", "EXCLUDED.pnl") ", trades = " table          \
+                                             ".trades + EXCLUDED.trades," \
+                                             " wins = " table ".wins + EXCLUDED.wins"
+#define KELDRAN_NUMERIC_ADD(a, b) a " + " b
+#define KELDRAN_DECIMAL_ADD(a, b) "decimal_add(" a ", " b ")"
+constexpr const char* kAddDayPostgresql = KELDRAN_ADD_TOTALS("trade_day_totals", "day", KELDRAN_NUMERIC_ADD);
+constexpr const char* kAddEmotionPostgresql =
+    KELDRAN_ADD_TOTALS("trade_emotion_totals", "emotion_key", KELDRAN_NUMERIC_ADD);
+constexpr const char* kAddDaySqlite = KELDRAN_ADD_TOTALS("trade_day_totals", "day", KELDRAN_DECIMAL_ADD);
+constexpr const char* kAddEmotionSqlite =
+    KELDRAN_ADD_TOTALS("trade_emotion_totals", "emotion_key", KELDRAN_DECIMAL_ADD);
 constexpr const char* kSelectEmotionTotals =
     "SELECT emotion_key, pnl, trades, wins FROM trade_emotion_totals WHERE user_id = :user_id AND trades > 0";
 constexpr const char* kSelectDays =
@@ -46,16 +43,15 @@ constexpr const char* kAddLiveTrades =
     " ON CONFLICT (user_id) DO UPDATE SET live_trades = trade_account_totals.live_trades + EXCLUDED.live_trades";
 constexpr const char* kSelectLiveTrades = "SELECT live_trades FROM trade_account_totals WHERE user_id = :user_id";
 
-// The same split for the reward-to-risk sums as for P&L above.
-#define KELDRAN_INSERT_RR_TOTALS                                           \
-  "INSERT INTO trade_rr_totals (user_id, trades, planned_rr, realized_rr)" \
-  " VALUES (:user_id, :trades, :planned_rr, :realized_rr) ON CONFLICT (user_id) DO UPDATE SET "
-constexpr const char* kAddRewardToRiskPostgresql = KELDRAN_INSERT_RR_TOTALS
-    "trades = trade_rr_totals.trades + EXCLUDED.trades,"
-    " planned_rr = trade_rr_totals.planned_rr + EXCLUDED.planned_rr,"
-    " realized_rr = trade_rr_totals.realized_rr + EXCLUDED.realized_rr";
-constexpr const char* kPutRewardToRiskSqlite = KELDRAN_INSERT_RR_TOTALS
-    "trades = excluded.trades, planned_rr = excluded.planned_rr, realized_rr = excluded.realized_rr";
+// The reward-to-risk sums are added in the statement the same way as P&L above.
+#define KELDRAN_ADD_RR_TOTALS(add)                                                                  \
+  "INSERT INTO trade_rr_totals (user_id, trades, planned_rr, realized_rr)"                          \
+  " VALUES (:user_id, :trades, :planned_rr, :realized_rr) ON CONFLICT (user_id) DO UPDATE SET "     \
+  "trades = trade_rr_totals.trades + EXCLUDED.trades,"                                              \
+  " planned_rr = " add("trade_rr_totals.planned_rr", "EXCLUDED.planned_rr") ", realized_rr = " add( \
+      "trade_rr_totals.realized_rr", "EXCLUDED.realized_rr")
+constexpr const char* kAddRewardToRiskPostgresql = KELDRAN_ADD_RR_TOTALS(KELDRAN_NUMERIC_ADD);
+constexpr const char* kAddRewardToRiskSqlite = KELDRAN_ADD_RR_TOTALS(KELDRAN_DECIMAL_ADD);
 constexpr const char* kSelectRewardToRisk =
     "SELECT trades, planned_rr, realized_rr FROM trade_rr_totals WHERE user_id = :user_id";
 
@@ -69,34 +65,16 @@ Decimal decimalFrom(const std::string& text) { return Decimal::parse(text).value
 
 void TradeTotalsRepository::apply(const std::string& userId, const TotalsChange& change) {
   const bool postgresql = tx_.backend() == Backend::Postgresql;
-  addTo(postgresql ? nullptr : kSelectDaySqlite, postgresql ? kAddDayPostgresql : kPutDaySqlite, userId, change.day,
-        change);
-  addTo(postgresql ? nullptr : kSelectEmotionSqlite, postgresql ? kAddEmotionPostgresql : kPutEmotionSqlite, userId,
-        change.emotionKey, change);
+  addTo(postgresql ? kAddDayPostgresql : kAddDaySqlite, userId, change.day, change);
+  addTo(postgresql ? kAddEmotionPostgresql : kAddEmotionSqlite, userId, change.emotionKey, change);
 }
 
-// With `select`, reads the current row and writes the sum; without, the upsert adds.
-void TradeTotalsRepository::addTo(const char* select, const char* upsert, const std::string& userId,
-                                  const std::string& key, const TotalsChange& change) {
-  Decimal pnl = change.pnl;
-  long long trades = change.trades;
-  long long wins = change.wins;
-  if (select) {
-    std::string storedPnl;
-    long long storedTrades = 0, storedWins = 0;
-    Statement statement(tx_, select);
-    statement.bind(soci::use(userId, "user_id"), soci::use(key, "key"), soci::into(storedPnl), soci::into(storedTrades),
-                   soci::into(storedWins));
-    if (statement.execute(true)) {
-      pnl += decimalFrom(storedPnl);
-      trades += storedTrades;
-      wins += storedWins;
-    }
-  }
-  const std::string pnlText = pnl.toString();
+void TradeTotalsRepository::addTo(const char* upsert, const std::string& userId, const std::string& key,
+                                  const TotalsChange& change) {
+  const std::string pnl = change.pnl.toString();
   Statement(tx_, upsert)
-      .bind(soci::use(userId, "user_id"), soci::use(key, "key"), soci::use(pnlText, "pnl"), soci::use(trades, "trades"),
-            soci::use(wins, "wins"))
+      .bind(soci::use(userId, "user_id"), soci::use(key, "key"), soci::use(pnl, "pnl"),
+            soci::use(change.trades, "trades"), soci::use(change.wins, "wins"))
       .execute(true);
 }
 
@@ -111,17 +89,9 @@ long long TradeTotalsRepository::liveTrades(const std::string& userId) {
 }
 
 void TradeTotalsRepository::addRewardToRisk(const std::string& userId, const RrTotals& change) {
-  RrTotals sum = change;
-  const bool postgresql = tx_.backend() == Backend::Postgresql;
-  if (!postgresql) {
-    const RrTotals stored = rewardToRisk(userId);
-    sum.rows += stored.rows;
-    sum.plannedSum += stored.plannedSum;
-    sum.realizedSum += stored.realizedSum;
-  }
-  const std::string planned = sum.plannedSum.toString(), realized = sum.realizedSum.toString();
-  Statement(tx_, postgresql ? kAddRewardToRiskPostgresql : kPutRewardToRiskSqlite)
-      .bind(soci::use(userId, "user_id"), soci::use(sum.rows, "trades"), soci::use(planned, "planned_rr"),
+  const std::string planned = change.plannedSum.toString(), realized = change.realizedSum.toString();
+  Statement(tx_, tx_.backend() == Backend::Postgresql ? kAddRewardToRiskPostgresql : kAddRewardToRiskSqlite)
+      .bind(soci::use(userId, "user_id"), soci::use(change.rows, "trades"), soci::use(planned, "planned_rr"),
             soci::use(realized, "realized_rr"))
       .execute(true);
 }

@@ -45,8 +45,7 @@ class TradeTotalsRepository {
   void replaceDays(const std::string& userId, const std::vector<DayTotal>& days);
 
  private:
-  void addTo(const char* select, const char* upsert, const std::string& userId, const std::string& key,
-             const TotalsChange& change);
+  void addTo(const char* upsert, const std::string& userId, const std::string& key, const TotalsChange& change);
 
   Transaction& tx_;
 };

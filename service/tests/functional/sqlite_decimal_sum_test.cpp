@@ -14,7 +14,8 @@ namespace keldran::testing {
 namespace {
 
 // decimal_sum, which migrations use on SQLite where SUM would add decimal text as
-// floating point, on a connection of the service's own Database.
+// floating point, and decimal_add, which the running totals add with, on a connection
+// of the service's own Database.
 class SqliteDecimalSumTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,6 +32,17 @@ class SqliteDecimalSumTest : public ::testing::Test {
       std::string total;
       soci::indicator indicator = soci::i_null;
       tx.sql() << "SELECT decimal_sum(x) FROM (" + rows + ")", soci::into(total, indicator);
+      return indicator == soci::i_ok ? std::optional(total) : std::nullopt;
+    });
+  }
+
+  // decimal_add(a, b), NULL for nothing.
+  std::optional<std::string> add(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+    const auto literal = [](const std::optional<std::string>& value) { return value ? "'" + *value + "'" : "NULL"; };
+    return db_->read([&](storage::Transaction& tx) {
+      std::string total;
+      soci::indicator indicator = soci::i_null;
+      tx.sql() << "SELECT decimal_add(" + literal(a) + ", " + literal(b) + ")", soci::into(total, indicator);
       return indicator == soci::i_ok ? std::optional(total) : std::nullopt;
     });
   }
@@ -61,7 +73,25 @@ TEST_F(SqliteDecimalSumTest, AddsStoredDecimalsExactly) {
 }
 
 TEST_F(SqliteDecimalSumTest, TextThatIsNoDecimalFailsTheStatement) {
-  for (const std::string bad : {"1e5", "abc", "1.2.3", ""}) EXPECT_THROW(sum({"1", bad}), std::exception) << bad;
+  for (const std::string bad : {"1e5", "abc", "1.2.3", ""}) {
+    EXPECT_THROW(sum({"1", bad}), std::exception) << bad;
+    EXPECT_THROW(add("1", bad), std::exception) << bad;
+  }
+}
+
+TEST_F(SqliteDecimalSumTest, DecimalAddAddsTwoStoredDecimalsExactly) {
+  const struct {
+    std::optional<std::string> a, b, total;
+  } cases[] = {
+      {"0.1", "0.2", "0.3"},
+      {"333333333333.3333", "-0.0001", "333333333333.3332"},
+      {"123456789012345678901234567890.12345678", "0.00000001", "123456789012345678901234567890.12345679"},
+      {"-1.5", "1.5", "0"},
+      {"7", std::nullopt, std::nullopt},
+      {std::nullopt, "7", std::nullopt},
+  };
+  for (const auto& one : cases)
+    EXPECT_EQ(add(one.a, one.b), one.total) << one.a.value_or("NULL") << " + " << one.b.value_or("NULL");
 }
 
 }  // namespace
