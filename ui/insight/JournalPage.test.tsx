@@ -119,6 +119,8 @@ describe('JournalPage', () => {
     expect(sent.filter((request) => request.path === '/trades/sol')).toHaveLength(1);
 
     rerenderWith(journalAt('/journal'), { tradeVersion: 1 });
+    // Neither the list nor the shown trade gives way to "Loading…" while both load afresh.
+    expect(screen.queryByText('Loading…')).toBeNull();
     await waitFor(() => expect(sent.filter((request) => request.path === '/trades/sol')).toHaveLength(2));
     expect(screen.queryByText('Loading…')).toBeNull();
     expect(screen.getByRole('button', { name: /SOL\/USDT/ }).getAttribute('aria-pressed')).toBe('true');

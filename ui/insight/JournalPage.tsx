@@ -68,7 +68,9 @@ function useTradeDetail(selection: string | null, tradeVersion: number, preloade
       current = false;
     };
   }, [selection, tradeVersion, preloadedServes]);
-  return preloadedServes ? { detail: preloaded, loading: false } : { detail, loading };
+  if (preloadedServes) return { detail: preloaded, loading: false };
+  // Reloading the shown trade after a change keeps it on screen until the fresh copy arrives.
+  return { detail, loading: loading && detail?.id !== selection };
 }
 
 type JournalTimelineProps = {
