@@ -119,12 +119,10 @@ describe('JournalPage', () => {
     expect(sent.filter((request) => request.path === '/trades/sol')).toHaveLength(1);
 
     rerenderWith(journalAt('/journal'), { tradeVersion: 1 });
-    // Neither the list nor the shown trade gives way to "Loading…" while both load afresh.
-    expect(screen.queryByText('Loading…')).toBeNull();
     await waitFor(() => expect(sent.filter((request) => request.path === '/trades/sol')).toHaveLength(2));
-    expect(screen.queryByText('Loading…')).toBeNull();
-    expect(screen.getByRole('button', { name: /SOL\/USDT/ }).getAttribute('aria-pressed')).toBe('true');
-    expect(screen.getByRole('heading', { name: 'SOL/USDT', level: 2 })).toBeTruthy();
+    // The list and the detail each show "Loading…" until their own reload has answered.
+    expect((await screen.findByRole('button', { name: /SOL\/USDT/ })).getAttribute('aria-pressed')).toBe('true');
+    expect(await screen.findByRole('heading', { name: 'SOL/USDT', level: 2 })).toBeTruthy();
   });
 
   it('offers the first trade when the journal is empty', async () => {

@@ -68,9 +68,7 @@ function useTradeDetail(selection: string | null, tradeVersion: number, preloade
       current = false;
     };
   }, [selection, tradeVersion, preloadedServes]);
-  if (preloadedServes) return { detail: preloaded, loading: false };
-  // Reloading the shown trade after a change keeps it on screen until the fresh copy arrives.
-  return { detail, loading: loading && detail?.id !== selection };
+  return preloadedServes ? { detail: preloaded, loading: false } : { detail, loading };
 }
 
 type JournalTimelineProps = {
@@ -160,8 +158,7 @@ export function JournalPage() {
   };
 
   let timeline: ReactNode;
-  // A reload after a change keeps the shown trades in place rather than flashing the list away.
-  if (loading && trades.length === 0) {
+  if (loading) {
     timeline = <p className="p-2 text-sm text-text-secondary">{t('common.loading')}</p>;
   } else if (trades.length === 0 && day !== null) {
     timeline = (
