@@ -15,7 +15,11 @@ constexpr const char* kInterfaceSchema = "org.gnome.desktop.interface";
 void applyColorScheme(GSettings* settings, const char*, gpointer) {
   GCharPtr scheme(g_settings_get_string(settings, "color-scheme"));
   gboolean dark = std::strcmp(scheme.get(), "prefer-dark") == 0;
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+  // Setting it, even to the value it has, makes GTK load its theme again: tens of
+  // milliseconds on the main thread while the window starts.
+  gboolean current = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &current, nullptr);
+  if (dark != current) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
 }  // namespace

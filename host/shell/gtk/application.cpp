@@ -5,6 +5,8 @@
 #include <deque>
 #include <iostream>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "shell/gtk/appearance.h"
 #include "shell/gtk/handles.h"
@@ -52,9 +54,11 @@ class Application::Impl {
   std::optional<std::string> run() {
     if (!gtk_init_check(nullptr, nullptr)) return "shell: cannot open the display";
     g_set_application_name(options_.name.c_str());
+    // The pages of the windows asked for so far start loading first: their processes
+    // start while the application registers and the windows are made, not after.
+    startWebContent();
+    followDesktopColorScheme();
     app_.reset(gtk_application_new(kApplicationId, G_APPLICATION_NON_UNIQUE));
-    g_signal_connect(app_.get(), "startup",
-                     G_CALLBACK(+[](GApplication*, gpointer self) { static_cast<Impl*>(self)->onStartup(); }), this);
     g_signal_connect(app_.get(), "activate",
                      G_CALLBACK(+[](GApplication*, gpointer self) { static_cast<Impl*>(self)->onActivate(); }), this);
     int status = g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
@@ -65,8 +69,7 @@ class Application::Impl {
   Logger& logger() { return logger_; }
 
  private:
-  void onStartup() {
-    followDesktopColorScheme();
+  void startWebContent() {
     contextSettings_ = {
         .allowAutomation = options_.allowAutomation,
         .applicationName = options_.name.c_str(),
@@ -74,6 +77,16 @@ class Application::Impl {
     };
     context_ = createWebContext(contextSettings_);
     schemeHandler_.registerOn(context_.get(), kAppScheme);
+    std::vector<WindowOptions> windows;
+    {
+      std::lock_guard lock(mutex_);
+      windows = std::exchange(pendingWindows_, {});
+    }
+    for (auto& options : windows) {
+      WindowState& state = windows_.emplace_back();
+      startWebView(context_.get(), options, options_.allowAutomation, state);
+      loadingWindows_.emplace_back(std::move(options), &state);
+    }
   }
 
   void onActivate() {
@@ -87,11 +100,14 @@ class Application::Impl {
       windows = std::exchange(pendingWindows_, {});
     }
     if (menu) menuBar_.install(app_.get(), *menu);
+    for (auto& [options, state] : std::exchange(loadingWindows_, {})) showWebWindow(app_.get(), options, *state);
     for (const auto& options : windows) openWindow(options);
   }
 
   void openWindow(const WindowOptions& options) {
-    openWebWindow(app_.get(), context_.get(), options, options_.allowAutomation, windows_.emplace_back());
+    WindowState& state = windows_.emplace_back();
+    startWebView(context_.get(), options, options_.allowAutomation, state);
+    showWebWindow(app_.get(), options, state);
   }
 
   // WebDriver drives the main window: the first one still open.
@@ -109,7 +125,10 @@ class Application::Impl {
   GObjectPtr<GtkApplication> app_;
   GObjectPtr<WebKitWebContext> context_;
   MenuBar menuBar_;
+  // Never shrinks, so that the views' signal handlers can keep their state's address.
   std::deque<WindowState> windows_;
+  // Windows whose pages started loading before the application was activated.
+  std::vector<std::pair<WindowOptions, WindowState*>> loadingWindows_;
 
   std::mutex mutex_;
   bool started_ = false;

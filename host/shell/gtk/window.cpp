@@ -58,15 +58,12 @@ std::string resolveStartUrl(const std::string& url) {
   return url.starts_with('/') ? std::string(kAppOrigin) + url : url;
 }
 
-void openWebWindow(GtkApplication* application, WebKitWebContext* context, const WindowOptions& options,
-                   bool controlledByAutomation, WindowState& state) {
+void startWebView(WebKitWebContext* context, const WindowOptions& options, bool controlledByAutomation,
+                  WindowState& state) {
   auto startUrl = resolveStartUrl(options.url);
   state.ownOrigins = {kAppOrigin};
   if (auto origin = originOf(startUrl); origin != kAppOrigin && !origin.empty()) state.ownOrigins.push_back(origin);
 
-  GtkWidget* window = gtk_application_window_new(application);
-  gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
   auto content = userContent(options.documentStartScript);
   auto* view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(),
@@ -74,12 +71,18 @@ void openWebWindow(GtkApplication* application, WebKitWebContext* context, const
   state.view = view;
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), &state);
   g_signal_connect(view, "create", G_CALLBACK(onCreate), nullptr);
-  g_signal_connect(view, "close", G_CALLBACK(onClose), window);
   g_signal_connect(view, "destroy",
                    G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<WindowState*>(data)->view = nullptr; }),
                    &state);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   webkit_web_view_load_uri(view, startUrl.c_str());
+}
+
+void showWebWindow(GtkApplication* application, const WindowOptions& options, WindowState& state) {
+  GtkWidget* window = gtk_application_window_new(application);
+  gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
+  g_signal_connect(state.view, "close", G_CALLBACK(onClose), window);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(state.view));
   gtk_widget_show_all(window);
 }
 

@@ -16,10 +16,15 @@ struct WindowState {
   WebKitWebView* view = nullptr;
 };
 
-// Opens a web-view window of `application` on options.url. Links to other origins and
-// new-window requests go to the system browser; the view's close request closes it.
-void openWebWindow(GtkApplication* application, WebKitWebContext* context, const WindowOptions& options,
-                   bool controlledByAutomation, WindowState& state);
+// Creates the web view of a window and starts loading options.url into it, into
+// state.view. Links to other origins and new-window requests go to the system browser.
+// Loading needs no window yet: the page's processes start while the window is made.
+void startWebView(WebKitWebContext* context, const WindowOptions& options, bool controlledByAutomation,
+                  WindowState& state);
+
+// Shows state.view, started by startWebView, in a window of `application`; the view's
+// close request closes it.
+void showWebWindow(GtkApplication* application, const WindowOptions& options, WindowState& state);
 
 // options.url made absolute against the app's origin.
 std::string resolveStartUrl(const std::string& url);
