@@ -111,11 +111,12 @@ def memory_kib(pids):
 
 
 def sign_in_bytes(frontend):
-    """Gzipped sizes (bytes) of the script and style sheet that index.html loads, with every
-    chunk they preload, and of the Latin Inter fonts the sign-in screen draws with."""
+    """Gzipped sizes (bytes) of the script and style sheet that index.html loads, and of the
+    Latin Inter fonts the sign-in screen draws with."""
     with open(os.path.join(frontend, "index.html")) as page:
         html = page.read()
-    loaded = re.findall(r'(?:src|href)="(/assets/[^"]+\.(?:js|css))"', html)
+    # The style sheet's link, and the start script the inline script loads.
+    loaded = re.findall(r'"(/assets/[^"]+\.(?:js|css))"', html)
 
     def gzipped(name):
         with open(os.path.join(frontend, name.lstrip("/")), "rb") as asset:

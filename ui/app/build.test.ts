@@ -50,12 +50,10 @@ describe('built page document', () => {
     expect([icon?.getAttribute('type'), icon?.getAttribute('href')]).toEqual(['image/svg+xml', '/favicon.svg']);
 
     const styles = [...page.querySelectorAll('link[rel="stylesheet"]')].map((link) => link.getAttribute('href'));
-    const scripts = [...page.head.querySelectorAll('script')];
     expect(styles).toHaveLength(1);
     expect(styles[0]).toMatch(/^\/assets\/[^/]+\.css$/);
-    expect(scripts).toHaveLength(1);
-    expect(scripts[0]?.type).toBe('module');
-    expect(scripts[0]?.getAttribute('src')).toMatch(/^\/assets\/[^/]+\.js$/);
+    // The start script is loaded by the inline script, not by a tag of the document's own.
+    expect(page.querySelectorAll('script[src]')).toHaveLength(0);
 
     expect([...page.body.children].map((element) => element.tagName)).toEqual(['DIV', 'TEMPLATE', 'SCRIPT']);
   });
@@ -72,6 +70,8 @@ describe('built page document', () => {
     expect(labels((turkish as HTMLTemplateElement).content)).toEqual([tr.login.email, tr.login.password]);
     expect(picker?.hasAttribute('src')).toBe(false);
     expect(picker?.textContent).toContain(ACCESS_TOKEN_KEY);
+    const entry = assets.find((name) => /^index-.*\.js$/.test(name));
+    expect(picker?.textContent).toContain(JSON.stringify(`/assets/${entry}`));
   });
 
   it('has one entry script, chunks loaded on demand and one style sheet, all content-hashed', () => {

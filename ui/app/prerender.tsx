@@ -46,16 +46,23 @@ export function renderSignIn(language: Language): string {
 /**
  * The page document with the sign-in screen drawn into its root, so the first paint need
  * not wait for the script: the fallback language in the root, every other language in a
- * template, and the inline script that keeps the right one (or none) before anything paints.
+ * template, and the inline script that keeps the right one (or none) before anything paints
+ * and then loads the start script in place of the document's own tag.
  */
 export function withSignInScreen(html: string): string {
   const root = '<div id="root"></div>';
   if (!html.includes(root)) throw new Error('the page document has no empty root to draw the sign-in screen into');
+  // The inline script loads the start script itself, once it knows which screen this start shows.
+  const startTag = /<script type="module" crossorigin src="([^"]+)"><\/script>\s*/.exec(html);
+  if (startTag === null) throw new Error('the page document has no start script for the inline script to load');
   const templates = LANGUAGES.filter((language) => language !== FALLBACK_LANGUAGE).map(
     (language) => `<template ${SIGN_IN_LANGUAGE_ATTRIBUTE}="${language}">${renderSignIn(language)}</template>`,
   );
-  const script = `<script>(${keepStartMarkup.toString()})(document, ${JSON.stringify(ACCESS_TOKEN_KEY)});</script>`;
-  return html.replace(root, () =>
-    [`<div id="root">${renderSignIn(FALLBACK_LANGUAGE)}</div>`, ...templates, script].join('\n    '),
-  );
+  const parameters = [JSON.stringify(ACCESS_TOKEN_KEY), JSON.stringify(startTag[1])].join(', ');
+  const script = `<script>(${keepStartMarkup.toString()})(document, ${parameters});</script>`;
+  return html
+    .replace(startTag[0], '')
+    .replace(root, () =>
+      [`<div id="root">${renderSignIn(FALLBACK_LANGUAGE)}</div>`, ...templates, script].join('\n    '),
+    );
 }

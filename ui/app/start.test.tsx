@@ -13,15 +13,19 @@ import { withSignInScreen } from './prerender';
 import { startApp } from './start';
 import { keepStartMarkup } from './startMarkup';
 
+const kStartScript = '/assets/index-Start123.js';
+
 // The page body as the build writes it; its inline script is run by hand, as jsdom does
 // not run scripts set through innerHTML.
-const kBuiltBody = withSignInScreen('<body><div id="root"></div></body>').replace(/^<body>|<\/body>$/g, '');
+const kBuiltBody = withSignInScreen(
+  `<head><script type="module" crossorigin src="${kStartScript}"></script></head><body><div id="root"></div></body>`,
+).replace(/^.*<body>|<\/body>$/gs, '');
 
 function openPage(path: string, languages: readonly string[]): HTMLElement {
   history.replaceState(null, '', path);
   vi.spyOn(navigator, 'languages', 'get').mockReturnValue(languages);
   document.body.innerHTML = kBuiltBody;
-  keepStartMarkup(document, ACCESS_TOKEN_KEY);
+  keepStartMarkup(document, ACCESS_TOKEN_KEY, kStartScript);
   const root = document.getElementById('root');
   if (root === null) throw new Error('no root');
   return root;
@@ -49,6 +53,70 @@ afterEach(() => {
   vi.unstubAllGlobals();
   clearTokens();
   document.body.replaceChildren();
+  document.head.querySelectorAll('script').forEach((script) => script.remove());
+});
+
+// The start scripts the page has asked for, as module scripts.
+function startScriptsLoaded(): (string | null)[] {
+  return [...document.head.querySelectorAll('script')].map((script) =>
+    script.type === 'module' ? script.getAttribute('src') : null,
+  );
+}
+
+// Stands in for the engine's paint timing: `paint()` reports the first paint.
+function fakePaintTiming(supported: boolean) {
+  const watchers: (() => void)[] = [];
+  class FakeObserver {
+    static supportedEntryTypes = supported ? ['mark', 'paint'] : ['mark'];
+    constructor(private readonly report: (entries: unknown, observer: FakeObserver) => void) {}
+    observe(options: { type: string; buffered: boolean }) {
+      if (options.type === 'paint') watchers.push(() => this.report([], this));
+    }
+    disconnect() {
+      watchers.length = 0;
+    }
+  }
+  vi.stubGlobal('PerformanceObserver', FakeObserver);
+  return { paint: () => [...watchers].forEach((watch) => watch()) };
+}
+
+describe('the start script', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('is loaded at once when the drawn screen is cleared', () => {
+    fakePaintTiming(true);
+    localStorage.setItem(ACCESS_TOKEN_KEY, 'a-token');
+    openPage('/dashboard', ['en']);
+    expect(startScriptsLoaded()).toEqual([kStartScript]);
+  });
+
+  it('waits for the first paint of a kept sign-in screen, then is loaded once', () => {
+    const timing = fakePaintTiming(true);
+    openPage('/', ['en']);
+    vi.advanceTimersByTime(100);
+    expect(startScriptsLoaded()).toEqual([]);
+    timing.paint();
+    vi.advanceTimersByTime(0);
+    expect(startScriptsLoaded()).toEqual([kStartScript]);
+    vi.advanceTimersByTime(1000);
+    expect(startScriptsLoaded()).toEqual([kStartScript]);
+  });
+
+  it('is loaded after half a second when the window never paints', () => {
+    fakePaintTiming(true);
+    openPage('/', ['en']);
+    vi.advanceTimersByTime(499);
+    expect(startScriptsLoaded()).toEqual([]);
+    vi.advanceTimersByTime(1);
+    expect(startScriptsLoaded()).toEqual([kStartScript]);
+  });
+
+  it('is loaded at once when the engine reports no paint timing', () => {
+    fakePaintTiming(false);
+    openPage('/', ['en']);
+    expect(startScriptsLoaded()).toEqual([kStartScript]);
+  });
 });
 
 describe('the sign-in screen drawn into the page', () => {

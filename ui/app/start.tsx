@@ -5,10 +5,10 @@ import { SIGN_IN_LANGUAGE_ATTRIBUTE, takeOverEarlyInput, type DrawnRoot } from '
 
 /**
  * Draws the interface into `container`. A page that arrived with the sign-in screen drawn
- * in `language` is taken over by the same tree once that screen is on display, so its first
- * paint never waits for this work; what the trader typed meanwhile stays, and the last
- * button pressed is pressed again then. Any other start draws from scratch. Resolves to the
- * root once the tree has taken the container.
+ * in `language` is taken over by the same tree (the page loads this script only once that
+ * screen is on display); what the trader typed meanwhile stays, and the last button pressed
+ * is pressed again then. Any other start draws from scratch. Resolves to the root once the
+ * tree has taken the container.
  */
 export function startApp(container: HTMLElement, language: string): Promise<Root> {
   if (container.getAttribute(SIGN_IN_LANGUAGE_ATTRIBUTE) === language) {
@@ -18,9 +18,7 @@ export function startApp(container: HTMLElement, language: string): Promise<Root
         <App onShown={() => takeOverEarlyInput(drawn)} />
       </StrictMode>
     );
-    return new Promise((resolve) => {
-      requestAnimationFrame(() => setTimeout(() => resolve(hydrateRoot(container, app))));
-    });
+    return Promise.resolve(hydrateRoot(container, app));
   }
   container.replaceChildren();
   container.removeAttribute(SIGN_IN_LANGUAGE_ATTRIBUTE);

@@ -34,19 +34,34 @@ export function takeOverEarlyInput(root: DrawnRoot): void {
 }
 
 /**
- * Runs inline in the page, right after the root, before the start script: keeps the drawn
- * sign-in screen in the system language when this start shows the sign-in screen, and
- * clears it otherwise, so a signed-in start or the reset screen never flashes the wrong
- * screen. The build inlines this function's source, so it may use only its parameters and
- * the page's globals, and it repeats the start-language rule of `chooseStartLanguage`.
+ * Runs inline in the page, right after the root: keeps the drawn sign-in screen in the
+ * system language when this start shows the sign-in screen, and clears it otherwise, so a
+ * signed-in start or the reset screen never flashes the wrong screen. Then it loads the
+ * start script `startScript`: at once for a cleared screen, and after the first paint for
+ * a kept one, as parsing and running the script first would hold that paint back. The
+ * build inlines this function's source, so it may use only its parameters and the page's
+ * globals, and it repeats the start-language rule of `chooseStartLanguage`.
  */
-export function keepStartMarkup(doc: Document, tokenKey: string): void {
+export function keepStartMarkup(doc: Document, tokenKey: string, startScript: string): void {
   const view = doc.defaultView;
   const root = doc.getElementById('root');
   const drawn = Array.from(doc.querySelectorAll<HTMLTemplateElement>('template[data-sign-in]'));
   drawn.forEach((template) => template.remove());
   doc.currentScript?.remove();
-  if (view === null || root === null) return;
+  let started = false;
+  const loadStartScript = () => {
+    if (started) return;
+    started = true;
+    const script = doc.createElement('script');
+    script.type = 'module';
+    script.crossOrigin = '';
+    script.src = startScript;
+    doc.head.append(script);
+  };
+  if (view === null || root === null) {
+    loadStartScript();
+    return;
+  }
 
   const nav = view.navigator;
   const tags = nav.languages !== undefined && nav.languages.length > 0 ? nav.languages : [nav.language];
@@ -63,6 +78,7 @@ export function keepStartMarkup(doc: Document, tokenKey: string): void {
   }
   if (!signedOut || /^\/reset-password\/?$/i.test(view.location.pathname)) {
     root.replaceChildren();
+    loadStartScript();
     return;
   }
 
@@ -85,4 +101,16 @@ export function keepStartMarkup(doc: Document, tokenKey: string): void {
     if (drawnRoot.keldranEarlyInput === early) event.preventDefault();
   });
   root.querySelector('input')?.focus();
+
+  // A window that never paints (hidden at start) gets its script after half a second.
+  view.setTimeout(loadStartScript, 500);
+  const Observer = view.PerformanceObserver;
+  if (Observer === undefined || !Observer.supportedEntryTypes.includes('paint')) {
+    loadStartScript();
+    return;
+  }
+  new Observer((_entries, observer) => {
+    observer.disconnect();
+    view.setTimeout(loadStartScript);
+  }).observe({ type: 'paint', buffered: true });
 }

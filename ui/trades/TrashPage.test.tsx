@@ -1,4 +1,4 @@
-import { screen, within } from '@testing-library/react';
+import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { TrashPage } from './TrashPage';
@@ -45,7 +45,8 @@ describe('TrashPage', () => {
     const item = (await screen.findByText('BTC/USDT')).closest('li') as HTMLElement;
     await user.click(within(item).getByRole('button', { name: 'Restore' }));
     expect(await screen.findByText('Trade restored')).toBeTruthy();
-    expect(screen.queryByText('BTC/USDT')).toBeNull();
+    // The toast comes with the restore's answer; the list follows once the trash is read again.
+    await waitFor(() => expect(screen.queryByText('BTC/USDT')).toBeNull());
     expect(screen.getByText('ETH/USDT')).toBeTruthy();
     expect(frame.bumpTrades).toHaveBeenCalledTimes(1);
     expect(sent.filter((request) => request.path.startsWith('/trades/trash'))).toHaveLength(2);
