@@ -1,7 +1,8 @@
-import { apiCall, expect, registerAccount, test } from '../support/fixtures';
+import { apiCall, expect, registerAccount, test, waitForInterface } from '../support/fixtures';
 
 test('a new trader registers and lands in the frame with the sidebar', async ({ page, service }) => {
   await page.goto('/');
+  await waitForInterface(page);
   await expect(page).toHaveURL(/\/login$/);
   await expect(page.getByLabel('Email')).toBeFocused();
   await page.getByRole('button', { name: 'Sign up' }).click();
@@ -32,6 +33,7 @@ test('registering an address that is taken shows the service message and keeps t
 }) => {
   const taken = await registerAccount(service);
   await page.goto('/login');
+  await waitForInterface(page);
   await page.getByRole('button', { name: 'Sign up' }).click();
   await page.getByLabel('Display name').fill('Someone Else');
   await page.getByLabel('Email').fill(taken.email.toUpperCase());
@@ -69,6 +71,7 @@ test('the form check stops a password under 8 characters before anything is sent
     if (request.url().includes('/auth/')) sent.push(request.url());
   });
   await page.goto('/login');
+  await waitForInterface(page);
   await page.getByLabel('Email').fill(account.email);
   await page.getByLabel('Password').fill('short12');
   await page.getByRole('button', { name: 'Sign In' }).click();
@@ -79,6 +82,7 @@ test('the form check stops a password under 8 characters before anything is sent
 
 test('forgot password leads to the reset screen, and the new password signs in', async ({ page, service, account }) => {
   await page.goto('/login');
+  await waitForInterface(page);
   await page.getByRole('button', { name: 'Forgot password?' }).click();
   await expect(
     page.getByText("Enter your email. With no mail server, you'll go straight to the reset screen."),
@@ -138,6 +142,7 @@ test('a signed-out visit to /trades lands on /login, and signing in leads to the
   account,
 }) => {
   await page.goto('/trades');
+  await waitForInterface(page);
   await expect(page).toHaveURL(/\/login$/);
   await page.getByLabel('Email').fill(account.email);
   await page.getByLabel('Password').fill(account.password);

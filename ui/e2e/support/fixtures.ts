@@ -69,6 +69,18 @@ export async function registerAccount(
   return { email, password, displayName, tokens: reply.body.tokens, user: reply.body.user };
 }
 
+/**
+ * Waits until the interface's script has taken the page over. The sign-in screen arrives
+ * drawn, and the page loads its script only after the first paint: a road that is not about
+ * that moment starts once the screen answers.
+ */
+export async function waitForInterface(page: Page): Promise<void> {
+  await page.waitForFunction(() => {
+    const root = document.getElementById('root');
+    return root !== null && Object.keys(root).some((key) => key.startsWith('__reactContainer'));
+  });
+}
+
 /** Stores the token pair as the interface does at sign-in, then opens `path`. */
 export async function signIn(page: Page, tokens: Tokens, path = '/dashboard'): Promise<void> {
   await page.goto('/login');
