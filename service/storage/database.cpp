@@ -15,6 +15,7 @@
 #include "storage/connection_url.h"
 #include "storage/migrations.h"
 #include "storage/sqlite_decimal_sum.h"
+#include "storage/sqlite_query.h"
 #include "storage/statement.h"
 
 namespace keldran::storage {
@@ -121,19 +122,10 @@ std::exception_ptr copyOf(const std::exception_ptr& error) {
 // Runs a statement that returns no rows. On SQLite it is prepared once per connection:
 // every transaction begins and commits, and a group of changes takes a savepoint per change.
 void execute(soci::session& sql, StatementCache& cache, Backend backend, std::string_view statement) {
-  StatementCache::SqliteEntry* entry = backend == Backend::Sqlite ? cache.takeSqlite(sql, statement) : nullptr;
-  if (!entry) {
+  if (backend == Backend::Sqlite)
+    SqliteQuery(sql, cache, statement).next();
+  else
     sql << std::string(statement);
-    return;
-  }
-  const int status = sqlite_api::sqlite3_step(entry->statement.get());
-  const std::string failure =
-      status == SQLITE_DONE
-          ? std::string()
-          : std::string("sqlite: ") + sqlite_api::sqlite3_errmsg(sqlite_api::sqlite3_db_handle(entry->statement.get()));
-  sqlite_api::sqlite3_reset(entry->statement.get());
-  cache.give(*entry);
-  if (status != SQLITE_DONE) throw soci::soci_error(failure);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,14 +25,27 @@ DecimalSum** sumOf(sqlite3_context* context, bool create) {
   return static_cast<DecimalSum**>(sqlite_api::sqlite3_aggregate_context(context, create ? sizeof(DecimalSum*) : 0));
 }
 
+// A value's text as SQLite keeps it; nothing when SQLite ran out of memory making it.
+std::optional<std::string_view> textOf(sqlite3_value* value) {
+  const auto* text = reinterpret_cast<const char*>(sqlite_api::sqlite3_value_text(value));
+  if (!text) return std::nullopt;
+  return std::string_view(text, static_cast<std::size_t>(sqlite_api::sqlite3_value_bytes(value)));
+}
+
+// The statement's value: `sum`'s total as decimal text.
+void resultTotal(sqlite3_context* context, const DecimalSum& sum) {
+  const std::string text = sum.total().toString();
+  sqlite_api::sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
 void add(sqlite3_context* context, int, sqlite3_value** values) {
   if (sqlite_api::sqlite3_value_type(values[0]) == SQLITE_NULL) return;
   DecimalSum** sum = sumOf(context, true);
-  const auto* text = reinterpret_cast<const char*>(sqlite_api::sqlite3_value_text(values[0]));
+  const auto text = textOf(values[0]);
   if (!sum || !text) return sqlite_api::sqlite3_result_error_nomem(context);
   try {
     if (!*sum) *sum = std::make_unique<DecimalSum>().release();
-    (*sum)->add(std::string_view(text, static_cast<std::size_t>(sqlite_api::sqlite3_value_bytes(values[0]))));
+    (*sum)->add(*text);
   } catch (const std::exception& error) {
     sqlite_api::sqlite3_result_error(context, error.what(), -1);
   }
@@ -42,8 +56,7 @@ void finish(sqlite3_context* context) {
   const std::unique_ptr<DecimalSum> sum(slot ? *slot : nullptr);
   if (!sum) return sqlite_api::sqlite3_result_null(context);
   try {
-    const std::string text = sum->total().toString();
-    sqlite_api::sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    resultTotal(context, *sum);
   } catch (const std::exception& error) {
     sqlite_api::sqlite3_result_error(context, error.what(), -1);
   }
@@ -54,12 +67,11 @@ void addTwo(sqlite3_context* context, int, sqlite3_value** values) {
   try {
     for (int i = 0; i < 2; ++i) {
       if (sqlite_api::sqlite3_value_type(values[i]) == SQLITE_NULL) return sqlite_api::sqlite3_result_null(context);
-      const auto* text = reinterpret_cast<const char*>(sqlite_api::sqlite3_value_text(values[i]));
+      const auto text = textOf(values[i]);
       if (!text) return sqlite_api::sqlite3_result_error_nomem(context);
-      sum.add(std::string_view(text, static_cast<std::size_t>(sqlite_api::sqlite3_value_bytes(values[i]))));
+      sum.add(*text);
     }
-    const std::string text = sum.total().toString();
-    sqlite_api::sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    resultTotal(context, sum);
   } catch (const std::exception& error) {
     sqlite_api::sqlite3_result_error(context, error.what(), -1);
   }

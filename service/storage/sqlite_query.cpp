@@ -7,18 +7,21 @@
 namespace keldran::storage {
 namespace {
 
-sqlite_api::sqlite3* connectionOf(Transaction& tx) {
-  return static_cast<soci::sqlite3_session_backend*>(tx.sql().get_backend())->conn_;
+sqlite_api::sqlite3* connectionOf(soci::session& sql) {
+  return static_cast<soci::sqlite3_session_backend*>(sql.get_backend())->conn_;
 }
 
 }  // namespace
 
-SqliteQuery::SqliteQuery(Transaction& tx, std::string_view query) : tx_(tx) {
-  entry_ = tx.statements().takeSqlite(tx.sql(), query);
+SqliteQuery::SqliteQuery(Transaction& tx, std::string_view query) : SqliteQuery(tx.sql(), tx.statements(), query) {}
+
+SqliteQuery::SqliteQuery(soci::session& sql, StatementCache& statements, std::string_view query)
+    : sql_(sql), statements_(statements) {
+  entry_ = statements.takeSqlite(sql, query);
   if (entry_) {
     statement_ = entry_->statement.get();
   } else {
-    once_ = prepareSqlite(connectionOf(tx), query);
+    once_ = prepareSqlite(connectionOf(sql), query);
     statement_ = once_.get();
   }
 }
@@ -28,7 +31,7 @@ SqliteQuery::~SqliteQuery() {
   // of the transaction; bound texts are the caller's and go with this object.
   sqlite_api::sqlite3_reset(statement_);
   sqlite_api::sqlite3_clear_bindings(statement_);
-  if (entry_) tx_.statements().give(*entry_);
+  if (entry_) statements_.give(*entry_);
 }
 
 int SqliteQuery::parameter(const char* name) const {
@@ -38,7 +41,7 @@ int SqliteQuery::parameter(const char* name) const {
 }
 
 void SqliteQuery::fail() const {
-  throw soci::soci_error(std::string("sqlite: ") + sqlite_api::sqlite3_errmsg(connectionOf(tx_)));
+  throw soci::soci_error(std::string("sqlite: ") + sqlite_api::sqlite3_errmsg(connectionOf(sql_)));
 }
 
 void SqliteQuery::bind(const char* name, std::string_view text) {

@@ -18,6 +18,8 @@ namespace keldran::storage {
 class SqliteQuery {
  public:
   SqliteQuery(Transaction& tx, std::string_view query);
+  // The same on a connection outside a transaction object (to begin or end one).
+  SqliteQuery(soci::session& sql, StatementCache& statements, std::string_view query);
   ~SqliteQuery();
   SqliteQuery(const SqliteQuery&) = delete;
   SqliteQuery& operator=(const SqliteQuery&) = delete;
@@ -39,7 +41,8 @@ class SqliteQuery {
   int parameter(const char* name) const;
   [[noreturn]] void fail() const;
 
-  Transaction& tx_;
+  soci::session& sql_;
+  StatementCache& statements_;
   StatementCache::SqliteEntry* entry_ = nullptr;
   SqliteStatementPtr once_;
   sqlite_api::sqlite3_stmt* statement_ = nullptr;

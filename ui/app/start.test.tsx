@@ -178,7 +178,7 @@ async function start(root: HTMLElement, language: Language): Promise<void> {
   createI18n(language);
   // act lets the take-over and its effects finish before the test goes on.
   await act(async () => {
-    started = await startApp(root, language);
+    started = startApp(root, language);
   });
 }
 

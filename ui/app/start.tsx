@@ -7,10 +7,10 @@ import { SIGN_IN_LANGUAGE_ATTRIBUTE, takeOverEarlyInput, type DrawnRoot } from '
  * Draws the interface into `container`. A page that arrived with the sign-in screen drawn
  * in `language` is taken over by the same tree (the page loads this script only once that
  * screen is on display); what the trader typed meanwhile stays, and the last button pressed
- * is pressed again then. Any other start draws from scratch. Resolves to the root once the
- * tree has taken the container.
+ * is pressed again then. Any other start draws from scratch. Returns the root that has
+ * taken the container.
  */
-export function startApp(container: HTMLElement, language: string): Promise<Root> {
+export function startApp(container: HTMLElement, language: string): Root {
   if (container.getAttribute(SIGN_IN_LANGUAGE_ATTRIBUTE) === language) {
     const drawn: DrawnRoot = container;
     const app = (
@@ -18,7 +18,7 @@ export function startApp(container: HTMLElement, language: string): Promise<Root
         <App onShown={() => takeOverEarlyInput(drawn)} />
       </StrictMode>
     );
-    return Promise.resolve(hydrateRoot(container, app));
+    return hydrateRoot(container, app);
   }
   container.replaceChildren();
   container.removeAttribute(SIGN_IN_LANGUAGE_ATTRIBUTE);
@@ -28,5 +28,5 @@ export function startApp(container: HTMLElement, language: string): Promise<Root
       <App />
     </StrictMode>,
   );
-  return Promise.resolve(root);
+  return root;
 }
