@@ -35,13 +35,13 @@ Trade generatedTrade(std::mt19937_64& random, const std::string& userId, const s
   fields.exchange = "Binance";
   if (random() % 3 == 0) fields.emotionId = emotions[random() % emotions.size()];
   fields.legs.push_back(TradeLeg{newUuidV7(), LegType::Entry, cents(entry), Decimal::parse("0.1").value(), cents(500),
-                                 cents(entry - 50000), cents(entry + 100000), opened});
+                                 cents(entry - 50000), cents(entry + 100000), opened, std::nullopt});
   if (random() % 10 != 0) {
-    fields.legs.push_back(TradeLeg{newUuidV7(), LegType::Exit, cents(entry + move), Decimal::parse("0.1").value(),
-                                   cents(500), std::nullopt, std::nullopt,
-                                   std::min(now, opened + static_cast<EpochMillis>(random() % (3 * kDay)))});
+    fields.legs.push_back(TradeLeg{
+        newUuidV7(), LegType::Exit, cents(entry + move), Decimal::parse("0.1").value(), cents(500), std::nullopt,
+        std::nullopt, std::min(now, opened + static_cast<EpochMillis>(random() % (3 * kDay))), std::nullopt});
   }
-  Trade trade{newUuidV7(), userId, std::move(fields), {}, now, now, std::nullopt};
+  Trade trade{newUuidV7(), userId, std::move(fields), {}, now, now, std::nullopt, std::nullopt};
   trade.derived = deriveTrade(trade.fields);
   return trade;
 }

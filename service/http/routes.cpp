@@ -8,6 +8,7 @@ void registerRoutes(Router& router, AppContext& context) {
   registerSettingsRoutes(router, context);
   registerCatalogRoutes(router, context);
   registerTradeRoutes(router, context);
+  registerTradeImportRoutes(router, context);
   registerAnalyticsRoutes(router, context);
   if (context.releasesDir) registerDistributionRoutes(router, context);
 }

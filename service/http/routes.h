@@ -25,6 +25,7 @@ void registerSettingsRoutes(Router& router, AppContext& context);
 void registerCatalogRoutes(Router& router, AppContext& context);
 void registerDistributionRoutes(Router& router, AppContext& context);
 void registerTradeRoutes(Router& router, AppContext& context);
+void registerTradeImportRoutes(Router& router, AppContext& context);
 void registerAnalyticsRoutes(Router& router, AppContext& context);
 
 // The one place where resources join the service: a new resource declares its

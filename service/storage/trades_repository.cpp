@@ -23,11 +23,11 @@ namespace {
 constexpr const char* kInsertTrade =
     "INSERT INTO trades (id, user_id, market_type, side, symbol, exchange, contract_size, title, journal,"
     " emotion_id, strategy_id, followed_plan, chart_links, leverage, margin_type, funding_fees, status, pnl,"
-    " avg_entry_price, opened_at, closed_at, planned_rr, realized_rr, created_at, updated_at, deleted_at)"
+    " avg_entry_price, opened_at, closed_at, planned_rr, realized_rr, created_at, updated_at, deleted_at, source_id)"
     " VALUES (:id, :user_id, :market_type, :side, :symbol, :exchange, :contract_size, :title, :journal,"
     " :emotion_id, :strategy_id, :followed_plan, :chart_links, :leverage, :margin_type, :funding_fees, :status,"
     " :pnl, :avg_entry_price, :opened_at, :closed_at, :planned_rr, :realized_rr, :created_at, :updated_at,"
-    " :deleted_at)";
+    " :deleted_at, :source_id)";
 constexpr const char* kUpdateTrade =
     "UPDATE trades SET market_type = :market_type, side = :side, symbol = :symbol, exchange = :exchange,"
     " contract_size = :contract_size, title = :title, journal = :journal, emotion_id = :emotion_id,"
@@ -41,13 +41,13 @@ constexpr const char* kSelectTrade = KELDRAN_SELECT_TRADE;
 // Row locks keep two changes of one trade apart; SQLite has a single writer anyway.
 constexpr const char* kSelectTradeForUpdatePostgresql = KELDRAN_SELECT_TRADE " FOR UPDATE";
 constexpr const char* kSelectLegs =
-    "SELECT id, leg_type, price, quantity, fees, planned_sl, planned_tp, executed_at FROM trade_legs"
+    "SELECT id, leg_type, price, quantity, fees, planned_sl, planned_tp, executed_at, source_id FROM trade_legs"
     " WHERE trade_id = :trade_id ORDER BY position";
 constexpr const char* kSelectTags = "SELECT tag_id FROM trade_tags WHERE trade_id = :trade_id ORDER BY position";
 constexpr const char* kInsertLeg =
     "INSERT INTO trade_legs (id, trade_id, position, leg_type, price, quantity, fees, planned_sl, planned_tp,"
-    " executed_at) VALUES (:id, :trade_id, :position, :leg_type, :price, :quantity, :fees, :planned_sl,"
-    " :planned_tp, :executed_at)";
+    " executed_at, source_user_id, source_id) VALUES (:id, :trade_id, :position, :leg_type, :price, :quantity,"
+    " :fees, :planned_sl, :planned_tp, :executed_at, :source_user_id, :source_id)";
 constexpr const char* kInsertTag =
     "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES (:trade_id, :tag_id, :position)";
 constexpr const char* kDeleteLegs = "DELETE FROM trade_legs WHERE trade_id = :trade_id";
@@ -378,8 +378,10 @@ void visitWithTags(Transaction& tx, const char* tradesQuery, const char* tagsQue
 
 void TradesRepository::insert(const Trade& trade) {
   TradeRow row(trade);
+  Nullable<std::string> sourceId(trade.sourceId);
   Statement statement(tx_, kInsertTrade);
   row.bindUse(statement);
+  statement.bind(soci::use(sourceId.value, sourceId.indicator, "source_id"));
   statement.execute(true);
   insertLegsAndTags(trade);
 }
@@ -412,11 +414,16 @@ void TradesRepository::insertLegs(const Trade& trade) {
     const std::string type = legTypeName(leg.type);
     const std::string price = leg.price.toString(), quantity = leg.quantity.toString(), fees = leg.fees.toString();
     Nullable<std::string> sl = decimalText(leg.plannedSl), tp = decimalText(leg.plannedTp);
+    // The account goes with a source id only: the pair is unique.
+    Nullable<std::string> sourceId(leg.sourceId);
+    Nullable<std::string> sourceUserId(leg.sourceId ? std::optional(trade.userId) : std::nullopt);
     Statement(tx_, kInsertLeg)
         .bind(soci::use(leg.id, "id"), soci::use(trade.id, "trade_id"), soci::use(position, "position"),
               soci::use(type, "leg_type"), soci::use(price, "price"), soci::use(quantity, "quantity"),
               soci::use(fees, "fees"), soci::use(sl.value, sl.indicator, "planned_sl"),
-              soci::use(tp.value, tp.indicator, "planned_tp"), soci::use(leg.executedAt, "executed_at"))
+              soci::use(tp.value, tp.indicator, "planned_tp"), soci::use(leg.executedAt, "executed_at"),
+              soci::use(sourceUserId.value, sourceUserId.indicator, "source_user_id"),
+              soci::use(sourceId.value, sourceId.indicator, "source_id"))
         .execute(true);
   }
 }
@@ -445,11 +452,12 @@ std::optional<Trade> TradesRepository::find(const std::string& userId, const std
 
   TradeLeg leg;
   std::string type, price, quantity, fees;
-  Nullable<std::string> sl, tp;
+  Nullable<std::string> sl, tp, sourceId;
   Statement legs(tx_, kSelectLegs);
   legs.bind(soci::use(trade.id, "trade_id"), soci::into(leg.id), soci::into(type), soci::into(price),
             soci::into(quantity), soci::into(fees), soci::into(sl.value, sl.indicator),
-            soci::into(tp.value, tp.indicator), soci::into(leg.executedAt));
+            soci::into(tp.value, tp.indicator), soci::into(leg.executedAt),
+            soci::into(sourceId.value, sourceId.indicator));
   legs.execute(false);
   while (legs.fetch()) {
     leg.type = type == "exit" ? LegType::Exit : LegType::Entry;
@@ -458,6 +466,7 @@ std::optional<Trade> TradesRepository::find(const std::string& userId, const std
     leg.fees = decimalFrom(fees);
     leg.plannedSl = decimalFrom(sl);
     leg.plannedTp = decimalFrom(tp);
+    leg.sourceId = sourceId.get();
     trade.fields.legs.push_back(leg);
   }
   std::string tagId;

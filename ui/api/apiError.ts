@@ -1,11 +1,16 @@
-/** A failure reply of the journal service: its status and the text meant for the user. */
+/** One refused value of a request: the field as the request named it, and what it must be. */
+export type FieldProblem = { field: string; message: string };
+
+/** A failure reply of the journal service: its status, the text meant for the user and the refused fields, if listed. */
 export class ApiError extends Error {
   override readonly name = 'ApiError';
   readonly status: number;
+  readonly problems: readonly FieldProblem[];
 
-  constructor(status: number, message: string) {
+  constructor(status: number, message: string, problems: readonly FieldProblem[] = []) {
     super(message);
     this.status = status;
+    this.problems = problems;
   }
 }
 
@@ -47,4 +52,15 @@ export function extractErrorMessage(text: string): string {
   const problem = parseProblem(text);
   if (problem === undefined) return text;
   return nonEmptyText(problem.detail) ?? joinedErrorMessages(problem.errors) ?? nonEmptyText(problem.title) ?? text;
+}
+
+/** The `errors` of a failure reply body that name a field and a message; none otherwise. */
+export function extractFieldProblems(text: string): FieldProblem[] {
+  const errors = parseProblem(text)?.errors;
+  if (!Array.isArray(errors)) return [];
+  return errors.flatMap((item: unknown) => {
+    if (typeof item !== 'object' || item === null) return [];
+    const { field, message } = item as { field?: unknown; message?: unknown };
+    return typeof field === 'string' && typeof message === 'string' ? [{ field, message }] : [];
+  });
 }

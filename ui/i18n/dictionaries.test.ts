@@ -56,6 +56,14 @@ const PLACEHOLDER_NAMES = [
   'max',
   'row',
   'message',
+  'format',
+  'new',
+  'duplicates',
+  'created',
+  'continued',
+  'reason',
+  'fills',
+  'trades',
 ];
 
 describe('dictionaries', () => {

@@ -1,0 +1,56 @@
+import { apiRequest } from './client';
+import type { TradeCreateRequest } from './trades';
+
+/** A trade of a batch import, known by where it came from. */
+export type ImportedTradeRequest = TradeCreateRequest & { source_id?: string };
+
+export type TradeImportReply = {
+  created: number;
+  trade_ids: string[];
+  duplicates: { index: number; trade_id: string | null }[];
+};
+
+/** One execution of an exchange as POST /trades/import-fills takes it. */
+export type FillRequest = {
+  source_id: string;
+  symbol: string;
+  market_type: 'spot' | 'futures';
+  exchange: string;
+  side: 'buy' | 'sell';
+  price: string;
+  quantity: string;
+  fee: string;
+  fee_asset: string;
+  executed_at: string;
+};
+
+/** Why the service left a fill out: a spot sell without, or beyond, an open position. */
+export type UnmatchedReason = 'no_open_position' | 'beyond_open_position';
+
+export type FillImportReply = {
+  fills_new: number;
+  fills_duplicate: number;
+  trades_created: number;
+  trades_continued: number;
+  unmatched: { index: number; reason: UnmatchedReason | string }[];
+  trade_ids: string[];
+};
+
+export const MAX_TRADES_PER_IMPORT = 1000;
+export const MAX_FILLS_PER_IMPORT = 5000;
+
+/** Creates up to 1,000 trades at once, all or none; with `dryRun` only says what would happen. */
+export function importTrades(trades: ImportedTradeRequest[], dryRun = false): Promise<TradeImportReply> {
+  return apiRequest<TradeImportReply>('/trades/import', {
+    method: 'POST',
+    body: JSON.stringify({ trades, dry_run: dryRun }),
+  });
+}
+
+/** Groups up to 5,000 fills into trades; with `dryRun` only says what would happen. */
+export function importFills(fills: FillRequest[], dryRun = false): Promise<FillImportReply> {
+  return apiRequest<FillImportReply>('/trades/import-fills', {
+    method: 'POST',
+    body: JSON.stringify({ fills, dry_run: dryRun }),
+  });
+}
