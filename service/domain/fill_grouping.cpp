@@ -85,6 +85,8 @@ class Position {
     addLeg(numbered, LegType::Exit, held, closingFee);
     current_.reset();
     open(numbered, fill.quantity - held, fill.fee - closingFee);
+    // The fill's source id stays with its first leg: an account holds each id once.
+    trade().legs.back().sourceId.reset();
     return std::nullopt;
   }
 

@@ -44,7 +44,8 @@ struct FillGrouping {
 // symbol, exchange and market: it is the position for that market's fills executed from
 // its opening on, and earlier fills start from flat. A fill beyond the open position
 // closes it and, on futures, opens the reverse trade with the rest (the fee split in
-// proportion); on spot it is unmatched, as is a sell without a position.
+// proportion; its source id stays on the closing leg only); on spot it is unmatched,
+// as is a sell without a position.
 // A fee in the quote asset goes on its leg, one in the base asset at the fill's price;
 // any other asset stays off the legs and each trade's notes get one line per asset,
 // "Fee paid in BNB: 0.003", for the fills added to it.

@@ -451,10 +451,15 @@ TEST_F(AnalyticsTest, MigratedJournalsAnswerTheSameRewardToRiskAverages) {
 
   stopServer();
   {
-    // Back to the previous release's schema: without the totals and their migration.
+    // Back to the schema before the totals: without them, their migration and the ones after it.
     const auto session = database().connect();
     *session << "DROP TABLE trade_rr_totals";
-    *session << "DELETE FROM schema_migrations WHERE version = 5";
+    for (const char* index : {"trades_by_source", "trade_legs_by_source", "trades_open_by_market"})
+      *session << "DROP INDEX " << index;
+    *session << "ALTER TABLE trades DROP COLUMN source_id";
+    *session << "ALTER TABLE trade_legs DROP COLUMN source_user_id";
+    *session << "ALTER TABLE trade_legs DROP COLUMN source_id";
+    *session << "DELETE FROM schema_migrations WHERE version >= 5";
   }
   startServer(extraArguments());
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(rr(tokens[i]), before[i]) << cases[i].email;

@@ -4,6 +4,7 @@
 
 #include "domain/execution_time.h"
 #include "domain/trade_derivation.h"
+#include "domain/trade_rules.h"
 
 namespace keldran {
 namespace {
@@ -86,7 +87,7 @@ TEST(FillGroupingTest, GroupsFillsIntoTradesByPosition) {
       {"a futures position crossing zero closes and opens the reverse trade, the fee split",
        {fill("a", "buy", "1", "100", 0, "futures", "0.1"), fill("b", "sell", "3", "90", 1, "futures", "0.3")},
        {},
-       {"long closed: entry 1@100 fee 0.1 (a) exit 1@90 fee 0.1 (b)", "short open: entry 2@90 fee 0.2 (b)"}},
+       {"long closed: entry 1@100 fee 0.1 (a) exit 1@90 fee 0.1 (b)", "short open: entry 2@90 fee 0.2 ()"}},
       {"a spot sell without a position is unmatched",
        {fill("a", "sell", "1", "100", 0, "spot"), fill("b", "buy", "1", "100", 1, "spot")},
        {},
