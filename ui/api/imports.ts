@@ -38,6 +38,19 @@ export type FillImportReply = {
 
 export const MAX_TRADES_PER_IMPORT = 1000;
 export const MAX_FILLS_PER_IMPORT = 5000;
+/** The service reads at most 1 MiB of a body; a batch stays below it with room to spare. */
+export const MAX_IMPORT_BODY_BYTES = 900_000;
+
+/**
+ * How many items of a list go in one request: at most `max`, and no more than the
+ * body can hold if every item were as long as the longest (in JSON, UTF-8).
+ */
+export function itemsPerRequest(items: readonly unknown[], max: number): number {
+  const encoder = new TextEncoder();
+  let longest = 1;
+  for (const item of items) longest = Math.max(longest, encoder.encode(JSON.stringify(item)).length + 1);
+  return Math.max(1, Math.min(max, Math.floor(MAX_IMPORT_BODY_BYTES / longest)));
+}
 
 /** Creates up to 1,000 trades at once, all or none; with `dryRun` only says what would happen. */
 export function importTrades(trades: ImportedTradeRequest[], dryRun = false): Promise<TradeImportReply> {

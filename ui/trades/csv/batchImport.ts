@@ -1,5 +1,10 @@
 import { ApiError } from '../../api/apiError';
-import type { ImportedTradeRequest, TradeImportReply } from '../../api/imports';
+import {
+  itemsPerRequest,
+  MAX_TRADES_PER_IMPORT,
+  type ImportedTradeRequest,
+  type TradeImportReply,
+} from '../../api/imports';
 import { normalDecimal, sourceIdsOf } from '../fills/sourceIds';
 import { importRowToRequest, type NumberedImportRow } from './importRows';
 
@@ -56,8 +61,6 @@ export type TradeRunSummary = { created: number; duplicates: number; refused: Re
 
 export type SendTrades = (trades: ImportedTradeRequest[], dryRun: boolean) => Promise<TradeImportReply>;
 
-export const TRADES_PER_BATCH = 1000;
-
 /**
  * Sends the rows in batches, one after another. A batch with refused rows stores
  * nothing (the service takes a batch whole); its refused rows are noted and the rest
@@ -70,7 +73,10 @@ export async function sendTradeBatches(
   send: SendTrades,
   dryRun: boolean,
   onProgress: (done: number) => void = () => undefined,
-  batchSize: number = TRADES_PER_BATCH,
+  batchSize: number = itemsPerRequest(
+    requests.map((entry) => entry.request),
+    MAX_TRADES_PER_IMPORT,
+  ),
 ): Promise<TradeRunSummary> {
   const summary: TradeRunSummary = { created: 0, duplicates: 0, refused: [] };
   for (let start = 0; start < requests.length; start += batchSize) {

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ApiError } from '../../api/apiError';
-import { importFills, MAX_FILLS_PER_IMPORT } from '../../api/imports';
+import { importFills, itemsPerRequest, MAX_FILLS_PER_IMPORT } from '../../api/imports';
 import { usePageFrame } from '../../frame/PageFrameContext';
 import { showToast } from '../../frame/toast';
 import { fillBatches, sendFillBatches, type FillImportSummary } from '../fills/fillBatches';
@@ -40,7 +40,11 @@ export function useFillImport(file: FillFile | undefined, onDone: () => void): F
   const running = useRef(false);
 
   const read = useMemo(() => (file ? readFills(file.text, file.format, file.zone) : undefined), [file]);
-  const batches = useMemo(() => (read ? fillBatches(read.fills, MAX_FILLS_PER_IMPORT) : []), [read]);
+  const batches = useMemo(() => {
+    if (!read) return [];
+    const fills = read.fills.map((entry) => entry.fill);
+    return fillBatches(read.fills, itemsPerRequest(fills, MAX_FILLS_PER_IMPORT));
+  }, [read]);
 
   useEffect(() => {
     if (!read || read.fills.length === 0 || !isOnline) return;
