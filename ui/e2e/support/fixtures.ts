@@ -15,10 +15,14 @@
  *   signedInPage   `page` signed in as `account` (tokens in local storage), on /dashboard with
  *                  the frame drawn.
  *
+ * Every request the page sends to the service and every reply it gets (and every reply of
+ * `apiCall`) is held to the API description, service/api/openapi.yaml; a mismatch fails the test.
+ *
  * Helpers: `registerAccount(service, overrides?)`, `signIn(page, tokens, path?)`,
  * `apiCall(service, path, { method, body, token })` to check what the service stored.
  */
 import { test as base, expect, type Page } from '@playwright/test';
+import { apiContract, watchApiContract } from './contract';
 import { JournalService } from './service';
 
 export { expect };
@@ -50,6 +54,13 @@ export async function apiCall<T = unknown>(
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   const text = await reply.text();
+  const mismatches = apiContract.checkReply({
+    method,
+    path: new URL(reply.url).pathname,
+    status: reply.status,
+    body: text,
+  });
+  if (mismatches.length > 0) throw new Error(`reply does not match the API description:\n${mismatches.join('\n')}`);
   return { status: reply.status, body: (text === '' ? undefined : JSON.parse(text)) as T };
 }
 
@@ -138,7 +149,9 @@ export const test = base.extend<TestFixtures, WorkerFixtures>({
       },
       { apiBaseUrl: service.apiBaseUrl, ...runtimeConfig },
     );
+    const contract = watchApiContract(context, service.apiBaseUrl);
     await use(context);
+    expect(await contract.settle(), 'requests and replies that do not match service/api/openapi.yaml').toEqual([]);
   },
 
   account: async ({ service }, use) => {
