@@ -11,17 +11,37 @@ function servicePath(url: string, serviceOrigin: string): string | undefined {
 }
 
 /**
- * Holds every request the page sends to the service and every reply it gets to the API
- * description. `settle()` stops watching and returns what did not match.
+ * Calls ("POST /trades", as the description names them) whose request a test sends against
+ * the description on purpose, to see the service refuse it; each must then happen.
  */
-export function watchApiContract(context: BrowserContext, apiBaseUrl: string): { settle: () => Promise<string[]> } {
+export type ContractExpectations = { invalidRequests: Set<string> };
+
+/**
+ * Holds every request the page sends to the service and every reply it gets to the API
+ * description. `settle()` stops watching and returns what did not match, and each expected
+ * invalid request that was never sent.
+ */
+export function watchApiContract(
+  context: BrowserContext,
+  apiBaseUrl: string,
+  expectations: ContractExpectations,
+): { settle: () => Promise<string[]> } {
   const serviceOrigin = new URL(apiBaseUrl).origin;
+  const apiRoot = new URL(apiBaseUrl).pathname;
   const mismatches: string[] = [];
   const pending: Promise<void>[] = [];
+  const invalidSent = new Set<string>();
   const onRequest = (request: Request) => {
     const path = servicePath(request.url(), serviceOrigin);
     if (path === undefined) return;
-    mismatches.push(...apiContract.checkRequest({ method: request.method(), path, body: request.postData() }));
+    const problems = apiContract.checkRequest({ method: request.method(), path, body: request.postData() });
+    const template = apiContract.templateOf(path.split('?')[0]?.slice(apiRoot.length) ?? '');
+    const call = `${request.method()} ${template ?? path}`;
+    if (problems.length > 0 && expectations.invalidRequests.has(call)) {
+      invalidSent.add(call);
+      return;
+    }
+    mismatches.push(...problems);
   };
   const onResponse = (response: Response) => {
     const path = servicePath(response.url(), serviceOrigin);
@@ -44,6 +64,8 @@ export function watchApiContract(context: BrowserContext, apiBaseUrl: string): {
       context.off('request', onRequest);
       context.off('response', onResponse);
       await Promise.all(pending);
+      for (const call of expectations.invalidRequests)
+        if (!invalidSent.has(call)) mismatches.push(`${call}: the invalid request this test expects was not sent`);
       return mismatches;
     },
   };

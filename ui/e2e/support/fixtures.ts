@@ -17,12 +17,14 @@
  *
  * Every request the page sends to the service and every reply it gets (and every reply of
  * `apiCall`) is held to the API description, service/api/openapi.yaml; a mismatch fails the test.
+ * A road that sends a request against the description on purpose says so first:
+ * `contractExpectations.invalidRequests.add('POST /trades')`.
  *
  * Helpers: `registerAccount(service, overrides?)`, `signIn(page, tokens, path?)`,
  * `apiCall(service, path, { method, body, token })` to check what the service stored.
  */
 import { test as base, expect, type Page } from '@playwright/test';
-import { apiContract, watchApiContract } from './contract';
+import { apiContract, watchApiContract, type ContractExpectations } from './contract';
 import { JournalService } from './service';
 
 export { expect };
@@ -111,6 +113,7 @@ type TestFixtures = {
   serviceArgs: string[];
   runtimeConfig: Record<string, string>;
   service: JournalService;
+  contractExpectations: ContractExpectations;
   account: Account;
   signedInPage: Page;
 };
@@ -142,14 +145,18 @@ export const test = base.extend<TestFixtures, WorkerFixtures>({
     await use(serviceHolder.service);
   },
 
-  context: async ({ context, service, runtimeConfig }, use) => {
+  contractExpectations: async ({}, use) => {
+    await use({ invalidRequests: new Set() });
+  },
+
+  context: async ({ context, service, runtimeConfig, contractExpectations }, use) => {
     await context.addInitScript(
       (config) => {
         window.__KELDRAN_RUNTIME__ = config;
       },
       { apiBaseUrl: service.apiBaseUrl, ...runtimeConfig },
     );
-    const contract = watchApiContract(context, service.apiBaseUrl);
+    const contract = watchApiContract(context, service.apiBaseUrl, contractExpectations);
     await use(context);
     expect(await contract.settle(), 'requests and replies that do not match service/api/openapi.yaml').toEqual([]);
   },
