@@ -15,8 +15,8 @@
 namespace local_service {
 
 struct LocalServiceSettings {
-  common::Result<LocalPaths> paths;         // an error makes every start fail with it
-  std::filesystem::path desktopProgram;     // where to look for the service program
+  common::Result<LocalPaths> paths;      // an error makes every start fail with it
+  std::filesystem::path desktopProgram;  // where to look for the service program
   std::chrono::milliseconds startLimit = std::chrono::seconds(20);
 };
 
