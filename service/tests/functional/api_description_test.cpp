@@ -38,8 +38,7 @@ TEST_F(ApiDescriptionTest, NamesOnlyCallsTheServiceHas) {
       if (method == "parameters") continue;
       const Reply reply = api().send(upperCase(method), "/api/v1" + concretePath(path), "");
       EXPECT_NE(reply.status, 405) << method << " " << path;
-      EXPECT_EQ(reply.json().value("detail", "").find("No such endpoint"), std::string::npos)
-          << method << " " << path;
+      EXPECT_EQ(reply.json().value("detail", "").find("No such endpoint"), std::string::npos) << method << " " << path;
     }
   }
 }
