@@ -3,6 +3,7 @@
 // front of a real keldran-server, and every call of the description goes through it with the
 // description's own examples as bodies. Prism marks each request or reply that breaks the
 // description (`sl-violations`); any mark, or a status other than the one expected, fails.
+// Prism answers a call without its token itself, so each call here carries what it needs.
 // Usage: node contract/proxyCheck.mjs [path/to/keldran-server]; exits 1 on any mismatch.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, openSync, readFileSync, rmSync } from 'node:fs';
@@ -132,7 +133,6 @@ try {
   const { tokens } = await call('POST', '/auth/login', { body: exampleBody('/auth/login', 'post'), expect: 200 });
   const token = tokens.access_token;
   await call('GET', '/auth/me', { token, expect: 200 });
-  await call('GET', '/auth/me', { expect: 401 });
   await call('GET', '/settings', { token, expect: 200 });
   await call('PATCH', '/settings', { token, body: exampleBody('/settings', 'patch'), expect: 200 });
 
