@@ -72,6 +72,10 @@ class ExtractedPackageTest(unittest.TestCase):
         app.type_into("Email", "package.trader@example.com")
         app.type_into("Password", "package password" + ENTER)
         app.wait_for_button("Sign out", "the journal after registering")
+        self.session.navigate("keldran://localhost/settings")
+        self.session.wait_for("return document.body.innerText.includes('Journal service')"
+                              " && document.body.innerText.includes('This computer');",
+                              what="the settings naming the service on this computer")
         journal = journal_of(self.env)
         self.assertEqual(stat.S_IMODE(os.stat(journal).st_mode), 0o600)
         self.assertEqual(stat.S_IMODE(os.stat(os.path.dirname(journal)).st_mode), 0o700)
