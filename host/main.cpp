@@ -13,6 +13,7 @@
 #include "update/platform.h"
 #include "updater_setup.h"
 
+namespace keldran::host {
 namespace {
 
 // Update tasks run on detached threads and may be mid-check or mid-download when the
@@ -23,9 +24,7 @@ namespace {
   std::_Exit(status);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   auto frontend = assets::FileTree(assets::embeddedFiles()).subTree("frontend");
   if (!frontend) {
     shell::logLine(frontend.error().message);
@@ -47,3 +46,8 @@ int main(int argc, char** argv) {
   }
   endProcess(EXIT_SUCCESS);
 }
+
+}  // namespace
+}  // namespace keldran::host
+
+int main(int argc, char** argv) { return keldran::host::run(argc, argv); }

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace updater {
+namespace keldran::updater {
 namespace {
 
 using common::Error;
@@ -166,4 +166,4 @@ void configureUpdater(shell::Application& application) {
   startUpdater(std::move(host));
 }
 
-}  // namespace updater
+}  // namespace keldran::updater

@@ -7,6 +7,7 @@
 
 #include "page_runtime.h"
 
+namespace keldran::host {
 namespace {
 
 TEST(ValidateApiUrl, AcceptsAbsoluteHttpAddressesAndDropsOneTrailingSlash) {
@@ -111,3 +112,4 @@ TEST(PageRuntimeScript, InvalidUtf8IsReplacedNotPassedOn) {
 }
 
 }  // namespace
+}  // namespace keldran::host

@@ -16,7 +16,7 @@
 #include "shell/gtk/web_context.h"
 #include "shell/gtk/window.h"
 
-namespace shell {
+namespace keldran::shell {
 
 using namespace shell::gtk;
 
@@ -144,4 +144,4 @@ void Application::createWindow(WindowOptions options) { impl_->createWindow(std:
 std::optional<std::string> Application::run() { return impl_->run(); }
 Logger& Application::logger() { return impl_->logger(); }
 
-}  // namespace shell
+}  // namespace keldran::shell
