@@ -3,7 +3,7 @@
 #include "common/text.h"
 #include "local_service/failure_page.h"
 
-namespace local_service {
+namespace keldran::local_service {
 
 shell::AssetHandler gateDocuments(shell::AssetHandler inner, std::function<ServiceOutcome()> awaitService) {
   return [inner = std::move(inner), awaitService = std::move(awaitService)](const shell::AssetRequest& request) {
@@ -20,4 +20,4 @@ shell::AssetHandler gateDocuments(shell::AssetHandler inner, std::function<Servi
   };
 }
 
-}  // namespace local_service
+}  // namespace keldran::local_service
