@@ -42,9 +42,14 @@ class ServiceProcess {
   void stop(std::chrono::milliseconds grace);
 
   struct Shared;
+
+ private:
+  // Only `start` makes one.
   struct Key {
     explicit Key() = default;
   };
+
+ public:
   explicit ServiceProcess(Key) {}
 
  private:

@@ -159,7 +159,8 @@ TEST(DocumentGate, PagesWaitForTheServiceAndShowItsFailure) {
     return shell::AssetResponse{.status = 200, .headers = {{"Content-Type", type}}, .body = "inner " + request.path};
   };
   int asked = 0;
-  ServiceOutcome outcome{.apiUrl = std::nullopt, .failure = "it ended (exit status 2)", .logFile = "/l/s.log"};
+  ServiceOutcome outcome{
+      .apiUrl = std::nullopt, .failure = "local service: it ended (exit status 2)", .logFile = "/l/s.log"};
   auto gated = gateDocuments(inner, [&] {
     ++asked;
     return outcome;
@@ -172,7 +173,7 @@ TEST(DocumentGate, PagesWaitForTheServiceAndShowItsFailure) {
   auto failed = gated({.path = "/dashboard"});
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(failed.status, 503);
-  EXPECT_NE(failed.body.find("it ended (exit status 2)"), std::string::npos);
+  EXPECT_NE(failed.body.find("<p class=\"reason\">it ended (exit status 2)</p>"), std::string::npos);
   EXPECT_NE(failed.body.find("/l/s.log"), std::string::npos);
 
   outcome = {.apiUrl = "http://127.0.0.1:4000/api/v1", .failure = "", .logFile = "/l/s.log"};
