@@ -6,13 +6,15 @@
 #include "assets/dev_mode.h"
 #include "assets/embedded_files.h"
 #include "assets/resolve_asset_handler.h"
+#include "installed_build.h"
+#include "local_mode.h"
 #include "page_runtime.h"
 #include "shell/application.h"
 #include "shell/logger.h"
 #include "startup.h"
-#include "update/platform.h"
 #include "updater_setup.h"
 
+namespace keldran::host {
 namespace {
 
 // Update tasks run on detached threads and may be mid-check or mid-download when the
@@ -23,27 +25,42 @@ namespace {
   std::_Exit(status);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   auto frontend = assets::FileTree(assets::embeddedFiles()).subTree("frontend");
   if (!frontend) {
     shell::logLine(frontend.error().message);
     return EXIT_FAILURE;
   }
-  shell::Application application(
-      applicationOptions(assets::resolveAssetHandler(std::move(frontend).value()), automationRequested(argc, argv)));
-  updater::configureUpdater(application);
-  auto window = mainWindowOptions(appVersion, assets::isDevMode());
-  window.documentStartScript = pageRuntimeScript({
+  auto localMode = LocalMode::whenWanted();
+  auto assetHandler = assets::resolveAssetHandler(std::move(frontend).value());
+  if (localMode) assetHandler = localMode->gate(std::move(assetHandler));
+  shell::Application application(applicationOptions(std::move(assetHandler), automationRequested(argc, argv)));
+  const auto build = installedBuild(local_service::runningProgram());
+  updater::configureUpdater(application, build.architecture);
+  const bool devMode = assets::isDevMode();
+  auto window = mainWindowOptions(appVersion, devMode);
+  PageRuntime runtime{
       .apiBaseUrl = apiUrlFromEnvironment(),
       .updateManifestUrl = updater::manifestAddressFromEnvironment(),
-      .platformKey = update::runningOperatingSystem() + "-" + update::runningArchitecture(),
-  });
+      .platformKey = build.key(),
+  };
+  window.documentStartScript = pageRuntimeScript(runtime);
+  if (localMode) {
+    localMode->start(application, runtime);
+    // The development server's page does not come through the gate: it waits here instead.
+    if (devMode) localMode->await();
+  }
   application.createWindow(std::move(window));
-  if (auto error = application.run()) {
+  auto error = application.run();
+  if (localMode) localMode->stop();
+  if (error) {
     shell::logLine(*error);
     endProcess(EXIT_FAILURE);
   }
   endProcess(EXIT_SUCCESS);
 }
+
+}  // namespace
+}  // namespace keldran::host
+
+int main(int argc, char** argv) { return keldran::host::run(argc, argv); }

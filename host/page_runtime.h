@@ -6,10 +6,14 @@
 
 #include "common/result.h"
 
+namespace keldran::host {
+
 // What the host tells the page before any of its scripts run: where the journal service
-// is, which update manifest the menu reads, and the running build's platform key.
+// is (and whether it runs on this computer), which update manifest the menu reads, and
+// the running build's platform key.
 struct PageRuntime {
   std::optional<std::string> apiBaseUrl;
+  bool localService = false;
   std::optional<std::string> updateManifestUrl;
   std::optional<std::string> platformKey;
 };
@@ -24,7 +28,13 @@ common::Result<std::string> validateApiUrl(std::string_view value);
 // address it was built with).
 std::optional<std::string> apiUrlFromEnvironment();
 
+// True when KELDRAN_API_URL holds anything but blanks: the trader chose a service, usable
+// or not, so the window starts none of its own.
+bool apiUrlConfigured();
+
 // The user script that hands `runtime` to the page as `window.__KELDRAN_RUNTIME__`. Values
 // are JSON-encoded with everything outside printable ASCII escaped, so no value can end
 // the literal or the statement.
 std::string pageRuntimeScript(const PageRuntime& runtime);
+
+}  // namespace keldran::host

@@ -8,7 +8,7 @@
 #include "shell/menu.h"
 #include "shell/options.h"
 
-namespace shell {
+namespace keldran::shell {
 
 // The desktop application: windows, the application menu, the page's origin and the
 // structured logger. Create it, set it up, then `run` it on the main thread.
@@ -26,6 +26,14 @@ class Application {
   // last window quits the application.
   void createWindow(WindowOptions options);
 
+  // Replaces the script that runs at the start of every document of every window (see
+  // WindowOptions), from each window's next document on. Safe before `run` and from any
+  // thread; calls take effect in order, before any reply the shell finishes after them.
+  void setDocumentStartScript(std::string script);
+
+  // Loads every window's page again.
+  void reloadWindows();
+
   // Runs the event loop on the calling (main) thread until the application quits.
   // Returns the error text when the loop could not run or ended with a failure.
   std::optional<std::string> run();
@@ -38,4 +46,4 @@ class Application {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace shell
+}  // namespace keldran::shell
