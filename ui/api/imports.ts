@@ -1,21 +1,17 @@
 import { apiRequest } from './client';
+import type { components } from './schema.generated';
 import type { TradeCreateRequest } from './trades';
 
 /** A trade of a batch import, known by where it came from. */
 export type ImportedTradeRequest = TradeCreateRequest & { source_id?: string };
 
-export type TradeImportReply = {
-  created: number;
-  trade_ids: string[];
-  duplicates: { index: number; trade_id: string | null }[];
-};
+type Schemas = components['schemas'];
 
-/** One execution of an exchange as POST /trades/import-fills takes it. */
-export type FillRequest = {
-  source_id: string;
-  symbol: string;
+export type TradeImportReply = Schemas['TradeImportResult'];
+
+/** One execution of an exchange as POST /trades/import-fills takes it, every value as the page reads it. */
+export type FillRequest = Schemas['FillInput'] & {
   market_type: 'spot' | 'futures';
-  exchange: string;
   side: 'buy' | 'sell';
   price: string;
   quantity: string;
@@ -25,16 +21,9 @@ export type FillRequest = {
 };
 
 /** Why the service left a fill out: a spot sell without, or beyond, an open position. */
-export type UnmatchedReason = 'no_open_position' | 'beyond_open_position';
+export type UnmatchedReason = Schemas['FillImportResult']['unmatched'][number]['reason'];
 
-export type FillImportReply = {
-  fills_new: number;
-  fills_duplicate: number;
-  trades_created: number;
-  trades_continued: number;
-  unmatched: { index: number; reason: UnmatchedReason | string }[];
-  trade_ids: string[];
-};
+export type FillImportReply = Schemas['FillImportResult'];
 
 export const MAX_TRADES_PER_IMPORT = 1000;
 export const MAX_FILLS_PER_IMPORT = 5000;
