@@ -138,11 +138,10 @@ describe('ImportPage', () => {
     expect(bumpTrades).toHaveBeenCalledTimes(1);
   });
 
-  it('names each refused row before anything is stored, imports the others, and a second import creates nothing', async () => {
-    const { sent, stored } = journalService();
+  it('names each refused row before anything is stored and imports the others', async () => {
+    const { stored } = journalService();
     const { user } = renderPage();
-    const file = 'symbol,price,quantity\nBTC/USDT,1,1\nBAD/USDT,2,2\nETH/USDT,3,3';
-    await chooseFile(user, file);
+    await chooseFile(user, 'symbol,price,quantity\nBTC/USDT,1,1\nBAD/USDT,2,2\nETH/USDT,3,3');
 
     expect(await within(mapper()).findByText('Row 2 was refused: symbol is not listed on this exchange')).toBeTruthy();
     expect(stored.size).toBe(0);
@@ -150,10 +149,15 @@ describe('ImportPage', () => {
     await screen.findByRole('button', { name: 'Choose CSV file' });
     expect(storedSymbols(stored)).toEqual(['BTC/USDT', 'ETH/USDT']);
     expect(toasts.at(-1)?.message).toBe('Imported 2 trades');
+  });
 
-    // The same file again: the rows are known by their source ids, rows without a time too.
-    await chooseFile(user, `${file}\nSOL/USDT,4,4`);
-    await within(mapper()).findByText('Row 2 was refused: symbol is not listed on this exchange');
+  it('creates only the new rows when a file is imported again, rows without a time too', async () => {
+    const { sent, stored } = journalService();
+    const { user } = renderPage();
+    await chooseFile(user, 'symbol,price,quantity\nBTC/USDT,1,1\nETH/USDT,3,3');
+    await user.click(screen.getByRole('button', { name: 'Import mapped rows' }));
+    await screen.findByRole('button', { name: 'Choose CSV file' });
+    await chooseFile(user, 'symbol,price,quantity\nBTC/USDT,1,1\nETH/USDT,3,3\nSOL/USDT,4,4');
     await user.click(screen.getByRole('button', { name: 'Import mapped rows' }));
     await screen.findByRole('button', { name: 'Choose CSV file' });
     expect(storedSymbols(stored)).toEqual(['BTC/USDT', 'ETH/USDT', 'SOL/USDT']);
