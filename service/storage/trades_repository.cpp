@@ -18,16 +18,16 @@ namespace {
   "t.id, t.user_id, t.market_type, t.side, t.symbol, t.exchange, t.contract_size, t.title, t.journal,"        \
   " t.emotion_id, t.strategy_id, t.followed_plan, t.chart_links, t.leverage, t.margin_type, t.funding_fees,"  \
   " t.status, t.pnl, t.avg_entry_price, t.opened_at, t.closed_at, t.planned_rr, t.realized_rr, t.created_at," \
-  " t.updated_at, t.deleted_at"
+  " t.updated_at, t.deleted_at, t.r_multiple"
 
 constexpr const char* kInsertTrade =
     "INSERT INTO trades (id, user_id, market_type, side, symbol, exchange, contract_size, title, journal,"
     " emotion_id, strategy_id, followed_plan, chart_links, leverage, margin_type, funding_fees, status, pnl,"
-    " avg_entry_price, opened_at, closed_at, planned_rr, realized_rr, created_at, updated_at, deleted_at)"
-    " VALUES (:id, :user_id, :market_type, :side, :symbol, :exchange, :contract_size, :title, :journal,"
+    " avg_entry_price, opened_at, closed_at, planned_rr, realized_rr, created_at, updated_at, deleted_at,"
+    " r_multiple) VALUES (:id, :user_id, :market_type, :side, :symbol, :exchange, :contract_size, :title, :journal,"
     " :emotion_id, :strategy_id, :followed_plan, :chart_links, :leverage, :margin_type, :funding_fees, :status,"
     " :pnl, :avg_entry_price, :opened_at, :closed_at, :planned_rr, :realized_rr, :created_at, :updated_at,"
-    " :deleted_at)";
+    " :deleted_at, :r_multiple)";
 constexpr const char* kUpdateTrade =
     "UPDATE trades SET market_type = :market_type, side = :side, symbol = :symbol, exchange = :exchange,"
     " contract_size = :contract_size, title = :title, journal = :journal, emotion_id = :emotion_id,"
@@ -35,7 +35,8 @@ constexpr const char* kUpdateTrade =
     " leverage = :leverage, margin_type = :margin_type, funding_fees = :funding_fees, status = :status,"
     " pnl = :pnl, avg_entry_price = :avg_entry_price, opened_at = :opened_at, closed_at = :closed_at,"
     " planned_rr = :planned_rr, realized_rr = :realized_rr, created_at = :created_at,"
-    " updated_at = :updated_at, deleted_at = :deleted_at WHERE id = :id AND user_id = :user_id";
+    " updated_at = :updated_at, deleted_at = :deleted_at, r_multiple = :r_multiple"
+    " WHERE id = :id AND user_id = :user_id";
 #define KELDRAN_SELECT_TRADE "SELECT " KELDRAN_TRADE_COLUMNS " FROM trades t WHERE t.id = :id AND t.user_id = :user_id"
 constexpr const char* kSelectTrade = KELDRAN_SELECT_TRADE;
 // Row locks keep two changes of one trade apart; SQLite has a single writer anyway.
@@ -136,6 +137,7 @@ struct TradeRow {
   Nullable<std::string> plannedRr, realizedRr;
   long long createdAt = 0, updatedAt = 0;
   Nullable<long long> deletedAt;
+  Nullable<std::string> rMultiple;
 
   TradeRow() = default;
   explicit TradeRow(const Trade& trade)
@@ -161,7 +163,8 @@ struct TradeRow {
         realizedRr(decimalText(trade.derived.realizedRr)),
         createdAt(trade.createdAt),
         updatedAt(trade.updatedAt),
-        deletedAt(trade.deletedAt) {
+        deletedAt(trade.deletedAt),
+        rMultiple(decimalText(trade.derived.rMultiple)) {
     if (const auto& futures = trade.fields.futures) {
       leverage = Nullable<std::string>(futures->leverage.toString());
       marginType = Nullable<std::string>(futures->marginType);
@@ -180,7 +183,7 @@ struct TradeRow {
                    soci::into(pnl.value, pnl.indicator), soci::into(avgEntryPrice), soci::into(openedAt),
                    soci::into(closedAt.value, closedAt.indicator), soci::into(plannedRr.value, plannedRr.indicator),
                    soci::into(realizedRr.value, realizedRr.indicator), soci::into(createdAt), soci::into(updatedAt),
-                   soci::into(deletedAt.value, deletedAt.indicator));
+                   soci::into(deletedAt.value, deletedAt.indicator), soci::into(rMultiple.value, rMultiple.indicator));
   }
 
   void bindUse(Statement& statement) {
@@ -198,7 +201,8 @@ struct TradeRow {
                    soci::use(openedAt, "opened_at"), soci::use(closedAt.value, closedAt.indicator, "closed_at"),
                    soci::use(plannedRr.value, plannedRr.indicator, "planned_rr"),
                    soci::use(realizedRr.value, realizedRr.indicator, "realized_rr"), soci::use(createdAt, "created_at"),
-                   soci::use(updatedAt, "updated_at"), soci::use(deletedAt.value, deletedAt.indicator, "deleted_at"));
+                   soci::use(updatedAt, "updated_at"), soci::use(deletedAt.value, deletedAt.indicator, "deleted_at"),
+                   soci::use(rMultiple.value, rMultiple.indicator, "r_multiple"));
   }
 
   // The fetched row as handed to list visitors.
@@ -218,6 +222,7 @@ struct TradeRow {
     trade.emotionId = emotionId.view();
     trade.strategyId = strategyId.view();
     trade.pnl = pnl.view();
+    trade.rMultiple = rMultiple.view();
     if (leverage.get()) {
       trade.leverage = leverage.value;
       trade.marginType = marginType.value;
@@ -259,6 +264,7 @@ struct TradeRow {
     d.closedAt = closedAt.get();
     d.plannedRr = decimalFrom(plannedRr);
     d.realizedRr = decimalFrom(realizedRr);
+    d.rMultiple = decimalFrom(rMultiple);
     trade.createdAt = createdAt;
     trade.updatedAt = updatedAt;
     trade.deletedAt = deletedAt.get();
@@ -319,6 +325,7 @@ StoredTrade storedFrom(const SqliteQuery& row, const std::vector<std::string>& t
   trade.createdAt = row.integer(23);
   trade.updatedAt = row.integer(24);
   trade.deletedAt = row.optionalInteger(25);
+  trade.rMultiple = row.optionalText(26);
   trade.tagIds = &tags;
   return trade;
 }
@@ -488,6 +495,33 @@ void TradesRepository::livePageStampedWithin(const std::string& userId, const st
                 {{{":user_id", userId}, {":id", cursor ? cursor->id : ""}},
                  {{":stamp_from", from}, {":stamp_to", to}, {":opened_at", openedAt}, {":limit", limit}}},
                 visit);
+}
+
+void TradesRepository::livePageFiltered(const std::string& userId, const FilterSql& filter,
+                                        const std::optional<std::pair<EpochMillis, EpochMillis>>& stamped,
+                                        const std::optional<TradeCursor>& cursor, int limit,
+                                        const StoredTradeVisitor& visit) {
+  const bool sqlite = tx_.backend() == Backend::Sqlite;
+  const char* from = stamped && sqlite ? " FROM " KELDRAN_STAMPED_TRADES_SQLITE : " FROM trades t";
+  std::string where = std::string(from) + " WHERE t.user_id = :user_id AND t.deleted_at IS NULL";
+  if (stamped)
+    where +=
+        " AND COALESCE(t.closed_at, t.opened_at) >= :stamp_from AND COALESCE(t.closed_at, t.opened_at) < :stamp_to";
+  where += filter.conditions;
+  where += " AND (t.opened_at, t.id) < (:opened_at, :id) ORDER BY t.opened_at DESC, t.id DESC LIMIT :limit";
+  ListParameters parameters{
+      {{":user_id", userId}, {":id", cursor ? cursor->id : ""}},
+      {{":opened_at", cursor ? cursor->openedAt : std::numeric_limits<long long>::max()}, {":limit", limit}}};
+  if (stamped) {
+    parameters.numbers.push_back({":stamp_from", stamped->first});
+    parameters.numbers.push_back({":stamp_to", stamped->second});
+  }
+  for (const auto& [name, value] : filter.texts) parameters.texts.push_back({name.c_str(), value});
+  for (const auto& [name, value] : filter.numbers) parameters.numbers.push_back({name.c_str(), value});
+  const std::string trades = "SELECT " KELDRAN_TRADE_COLUMNS + where;
+  const std::string tags = "SELECT trade_id, tag_id FROM trade_tags WHERE trade_id IN (SELECT t.id" + where +
+                           ") ORDER BY trade_id, position";
+  visitWithTags(tx_, trades.c_str(), tags.c_str(), std::move(parameters), visit);
 }
 
 void TradesRepository::trash(const std::string& userId, EpochMillis since, int limit, const StoredTradeVisitor& visit) {

@@ -10,6 +10,7 @@
 #include "domain/trade.h"
 #include "domain/trade_cursor.h"
 #include "storage/database.h"
+#include "storage/trade_filter_sql.h"
 
 namespace keldran::storage {
 
@@ -18,7 +19,7 @@ namespace keldran::storage {
 // hold only while the row is being handed over.
 struct StoredTrade {
   std::string_view id, marketType, side, symbol, exchange, contractSize, status, avgEntryPrice, chartLinks;
-  std::optional<std::string_view> title, journal, emotionId, strategyId, pnl;
+  std::optional<std::string_view> title, journal, emotionId, strategyId, pnl, rMultiple;
   std::optional<std::string_view> leverage, marginType, fundingFees;  // all three or none
   std::optional<bool> followedPlan;
   EpochMillis openedAt = 0, createdAt = 0, updatedAt = 0;
@@ -49,6 +50,11 @@ class TradesRepository {
   // The same page of the trades whose stamp (closed_at, else opened_at) lies in [from, to).
   void livePageStampedWithin(const std::string& userId, const std::optional<TradeCursor>& cursor, int limit,
                              EpochMillis from, EpochMillis to, const StoredTradeVisitor& visit);
+  // The page of livePage, or of livePageStampedWithin when `stamped` is given, of the
+  // trades that `filter` (as conditions on the row `t`) selects.
+  void livePageFiltered(const std::string& userId, const FilterSql& filter,
+                        const std::optional<std::pair<EpochMillis, EpochMillis>>& stamped,
+                        const std::optional<TradeCursor>& cursor, int limit, const StoredTradeVisitor& visit);
   // Hands over trades deleted at or after `since`, most recently deleted first.
   void trash(const std::string& userId, EpochMillis since, int limit, const StoredTradeVisitor& visit);
 
