@@ -65,7 +65,7 @@ Trade generatedTrade(std::mt19937_64& random, const std::string& userId, const C
   return trade;
 }
 
-std::vector<std::string> idsOf(const std::vector<CatalogEntry>& entries) {
+std::vector<std::string> idsOf(const std::vector<storage::CatalogEntry>& entries) {
   std::vector<std::string> ids;
   for (const auto& entry : entries) ids.push_back(entry.id);
   return ids;

@@ -43,11 +43,8 @@ std::vector<Closed> daily(const std::vector<std::string>& pnls) {
   std::vector<Closed> trades;
   for (std::size_t i = 0; i < pnls.size(); ++i) {
     const std::string day = "2026-03-" + std::string(i + 2 < 10 ? "0" : "") + std::to_string(i + 2);
-    Closed trade{pnls[i]};
-    trade.exit = std::to_string(100 + std::stod(pnls[i]));
-    trade.openedAt = day + "T09:00:00Z";
-    trade.closedAt = day + "T10:00:00Z";
-    trades.push_back(trade);
+    const std::string exit = std::to_string(100 + std::stod(pnls[i]));
+    trades.push_back({pnls[i], "long", "100", exit, "1", day + "T09:00:00Z", day + "T10:00:00Z", "", "BTC/USDT"});
   }
   return trades;
 }
@@ -62,8 +59,9 @@ class PerformanceTest : public TradeTest {
 
   std::string account(const std::string& name, const std::string& capital = "") {
     const TestUser user = signUp(name + "@example.com");
-    if (!capital.empty())
+    if (!capital.empty()) {
       EXPECT_EQ(client().patch("/settings", {{"starting_capital", capital}}, user.accessToken).status, 200);
+    }
     return user.accessToken;
   }
 
@@ -76,7 +74,9 @@ class PerformanceTest : public TradeTest {
 
 // Only the keys of `expected` are compared.
 void expectFigures(const json& actual, const json& expected, const std::string& name) {
-  for (const auto& [key, value] : expected.items()) EXPECT_EQ(actual[key], value) << name << ": " << key;
+  for (const auto& [key, value] : expected.items()) {
+    EXPECT_EQ(actual[key], value) << name << ": " << key;
+  }
 }
 
 TEST_F(PerformanceTest, SmallJournalsGiveTheFiguresWorkedOutByHand) {
@@ -156,16 +156,17 @@ TEST_F(PerformanceTest, RMultiplesComeFromTheStopAndAreConvertedLikeThePnl) {
   // Risk 5 × 2 = 10 for +20: 2R. No stop: no R. Risk 4 for −2: −0.5R.
   // USDT/TRY: P&L 300 lira ÷ 33 = 9.09090909 dollars; risk 300 lira ÷ 27; 27 ÷ 33 = 0.8182R.
   const std::vector<Closed> trades = {
-      {"+20", "long", "100", "110", "2", "2026-03-02T09:00:00Z", "2026-03-02T10:00:00Z", "95"},
-      {"+5", "long", "100", "105", "1", "2026-03-03T09:00:00Z", "2026-03-03T10:00:00Z"},
-      {"-2", "short", "100", "102", "1", "2026-03-04T09:00:00Z", "2026-03-04T10:00:00Z", "104"},
+      {"+20", "long", "100", "110", "2", "2026-03-02T09:00:00Z", "2026-03-02T10:00:00Z", "95", "BTC/USDT"},
+      {"+5", "long", "100", "105", "1", "2026-03-03T09:00:00Z", "2026-03-03T10:00:00Z", "", "BTC/USDT"},
+      {"-2", "short", "100", "102", "1", "2026-03-04T09:00:00Z", "2026-03-04T10:00:00Z", "104", "BTC/USDT"},
       {"+9.09", "long", "30", "33", "100", "2026-03-05T09:00:00Z", "2026-03-05T10:00:00Z", "27", "USDT/TRY"},
   };
   const auto ids = journal(token, trades);
   const json expectedR[] = {2.0, nullptr, -0.5, 0.8182};
   for (std::size_t i = 0; i < ids.size(); ++i)
     EXPECT_EQ(get("/trades/" + ids[i], token)["r_multiple"], expectedR[i]) << i;
-  for (const json& item : get("/trades", token)["data"]) {
+  const json list = get("/trades", token);
+  for (const json& item : list["data"]) {
     const auto at = std::find(ids.begin(), ids.end(), item["id"].get<std::string>()) - ids.begin();
     EXPECT_EQ(item["r_multiple"], expectedR[at]) << at;
   }
@@ -186,13 +187,13 @@ TEST_F(PerformanceTest, DaysWeekdaysAndHoursAreTheAccountsAcrossADaylightSavingC
   // New York moves from UTC−5 to UTC−4 at 07:00 UTC on Sunday 8 March 2026.
   journal(token, {
                      // opens Sat 23:30 EST, closes Sat 23:59 EST: 7 March
-                     {"+1", "long", "100", "101", "1", "2026-03-08T04:30:00Z", "2026-03-08T04:59:00Z"},
+                     {"+1", "long", "100", "101", "1", "2026-03-08T04:30:00Z", "2026-03-08T04:59:00Z", "", "BTC/USDT"},
                      // opens Sun 01:30 EST, closes Sun 01:45 EST: 8 March
-                     {"+2", "long", "100", "102", "1", "2026-03-08T06:30:00Z", "2026-03-08T06:45:00Z"},
+                     {"+2", "long", "100", "102", "1", "2026-03-08T06:30:00Z", "2026-03-08T06:45:00Z", "", "BTC/USDT"},
                      // opens Sun 03:30 EDT, closes Sun 23:59 EDT: 8 March
-                     {"-4", "long", "100", "96", "1", "2026-03-08T07:30:00Z", "2026-03-09T03:59:00Z"},
+                     {"-4", "long", "100", "96", "1", "2026-03-08T07:30:00Z", "2026-03-09T03:59:00Z", "", "BTC/USDT"},
                      // opens and closes Mon 00:30 EDT: 9 March
-                     {"+8", "long", "100", "108", "1", "2026-03-09T04:30:00Z", "2026-03-09T04:40:00Z"},
+                     {"+8", "long", "100", "108", "1", "2026-03-09T04:30:00Z", "2026-03-09T04:40:00Z", "", "BTC/USDT"},
                  });
   expectFigures(get("/analytics/performance?from=2026-03-08&to=2026-03-08", token),
                 {{"trades", 2}, {"net_pnl", "-2"}, {"max_drawdown", "4"}, {"current_streak", -1}}, "8 March");
@@ -202,8 +203,8 @@ TEST_F(PerformanceTest, DaysWeekdaysAndHoursAreTheAccountsAcrossADaylightSavingC
 
   const auto keysOf = [&](const std::string& by) {
     std::vector<std::pair<json, long long>> rows;
-    for (const json& row : get("/analytics/breakdown?by=" + by, token)["data"])
-      rows.emplace_back(row["key"], row["trades"].get<long long>());
+    const json reply = get("/analytics/breakdown?by=" + by, token);
+    for (const json& row : reply["data"]) rows.emplace_back(row["key"], row["trades"].get<long long>());
     return rows;
   };
   using Rows = std::vector<std::pair<json, long long>>;
@@ -233,17 +234,20 @@ class BreakdownTest : public PerformanceTest {
     breakout_ = strategies[0]["id"];
     calm_ = emotions[0]["id"];
     fear_ = emotions[3]["id"];
-    json btc = closedBody({"+30", "long", "100", "130", "1", "2026-03-02T09:00:00Z", "2026-03-02T09:02:00Z", "90"});
+    json btc = closedBody(
+        {"+30", "long", "100", "130", "1", "2026-03-02T09:00:00Z", "2026-03-02T09:02:00Z", "90", "BTC/USDT"});
     btc["strategy_id"] = breakout_;
     btc["tag_ids"] = json::array({retest_, news_});
     btc["emotion_id"] = calm_;
-    json eth = closedBody({"-10", "sell", "100", "110", "1", "2026-03-03T09:00:00Z", "2026-03-03T15:00:00Z"});
+    json eth =
+        closedBody({"-10", "sell", "100", "110", "1", "2026-03-03T09:00:00Z", "2026-03-03T15:00:00Z", "", "BTC/USDT"});
     eth["symbol"] = "ETH/USDT";
     eth["market_type"] = "spot";
     eth["exchange"] = "Kraken";
     eth["strategy_id"] = breakout_;
     eth["tag_ids"] = json::array({retest_});
-    json plain = closedBody({"+5", "buy", "100", "105", "1", "2026-03-04T09:00:00Z", "2026-03-06T09:00:00Z"});
+    json plain =
+        closedBody({"+5", "buy", "100", "105", "1", "2026-03-04T09:00:00Z", "2026-03-06T09:00:00Z", "", "BTC/USDT"});
     plain["emotion_id"] = fear_;
     btc_ = createTrade(token_, btc);
     eth_ = createTrade(token_, eth);
@@ -256,8 +260,8 @@ class BreakdownTest : public PerformanceTest {
   // Each group's key with its P&L, in the reply's order.
   std::vector<std::pair<json, json>> groups(const std::string& by) {
     std::vector<std::pair<json, json>> rows;
-    for (const json& row : get("/analytics/breakdown?by=" + by, token_)["data"])
-      rows.emplace_back(row["key"], row["pnl"]);
+    const json reply = get("/analytics/breakdown?by=" + by, token_);
+    for (const json& row : reply["data"]) rows.emplace_back(row["key"], row["pnl"]);
     return rows;
   }
 
@@ -312,9 +316,9 @@ TEST_F(BreakdownTest, EveryKeyGroupsTheClosedTradesHighestPnlFirst) {
 }
 
 TEST_F(BreakdownTest, GroupsAndFiguresFollowEditsDeletionsRestoresAndClosings) {
-  ASSERT_EQ(client().patch("/trades/" + eth_, {{"symbol", "BTC/USDT"}, {"tag_ids", json::array()}}, token_).status,
-            200);
-  EXPECT_EQ(groups("symbol"), (Groups{{"BTC/USDT", "25"}}));
+  const json untagged = {{"clear_strategy_id", true}, {"tag_ids", json::array()}};
+  ASSERT_EQ(client().patch("/trades/" + eth_, untagged, token_).status, 200);
+  EXPECT_EQ(groups("strategy"), (Groups{{"Breakout", "30"}, {nullptr, "-5"}}));
   EXPECT_EQ(groups("tag"), (Groups{{"News", "30"}, {"Retest", "30"}, {nullptr, "-5"}}));
   ASSERT_EQ(client().del("/trades/" + btc_, token_).status, 204);
   EXPECT_EQ(groups("tag"), (Groups{{nullptr, "-5"}}));
@@ -323,11 +327,17 @@ TEST_F(BreakdownTest, GroupsAndFiguresFollowEditsDeletionsRestoresAndClosings) {
   ASSERT_EQ(client().post("/trades/" + btc_ + "/restore", json::object(), token_).status, 204);
   const json close = {{"price", "90"}, {"quantity", "1"}, {"fees", "0"}, {"executed_at", "2026-03-07T10:00:00Z"}};
   ASSERT_EQ(client().post("/trades/" + open_ + "/close", close, token_).status, 200);
-  EXPECT_EQ(groups("symbol"), (Groups{{"BTC/USDT", "25"}, {"ETH/USDT", "-10"}}));
-  // +30, −10, +5, −10 in closing order: a fall of 10 twice, from 30 and from 25.
+  EXPECT_EQ(groups("symbol"), (Groups{{"BTC/USDT", "35"}, {"ETH/USDT", "-20"}}));
+  // +30, −10, +5, −10 in closing order: running 30, 20, 25, 15, a fall of 15 from 30.
   expectFigures(get("/analytics/performance", token_),
-                {{"trades", 4}, {"net_pnl", "15"}, {"max_drawdown", "10"}, {"current_streak", -1}, {"r_trades", 1}},
+                {{"trades", 4}, {"net_pnl", "15"}, {"max_drawdown", "15"}, {"current_streak", -1}, {"r_trades", 1}},
                 "restored and closed");
+  // A new exit price on the same day moves the figures and no group.
+  const json closed = get("/trades/" + open_, token_);
+  const json higher = {{"legs", json::array({{{"id", closed["legs"][1]["id"]}, {"price", "125"}}})}};
+  ASSERT_EQ(client().patch("/trades/" + open_, higher, token_).status, 200);
+  EXPECT_EQ(groups("symbol"), (Groups{{"BTC/USDT", "35"}, {"ETH/USDT", "15"}}));
+  expectFigures(get("/analytics/performance", token_), {{"net_pnl", "50"}, {"current_streak", 2}}, "higher exit");
 }
 
 TEST_F(BreakdownTest, RefusesUnknownKeysAndDatesNamingTheKey) {
@@ -355,14 +365,7 @@ TEST_F(BreakdownTest, AnEarlierDatabaseGetsItsRMultiplesAndDayAnalyticsAtStart) 
   const json tags = get("/analytics/breakdown?by=tag", token_);
   const json btc = get("/trades/" + btc_, token_);
   stopServer();
-  {
-    const auto session = database().connect();
-    *session << "DROP TABLE analytics_rebuilds";
-    *session << "DROP TABLE trade_day_groups";
-    *session << "DROP TABLE trade_day_performance";
-    *session << "ALTER TABLE trades DROP COLUMN r_multiple";
-    *session << "DELETE FROM schema_migrations WHERE version = 6";
-  }
+  { dropDayAnalytics(*database().connect()); }
   startServer(extraArguments());
   EXPECT_EQ(get("/analytics/performance", token_), performance);
   EXPECT_EQ(get("/analytics/breakdown?by=tag", token_), tags);
