@@ -1,19 +1,10 @@
+import { offDescription } from '../test/offDescription';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { TradesPage } from './TradesPage';
 import { renderWithFrame } from './renderWithFrame';
-import {
-  EMOTIONS,
-  leg,
-  offDescription,
-  ok,
-  problem,
-  stubService,
-  trade,
-  type Reply,
-  type SentRequest,
-} from './serviceStub';
+import { EMOTIONS, leg, ok, problem, stubService, trade, type Reply, type SentRequest } from './serviceStub';
 
 afterEach(() => {
   vi.unstubAllGlobals();
