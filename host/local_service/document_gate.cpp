@@ -3,7 +3,7 @@
 #include "common/text.h"
 #include "local_service/failure_page.h"
 
-namespace local_service {
+namespace keldran::local_service {
 
 namespace {
 
@@ -30,4 +30,4 @@ shell::AssetHandler gateDocuments(shell::AssetHandler inner, std::function<Servi
   };
 }
 
-}  // namespace local_service
+}  // namespace keldran::local_service

@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace local_service {
+namespace keldran::local_service {
 
 namespace {
 
@@ -188,4 +188,4 @@ void ServiceProcess::stop(std::chrono::milliseconds grace) {
 
 ServiceProcess::~ServiceProcess() { stop(std::chrono::seconds(10)); }
 
-}  // namespace local_service
+}  // namespace keldran::local_service

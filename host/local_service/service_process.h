@@ -14,7 +14,7 @@
 
 #include "common/result.h"
 
-namespace local_service {
+namespace keldran::local_service {
 
 struct ServiceCommand {
   std::filesystem::path program;
@@ -59,4 +59,4 @@ class ServiceProcess {
   int port_ = 0;
 };
 
-}  // namespace local_service
+}  // namespace keldran::local_service

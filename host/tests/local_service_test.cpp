@@ -13,10 +13,11 @@
 #include "temporary_folder.h"
 #include "update/platform.h"
 
+namespace keldran::local_service {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace local_service;
+using testing_support::TemporaryFolder;
 
 EnvironmentLookup environmentOf(std::map<std::string, std::string> values) {
   return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
@@ -186,15 +187,16 @@ TEST(InstalledBuild, APackageNamesItsFormatBesideTheProgram) {
   const auto program = root.path() / "usr" / "bin" / "keldran-desktop";
   const auto marker = root.path() / "usr" / "lib" / "keldran" / "package-format";
   const auto running = update::runningOperatingSystem() + "-" + update::runningArchitecture();
-  EXPECT_EQ(installedBuild(program).key(), running);
+  EXPECT_EQ(host::installedBuild(program).key(), running);
   const std::pair<const char*, std::string> cases[] = {
       {"deb\n", running + "-deb"}, {"deb", running + "-deb"}, {"Deb\n", running},
       {"../deb\n", running},       {"\n", running},
   };
   for (const auto& [text, key] : cases) {
     writeFile(marker, text, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(installedBuild(program).key(), key) << text;
+    EXPECT_EQ(host::installedBuild(program).key(), key) << text;
   }
 }
 
 }  // namespace
+}  // namespace keldran::local_service
