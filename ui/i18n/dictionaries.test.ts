@@ -64,6 +64,12 @@ const PLACEHOLDER_NAMES = [
   'reason',
   'fills',
   'trades',
+  'value',
+  'by',
+  'seconds',
+  'minutes',
+  'hours',
+  'days',
 ];
 
 describe('dictionaries', () => {

@@ -451,8 +451,10 @@ TEST_F(AnalyticsTest, MigratedJournalsAnswerTheSameRewardToRiskAverages) {
 
   stopServer();
   {
-    // Back to the schema before the totals: without them, their migration and the ones after it.
+    // Back to the previous release's schema: without the totals and their migration
+    // (nor the later ones).
     const auto session = database().connect();
+    dropDayAnalytics(*session);
     *session << "DROP TABLE trade_rr_totals";
     for (const char* index : {"trades_by_source", "trade_legs_by_source", "trades_open_by_market"})
       *session << "DROP INDEX " << index;

@@ -1,6 +1,7 @@
+import { offDescription } from '../../test/offDescription';
 import { describe, expect, it } from 'vitest';
 import type { Trade, TradeListReply } from '../../api/trades';
-import { offDescription, trade } from '../serviceStub';
+import { trade } from '../serviceStub';
 import { splitCsvLine, splitCsvRecords } from './csvText';
 import { tradesToCsv } from './exportCsv';
 import { exportAllTradesCsv, type TradePageReader } from './exportPaging';
