@@ -2,7 +2,9 @@
 
 #include <restinio/all.hpp>
 
+#include <malloc.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -32,10 +34,22 @@ constexpr std::chrono::seconds kHandlerTimeLimit{120};
 // After a failed accept (out of files, say) the next try waits this long.
 constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
 
-// Marks a request whose body was refused for its size; a client cannot send a
-// field of this name (blanks are not allowed in field names).
+// Marks a request whose body was refused for its size, or because the server holds
+// too many bodies at once; a client cannot send a field of this name (blanks are not
+// allowed in field names).
 constexpr const char* kBodyRefusedField = "keldran body refused";
 constexpr const char* kBodyRefusedClose = "close";
+constexpr const char* kBodyRefusedBusy = "busy";
+
+// Bytes of request bodies held by all connections while they arrive. Past the bound a
+// body that grows further is refused (503, the connection closes), unless it is the only
+// one held: 600 clients each sending just under 1 MiB would otherwise hold 600 MiB.
+constexpr std::int64_t kMaxBufferedBodyBytes = 64 * 1024 * 1024;
+std::atomic<std::int64_t> bufferedBodyBytes{0};
+
+// Large blocks (a body past 128 KiB) are mapped on their own and given back to the
+// system when freed, rather than kept in the heap after a crowd of bodies has gone.
+constexpr int kOwnMappingBytes = 128 * 1024;
 
 }  // namespace
 
@@ -63,6 +77,16 @@ class ServerLogger {
       }
     }
   }
+  // Logged once each time the bodies held reach their bound, and once when they fall below.
+  void bodiesFull(bool full) noexcept {
+    if (bodiesFull_.exchange(full) == full || !log_) return;
+    try {
+      log_->line(full ? "request bodies held reached " + std::to_string(kMaxBufferedBodyBytes >> 20) +
+                            " MiB; refusing bodies that grow further (503)"
+                      : "request bodies held are below their bound again");
+    } catch (...) {
+    }
+  }
   void acceptWorks() noexcept {
     if (failing_.load(std::memory_order_relaxed) && failing_.exchange(false) && log_) {
       try {
@@ -75,10 +99,47 @@ class ServerLogger {
  private:
   Logger* log_ = nullptr;
   std::atomic<bool> failing_{false};
+  std::atomic<bool> bodiesFull_{false};
+};
+
+// Counts the open connections of one address for the log: once when they reach the
+// limit (new ones then wait in the listen queue) and once when they are back under nine
+// tenths of it, so that traffic at the limit does not log every connection.
+class ConnectionCounter {
+ public:
+  ConnectionCounter(Logger& log, std::string address, std::size_t limit)
+      : log_(log), address_(std::move(address)), limit_(limit) {}
+
+  void state_changed(const restinio::connection_state::notice_t& notice) noexcept {
+    const auto cause = notice.cause();
+    if (restinio::holds_alternative<restinio::connection_state::accepted_t>(cause)) {
+      if (++open_ >= limit_ && !atLimit_.exchange(true))
+        say("connection limit reached on " + address_ + " (" + std::to_string(limit_) +
+            " open); new connections wait until one closes");
+    } else if (restinio::holds_alternative<restinio::connection_state::closed_t>(cause)) {
+      if (--open_ <= limit_ * 9 / 10 && atLimit_.exchange(false))
+        say("connections on " + address_ + " are below the limit again");
+    }
+  }
+
+ private:
+  void say(const std::string& line) noexcept {
+    try {
+      log_.line(line);
+    } catch (...) {
+    }
+  }
+
+  Logger& log_;
+  const std::string address_;
+  const std::size_t limit_;
+  std::atomic<std::size_t> open_{0};
+  std::atomic<bool> atLimit_{false};
 };
 
 struct ServerTraits : restinio::traits_t<restinio::asio_timer_manager_t, ServerLogger> {
   static constexpr bool use_connection_count_limiter = true;
+  using connection_state_listener_t = ConnectionCounter;
 };
 
 }  // namespace keldran::http
@@ -112,14 +173,44 @@ void restinio::impl::acceptor_t<keldran::http::ServerTraits>::call_accept_now(st
       }));
 }
 
-// As the server library's own, except for a body over the size limit: instead of
-// dropping the connection, the request goes to the handler marked as refused
-// (it answers 413) and the rest of the body is read and dropped, never kept.
+// The bytes of a body held while it arrives count towards the server's bound; a
+// connection's share is always the size of its body so far, given back when the body
+// becomes a request, is refused, or goes with its connection.
+template <>
+restinio::impl::connection_t<keldran::http::ServerTraits>::~connection_t() {
+  keldran::http::bufferedBodyBytes -= static_cast<std::int64_t>(m_input.m_parser_ctx.m_body.size());
+}
+
+// As the server library's own, except for a body over the size limit or past the bound of
+// bodies held: instead of dropping the connection, the request goes to the handler marked
+// as refused (it answers 413 or 503) and the rest of the body is read and dropped, never
+// kept, or the connection closes after the reply.
 template <>
 void restinio::impl::connection_t<keldran::http::ServerTraits>::consume_data(const char* data, std::size_t length) {
   auto& parser = m_input.m_parser;
+  auto& body = m_input.m_parser_ctx.m_body;
+  const auto bodyBefore = body.size();
   const auto nparsed = http_parser_execute(&parser, &(m_settings->m_parser_settings), data, length);
   m_input.m_buf.consumed_bytes(nparsed);
+  const auto held = keldran::http::bufferedBodyBytes += static_cast<std::int64_t>(body.size() - bodyBefore);
+
+  const auto giveBodyBack = [&] {
+    keldran::http::bufferedBodyBytes -= static_cast<std::int64_t>(body.size());
+    std::string().swap(body);
+  };
+  // Hands the handler a request without its body, marked with why it was refused.
+  const auto dispatchRefused = [&](const char* why, bool keepAlive) {
+    giveBodyBack();
+    auto& context = m_input.m_parser_ctx;
+    context.m_header.method(keldran::http::ServerTraits::http_methods_mapper_t::from_nodejs(parser.method));
+    context.m_header.should_keep_alive(keepAlive);
+    context.m_header.set_field(keldran::http::kBodyRefusedField, why);
+    const auto requestId = m_response_coordinator.register_new_request();
+    guard_request_handling_operation();
+    m_request_handler(std::make_shared<generic_request_t>(requestId, std::move(context.m_header), std::string{},
+                                                          nullptr, shared_from_concrete<connection_base_t>(),
+                                                          m_remote_endpoint, m_settings->extra_data_factory()));
+  };
 
   if (HPE_OK != parser.http_errno && HPE_PAUSED != parser.http_errno) {
     const auto err = HTTP_PARSER_ERRNO(&parser);
@@ -140,16 +231,8 @@ void restinio::impl::connection_t<keldran::http::ServerTraits>::consume_data(con
     const bool discard = declared && parser.content_length <= keldran::http::kDiscardableBodyBytes;
     std::uint64_t remaining = discard ? parser.content_length : 0;
     try {
-      auto& context = m_input.m_parser_ctx;
-      context.m_header.method(keldran::http::ServerTraits::http_methods_mapper_t::from_nodejs(parser.method));
-      context.m_header.should_keep_alive(discard && http_should_keep_alive(&parser) != 0);
-      context.m_header.set_field(keldran::http::kBodyRefusedField,
-                                 discard ? "discard" : keldran::http::kBodyRefusedClose);
-      const auto requestId = m_response_coordinator.register_new_request();
-      guard_request_handling_operation();
-      m_request_handler(std::make_shared<generic_request_t>(requestId, std::move(context.m_header), std::string{},
-                                                            nullptr, shared_from_concrete<connection_base_t>(),
-                                                            m_remote_endpoint, m_settings->extra_data_factory()));
+      dispatchRefused(discard ? "discard" : keldran::http::kBodyRefusedClose,
+                      discard && http_should_keep_alive(&parser) != 0);
     } catch (const std::exception& error) {
       trigger_error_and_close([&] { return fmt::format("[connection:{}] {}", connection_id(), error.what()); });
       return;
@@ -197,10 +280,23 @@ void restinio::impl::connection_t<keldran::http::ServerTraits>::consume_data(con
     return;
   }
 
-  if (m_input.m_parser_ctx.m_message_complete)
+  if (m_input.m_parser_ctx.m_message_complete) {
+    // The body leaves the connection: it is the request's now.
+    keldran::http::bufferedBodyBytes -= static_cast<std::int64_t>(body.size());
     on_request_message_complete();
-  else
-    consume_message();
+    return;
+  }
+  const bool overBound = held > keldran::http::kMaxBufferedBodyBytes;
+  m_logger.bodiesFull(overBound);
+  if (overBound && body.size() > bodyBefore && static_cast<std::int64_t>(body.size()) < held) {
+    try {
+      dispatchRefused(keldran::http::kBodyRefusedBusy, false);
+    } catch (const std::exception& error) {
+      trigger_error_and_close([&] { return fmt::format("[connection:{}] {}", connection_id(), error.what()); });
+    }
+    return;
+  }
+  consume_message();
 }
 
 namespace keldran::http {
@@ -215,7 +311,7 @@ Request toRequest(const restinio::request_t& source) {
   request.query = std::string(source.header().query());
   source.header().for_each_field([&](const restinio::http_header_field_t& field) {
     if (field.name() == kBodyRefusedField)
-      request.bodyTooLarge = true;
+      (field.value() == kBodyRefusedBusy ? request.serverBusy : request.bodyTooLarge) = true;
     else
       request.headers.emplace_back(field.name(), field.value());
   });
@@ -236,7 +332,8 @@ std::optional<std::string> forwardedFor(const Request& request) {
 
 // True when the connection must close after the reply (a refused body that was not read).
 bool closesAfterReply(const restinio::request_t& source) {
-  return source.header().get_field_or(kBodyRefusedField, "") == kBodyRefusedClose;
+  const auto refused = source.header().get_field_or(kBodyRefusedField, "");
+  return refused == kBodyRefusedClose || refused == kBodyRefusedBusy;
 }
 
 }  // namespace
@@ -248,7 +345,9 @@ struct HttpServer::Impl {
         log(logger),
         readers(config.readThreads),
         workers(config.workerThreads),
-        passwordWorkers(config.passwordThreads) {}
+        passwordWorkers(config.passwordThreads) {
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+  }
 
   restinio::request_handling_status_t accept(restinio::request_handle_t request) {
     ++inFlight;
@@ -281,7 +380,11 @@ struct HttpServer::Impl {
     if (response.file) {
       try {
         // Release files may be large and links slow: allow more than the default write time.
-        auto file = restinio::sendfile(response.file->c_str()).timelimit(kFileSendLimit);
+        // The reply owns a descriptor of its own; the file was opened and checked once.
+        restinio::file_descriptor_holder_t copy{::dup(response.file->fd())};
+        if (copy.fd() < 0) throw std::runtime_error("no descriptor for the release file");
+        const auto meta = restinio::get_file_meta<restinio::file_meta_t>(copy.fd());
+        auto file = restinio::sendfile(std::move(copy), meta).timelimit(kFileSendLimit);
         send(source, response, [&](auto& builder) { builder.set_body(std::move(file)); });
         return;
       } catch (const std::exception&) {
@@ -321,6 +424,7 @@ struct HttpServer::Impl {
   }
 
   void listen(const std::string& address) {
+    const std::size_t limit = std::max<std::size_t>(config.maxConnections / config.addresses.size(), 1);
     auto server = std::make_unique<RestinioServer>(restinio::external_io_context(io), [&](auto& settings) {
       settings.address(asio::ip::make_address(address))
           .port(config.port)
@@ -330,7 +434,8 @@ struct HttpServer::Impl {
           })
           .handle_request_timeout(kHandlerTimeLimit)
           .logger(&log)
-          .max_parallel_connections(std::max<std::size_t>(config.maxConnections / config.addresses.size(), 1))
+          .max_parallel_connections(limit)
+          .connection_state_listener(std::make_shared<ConnectionCounter>(log, address, limit))
           .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}
                                         .max_body_size(kMaxBodyBytes)
                                         .max_url_size(kParserHeaderSectionBytes)
