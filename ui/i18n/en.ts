@@ -306,6 +306,11 @@ export const en = {
     addFailed: 'Could not add item',
     system: 'system',
   },
+  journalService: {
+    title: 'Journal service',
+    hint: 'Where your journal is kept.',
+    thisComputer: 'This computer',
+  },
   wizard: {
     title: 'New Trade',
     step: 'Step {{current}} of {{total}}',

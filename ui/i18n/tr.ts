@@ -310,6 +310,11 @@ export const tr: Dictionary = {
     addFailed: 'Öğe eklenemedi',
     system: 'sistem',
   },
+  journalService: {
+    title: 'Günlük hizmeti',
+    hint: 'Günlüğünün tutulduğu yer.',
+    thisComputer: 'Bu bilgisayar',
+  },
   wizard: {
     title: 'Yeni Trade',
     step: 'Adım {{current}} / {{total}}',
