@@ -10,6 +10,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 echo "== Formatting"
 "$root/scripts/check-format.sh"
 
+echo "== API description"
+(cd "$root/ui" && npm run api:lint)
+# Prism's validating proxy in front of a real keldran-server, driven by the description's examples.
+(cd "$root/ui" && npm run api:proxy-check)
+
 echo "== Interface tests"
 (cd "$root/ui" && npm test)
 
