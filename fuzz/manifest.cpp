@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  manifest::decodeManifest(text);
-  manifest::parseReleaseDate(text);
+  keldran::manifest::decodeManifest(text);
+  keldran::manifest::parseReleaseDate(text);
   return 0;
 }

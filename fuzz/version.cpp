@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     version = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
   }
-  const auto newer = [](std::string_view a, std::string_view b) { return manifest::isNewerVersion(a, b); };
+  const auto newer = [](std::string_view a, std::string_view b) { return keldran::manifest::isNewerVersion(a, b); };
   const auto [a, b, c] = versions;
   FUZZ_CHECK(!newer(a, a));
   FUZZ_CHECK(!(newer(a, b) && newer(b, a)));
   if (newer(a, b) && newer(b, c)) FUZZ_CHECK(newer(a, c));
-  manifest::canonicalVersion(a);
+  keldran::manifest::canonicalVersion(a);
   return 0;
 }

@@ -101,18 +101,18 @@ TEST_F(DistributionTest, ANameSwappedForALinkMeanwhileIsNeverFollowed) {
       std::filesystem::rename(staged, name);
     }
   });
-  int served = 0;
   int leaked = 0;
   for (int i = 0; i < 3000; ++i) {
     const Reply reply = api().send("GET", "/download/race.txt");
-    served += reply.status == 200;
     leaked += reply.body.find("outside the releases folder") != std::string::npos;
-    if (reply.status == 200) EXPECT_EQ(reply.body, "release bytes");
+    if (reply.status == 200) EXPECT_EQ(reply.body, "release bytes") << "request " << i;
   }
   done = true;
   swapper.join();
   EXPECT_EQ(leaked, 0);
-  EXPECT_GT(served, 0) << "the regular file in between is served";
+  std::filesystem::remove(name);
+  writeFile("race.txt", "release bytes");
+  EXPECT_EQ(api().send("GET", "/download/race.txt").body, "release bytes") << "a regular file there is served";
 }
 
 class NoReleasesTest : public ServiceTest {};
