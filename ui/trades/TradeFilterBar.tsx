@@ -61,7 +61,7 @@ export function TradeFilterBar({ filter, strategies, tags, onChange, onClear }: 
 
   return (
     <div role="search" aria-label={t('tradeFilters.title')}>
-      <div className="grid grid-cols-2 gap-3 sm:grid-cols-4 lg:grid-cols-8">
+      <div className="grid grid-cols-2 gap-3 sm:grid-cols-4">
         {text('symbol', t('tradeFilters.symbol'), t('tradeFilters.symbolPlaceholder'))}
         {choice('status', t('tradeFilters.status'), [
           { value: 'open', label: t('trades.status.open') },
