@@ -305,6 +305,7 @@ export const en = {
     itemAdded: 'Item added',
     addFailed: 'Could not add item',
     system: 'system',
+    passwordRule: 'At least 8 characters.',
   },
   wizard: {
     title: 'New Trade',
@@ -381,6 +382,9 @@ export const en = {
       attachments_limit: 'Maximum 5 links allowed',
       chart_link_invalid: 'Link must start with http:// or https://',
     },
+  },
+  toast: {
+    dismiss: 'Dismiss',
   },
 };
 

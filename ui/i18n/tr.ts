@@ -309,6 +309,7 @@ export const tr: Dictionary = {
     itemAdded: 'Öğe eklendi',
     addFailed: 'Öğe eklenemedi',
     system: 'sistem',
+    passwordRule: 'En az 8 karakter.',
   },
   wizard: {
     title: 'Yeni Trade',
@@ -385,5 +386,8 @@ export const tr: Dictionary = {
       attachments_limit: 'En fazla 5 link eklenebilir',
       chart_link_invalid: 'Link http:// veya https:// ile başlamalı',
     },
+  },
+  toast: {
+    dismiss: 'Kapat',
   },
 };

@@ -9,14 +9,7 @@ import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
 import { formatRate } from '../shared/percent';
 import { useLatestLoad } from '../shared/useLatestLoad';
-import {
-  computeWeeklyReview,
-  signedSum,
-  UNTAGGED,
-  wholePercent,
-  type ReviewTrade,
-  type WeeklyReview,
-} from './weeklyReview';
+import { computeWeeklyReview, signedSum, UNTAGGED, type ReviewTrade, type WeeklyReview } from './weeklyReview';
 
 function reviewTrades(trades: readonly Trade[], emotionNames: ReadonlyMap<string, string>): ReviewTrade[] {
   return trades.map((trade) => ({
@@ -66,9 +59,7 @@ export function ReviewPage() {
               <p className="text-xs text-text-secondary">{t('review.closedCount', { count: review.closedCount })}</p>
             </StatCard>
             <StatCard label={t('review.planAdherence')}>
-              <p className="font-data text-3xl font-medium text-text-primary">
-                {wholePercent(review.planAdherencePct)}%
-              </p>
+              <p className="font-data text-3xl font-medium text-text-primary">{review.planAdherencePercent}%</p>
             </StatCard>
             <StatCard label={t('review.worstEmotion')}>
               <p className="text-lg font-medium">{review.worstEmotion.name}</p>

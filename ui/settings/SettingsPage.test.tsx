@@ -255,6 +255,14 @@ describe('SettingsPage password change', () => {
       (name) => (screen.getByLabelText(name) as HTMLInputElement).value,
     );
 
+  it('shows the 8-character rule on the card and ties it to the new password', async () => {
+    await renderPage();
+    const rule = screen.getByText('At least 8 characters.');
+    const described = screen.getByLabelText('New password').getAttribute('aria-describedby');
+    expect(described).toBe(rule.id);
+    expect(screen.getByLabelText('New password').getAttribute('minlength')).toBe('8');
+  });
+
   it('needs the current and the new password before the button is enabled', async () => {
     const { user } = await renderPage();
     expect(updateButton().disabled).toBe(true);
