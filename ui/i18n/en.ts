@@ -306,6 +306,8 @@ export const en = {
     addFailed: 'Could not add item',
     system: 'system',
     passwordRule: 'At least 8 characters.',
+    startingCapitalInvalid: 'Enter the starting capital as a number of 0 or more, such as 1000 or 1000,50',
+    monthlyGoalInvalid: 'Enter the monthly goal as a number from 0 to 1000, such as 5 or 2,5',
   },
   wizard: {
     title: 'New Trade',
@@ -381,7 +383,12 @@ export const en = {
       contract_size: 'Valid contract size required',
       attachments_limit: 'Maximum 5 links allowed',
       chart_link_invalid: 'Link must start with http:// or https://',
+      leg_fees: 'Fees must be a number of 0 or more',
+      leg_planned_sl: 'Planned SL must be a number greater than 0',
+      leg_planned_tp: 'Planned TP must be a number greater than 0',
+      funding_fees: 'Funding fees must be a number, such as 0 or -1,25',
     },
+    discardConfirm: 'Discard this trade?',
   },
   toast: {
     dismiss: 'Dismiss',

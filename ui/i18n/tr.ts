@@ -310,6 +310,8 @@ export const tr: Dictionary = {
     addFailed: 'Öğe eklenemedi',
     system: 'sistem',
     passwordRule: 'En az 8 karakter.',
+    startingCapitalInvalid: 'Başlangıç sermayesini 0 veya daha büyük bir sayı olarak gir (örn. 1000 veya 1000,50)',
+    monthlyGoalInvalid: 'Aylık hedefi 0 ile 1000 arasında bir sayı olarak gir (örn. 5 veya 2,5)',
   },
   wizard: {
     title: 'Yeni Trade',
@@ -385,7 +387,12 @@ export const tr: Dictionary = {
       contract_size: 'Geçerli bir kontrat büyüklüğü gerekli',
       attachments_limit: 'En fazla 5 link eklenebilir',
       chart_link_invalid: 'Link http:// veya https:// ile başlamalı',
+      leg_fees: 'Ücret 0 veya daha büyük bir sayı olmalı',
+      leg_planned_sl: "Planlanan SL 0'dan büyük bir sayı olmalı",
+      leg_planned_tp: "Planlanan TP 0'dan büyük bir sayı olmalı",
+      funding_fees: 'Funding ücreti bir sayı olmalı (örn. 0 veya -1,25)',
     },
+    discardConfirm: 'Bu trade silinsin mi?',
   },
   toast: {
     dismiss: 'Kapat',

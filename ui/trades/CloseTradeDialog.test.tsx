@@ -147,6 +147,60 @@ describe('CloseTradeDialog', () => {
     expect(closeRequests(sent)).toEqual([]);
   });
 
+  it.each([
+    ['a decimal comma in every figure', '120,5', '0,2', '1,5', { price: '120.5', quantity: '0.2', fees: '1.5' }],
+    ['blanks around the figures', ' 120 ', ' 0.2', '', { price: '120', quantity: '0.2', fees: '' }],
+  ])('reads the exit as typed with %s', async (_case, price, quantity, fees, sentFigures) => {
+    const user = userEvent.setup();
+    const sent = service(ok(kLoaded));
+    openDialog();
+    await user.type(await screen.findByLabelText('Exit price'), price);
+    await user.clear(screen.getByLabelText('Quantity'));
+    await user.type(screen.getByLabelText('Quantity'), quantity);
+    await user.clear(screen.getByLabelText('Fees'));
+    if (fees !== '') await user.type(screen.getByLabelText('Fees'), fees);
+    expect(screen.getByText('Profit')).toBeTruthy();
+    await user.click(screen.getByRole('button', { name: 'Close trade' }));
+    await waitFor(() => expect(closeRequests(sent)).toHaveLength(1));
+    expect(closeRequests(sent)[0]?.body).toMatchObject(sentFigures);
+  });
+
+  it.each([
+    ['an exit price with a thousands blank', '1 200', '0.2', '0', 'Valid price required'],
+    ['a quantity with a unit', '120', '0.2 ETH', '0', 'Valid quantity required'],
+    ['fees written as a percentage', '120', '0.2', '0.1%', 'Fees must be a number of 0 or more'],
+  ])("refuses %s with the field's message and sends nothing", async (_case, price, quantity, fees, message) => {
+    const user = userEvent.setup();
+    const sent = service(ok(kLoaded));
+    openDialog();
+    await user.type(await screen.findByLabelText('Exit price'), price);
+    await user.clear(screen.getByLabelText('Quantity'));
+    await user.type(screen.getByLabelText('Quantity'), quantity);
+    await user.clear(screen.getByLabelText('Fees'));
+    await user.type(screen.getByLabelText('Fees'), fees);
+    await user.click(screen.getByRole('button', { name: 'Close trade' }));
+    expect(screen.getByRole('alert').textContent).toBe(message);
+    expect(closeRequests(sent)).toEqual([]);
+  });
+
+  it('sends one close for a double press on Close trade', async () => {
+    const user = userEvent.setup();
+    let answer = (_reply: Reply) => {};
+    const sent = stubService((request) => {
+      if (request.path === '/emotions') return ok(EMOTIONS);
+      if (request.method === 'GET') return ok(kLoaded);
+      return new Promise<Reply>((resolve) => (answer = resolve));
+    });
+    const { onSuccess } = openDialog();
+    await user.type(await screen.findByLabelText('Exit price'), '120');
+    const form = screen.getByRole('dialog');
+    fireEvent.submit(form);
+    fireEvent.submit(form);
+    answer(ok(kLoaded));
+    await waitFor(() => expect(onSuccess).toHaveBeenCalledTimes(1));
+    expect(closeRequests(sent)).toHaveLength(1);
+  });
+
   it('moves focus in, keeps Tab inside, and closes on Escape with focus back where it was', async () => {
     const user = userEvent.setup();
     service(ok(kLoaded));
