@@ -43,7 +43,7 @@ function StatCard({ label, children }: { label: string; children: ReactNode }) {
 /** The last seven days, computed here from the trades themselves: win rate, plan adherence, toughest emotion, prompts. */
 export function ReviewPage() {
   const { t } = useTranslation();
-  const { tradeVersion, openNewTrade } = usePageFrame();
+  const { tradeVersion, openNewTrade, isOnline } = usePageFrame();
   const { value: review, loading } = useLatestLoad<WeeklyReview | null>(loadReview, null, [tradeVersion]);
 
   if (loading || review === null) return <p className="text-sm text-text-secondary">{t('common.loading')}</p>;
@@ -84,7 +84,7 @@ export function ReviewPage() {
             description={t('review.emptyDescription')}
             action={
               <div className="flex items-center justify-center gap-2">
-                <button type="button" className="btn-primary" onClick={openNewTrade}>
+                <button type="button" className="btn-primary" disabled={!isOnline} onClick={openNewTrade}>
                   {t('activation.firstTrade')}
                 </button>
                 <Link to="/trades" className="chip">

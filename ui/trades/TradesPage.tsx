@@ -6,29 +6,33 @@ import { showToast } from '../frame/toast';
 import { Card } from '../shared/Card';
 import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
+import { useInFlight } from '../shared/useInFlight';
 import { CloseTradeDialog } from './CloseTradeDialog';
 import { TradeList } from './TradeList';
 
 /** The trader's most recent trades, from which one is closed or moved to the trash. */
 export function TradesPage() {
   const { t } = useTranslation();
-  const { tradeVersion, bumpTrades, openNewTrade } = usePageFrame();
+  const { tradeVersion, bumpTrades, openNewTrade, isOnline } = usePageFrame();
   const { trades, loading } = RecentTradesLoader(tradeVersion);
   const [closing, setClosing] = useState<Trade | null>(null);
+  const deleting = useInFlight();
 
-  const remove = async (trade: Trade) => {
-    if (!window.confirm(t('trades.confirmDelete'))) return;
-    try {
-      await deleteTrade(trade.id);
-      bumpTrades();
-      showToast(t('trades.deleted'), 'success');
-    } catch {
-      showToast(t('trades.deleteFailed'), 'error');
-    }
-  };
+  const remove = (trade: Trade) =>
+    deleting.run(trade.id, async () => {
+      if (!window.confirm(t('trades.confirmDelete'))) return;
+      try {
+        await deleteTrade(trade.id);
+        bumpTrades();
+        showToast(t('trades.deleted'), 'success');
+      } catch {
+        showToast(t('trades.deleteFailed'), 'error');
+      }
+    });
 
+  // Offline these would fail only once pressed, like every other form they wait for the connection.
   const newTradeButton = (label: string) => (
-    <button type="button" className="btn-primary" onClick={openNewTrade}>
+    <button type="button" className="btn-primary" disabled={!isOnline} onClick={openNewTrade}>
       {label}
     </button>
   );
@@ -56,13 +60,19 @@ export function TradesPage() {
               {trade.status === 'open' && (
                 <button
                   type="button"
-                  className="text-xs font-medium text-accent hover:text-accent-hover"
+                  className="text-xs font-medium text-accent hover:text-accent-hover disabled:opacity-50"
+                  disabled={!isOnline}
                   onClick={() => setClosing(trade)}
                 >
                   {t('trades.close')}
                 </button>
               )}
-              <button type="button" className="text-xs font-medium text-loss" onClick={() => void remove(trade)}>
+              <button
+                type="button"
+                className="text-xs font-medium text-loss disabled:opacity-50"
+                disabled={deleting.isRunning(trade.id) || !isOnline}
+                onClick={() => void remove(trade)}
+              >
                 {t('trades.delete')}
               </button>
             </>
