@@ -1,15 +1,19 @@
-import { ApiError, extractErrorMessage } from './apiError';
+import { ApiError, extractErrorMessage, extractFieldErrors } from './apiError';
 import { API_BASE_URL } from './config';
 import { getAccessToken } from './tokens';
 
-async function failureMessage(response: Response): Promise<string> {
+async function failureOf(response: Response): Promise<ApiError> {
   let text: string;
   try {
     text = await response.text();
   } catch {
     text = response.statusText;
   }
-  return extractErrorMessage(text) || `HTTP ${response.status}`;
+  return new ApiError(
+    response.status,
+    extractErrorMessage(text) || `HTTP ${response.status}`,
+    extractFieldErrors(text),
+  );
 }
 
 /**
@@ -24,7 +28,7 @@ export async function apiFetch<T = unknown>(path: string, options: RequestInit =
   }
   const response = await fetch(`${API_BASE_URL}${path}`, { ...options, headers });
   if (!response.ok) {
-    throw new ApiError(response.status, await failureMessage(response));
+    throw await failureOf(response);
   }
   if (response.status === 204) return undefined as T;
   return JSON.parse(await response.text()) as T;

@@ -393,6 +393,40 @@ export const en = {
   toast: {
     dismiss: 'Dismiss',
   },
+  serviceErrors: {
+    onLeg: '{{leg}}: {{message}}',
+    reasons: {
+      aboveZero: '{{field}} must be greater than 0',
+      atLeastZero: '{{field}} must be 0 or more',
+      required: '{{field}} is required',
+      decimals: '{{field}} can have at most {{value}} decimal places',
+      tooLong: '{{field}} must be at most {{value}} characters',
+      openQuantity: '{{field}} must not exceed the open quantity of {{value}}',
+      beforeOpen: '{{field}} must not be before the trade opened',
+      exitsExceed: 'Exits must not add up to more than the entries',
+      leverage: '{{field}} must be from 1 to 200',
+      link: '{{field}} must be an http or https link',
+      timezone: '{{field}} must be a time zone name such as Europe/Istanbul',
+    },
+    fields: {
+      price: 'price',
+      quantity: 'quantity',
+      fees: 'fees',
+      executed_at: 'execution time',
+      planned_sl: 'planned SL',
+      planned_tp: 'planned TP',
+      symbol: 'symbol',
+      exchange: 'exchange',
+      contract_size: 'contract size',
+      leverage: 'leverage',
+      funding_fees: 'funding fees',
+      title: 'title',
+      journal: 'notes',
+      chart_links: 'link',
+      timezone: 'time zone',
+      legs: 'legs',
+    },
+  },
 };
 
 export type Dictionary = typeof en;

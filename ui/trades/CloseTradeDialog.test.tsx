@@ -135,6 +135,24 @@ describe('CloseTradeDialog', () => {
     await waitFor(() => expect(closeRequests(sent)).toHaveLength(2));
   });
 
+  it("words a refused field in the interface's language", async () => {
+    const user = userEvent.setup();
+    service(
+      ok(kLoaded),
+      problem(422, 'quantity: must not exceed the open quantity of 0.2', [
+        { field: 'quantity', message: 'must not exceed the open quantity of 0.2' },
+      ]),
+    );
+    renderWithFrame(
+      <CloseTradeDialog trade={trade({ id: 't1', symbol: 'ETH/USDT' })} onDismiss={vi.fn()} onSuccess={vi.fn()} />,
+      {},
+      'tr',
+    );
+    await user.type(await screen.findByLabelText('Çıkış fiyatı'), '120');
+    await user.click(screen.getByRole('button', { name: "Trade'i kapat" }));
+    expect((await screen.findByRole('alert')).textContent).toBe('Miktar açık miktarı (0.2) aşmamalı');
+  });
+
   it('stays usable when the trade cannot be loaded and sends nothing without a quantity', async () => {
     const user = userEvent.setup();
     const sent = service(problem(500, 'Internal error'));

@@ -6,6 +6,7 @@ import { closeTrade, getTrade, type Trade } from '../api/trades';
 import { classNames } from '../shared/classNames';
 import { useLatestLoad } from '../shared/useLatestLoad';
 import { useConnection } from '../frame/ConnectionContext';
+import { serviceErrorText } from '../shared/serviceErrorText';
 import { typedNumber } from '../shared/typedNumber';
 import {
   buildTradeCloseRequest,
@@ -99,10 +100,6 @@ const kEstimateClass: Record<Estimate, string> = {
 
 const kOutcomes: CloseOutcome[] = ['tp', 'sl', 'manual'];
 
-function errorMessage(error: unknown): string {
-  return error instanceof Error ? error.message : '';
-}
-
 function CloseTradeForm({
   trade,
   onDismiss,
@@ -190,7 +187,7 @@ function CloseTradeForm({
       onSuccess();
       onDismiss();
     } catch (failure) {
-      setError(errorMessage(failure) || t('trades.closeFailed'));
+      setError(serviceErrorText(failure, t, t('trades.closeFailed')));
     } finally {
       setSubmitting(false);
     }

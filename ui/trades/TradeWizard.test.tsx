@@ -202,13 +202,18 @@ describe('TradeWizard', () => {
 
   it('shows the service refusal, toasts the failure and sends again on the next press', async () => {
     const user = userEvent.setup();
-    const sent = service(() => problem(422, 'legs[0].price: must be a number greater than 0'));
+    const sent = service(() =>
+      problem(422, 'legs[0].price: must be a number greater than 0', [
+        { field: 'legs[0].price', message: 'must be a number greater than 0' },
+      ]),
+    );
     const { onCreated } = await openWizard(user);
     await user.click(screen.getByRole('button', { name: 'Next' }));
     await fillEntry(user, screen.getByRole('group', { name: 'Entry #1' }), '100', '1');
     await user.click(screen.getByRole('button', { name: 'Next' }));
     await user.click(screen.getByRole('button', { name: 'Save trade' }));
-    expect((await screen.findByRole('alert')).textContent).toBe('legs[0].price: must be a number greater than 0');
+    // The interface's own words for the refused field, naming the leg as its panel does.
+    expect((await screen.findByRole('alert')).textContent).toBe('Entry #1: price must be greater than 0');
     expect(await screen.findByText('Failed to save trade')).toBeTruthy();
     expect(stepLine()).toBe('Step 3 of 3 — Journal');
     await user.click(screen.getByRole('button', { name: 'Save trade' }));

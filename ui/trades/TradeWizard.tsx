@@ -5,6 +5,7 @@ import { createTrade } from '../api/trades';
 import { useConnection } from '../frame/ConnectionContext';
 import { showToast } from '../frame/toast';
 import { classNames } from '../shared/classNames';
+import { serviceErrorText } from '../shared/serviceErrorText';
 import {
   buildTradeCreateRequest,
   defaultTradeDraft,
@@ -121,7 +122,11 @@ function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
       onCreated?.();
       onClose();
     } catch (failure) {
-      setError((failure instanceof Error && failure.message) || t('wizard.errorUnknown'));
+      const legLabel = (index: number) => {
+        const leg = draft.legs[index];
+        return leg && `${t(`wizard.legType.${leg.leg_type}`)} #${index + 1}`;
+      };
+      setError(serviceErrorText(failure, t, t('wizard.errorUnknown'), legLabel));
       showToast(t('wizard.error'), 'error');
     } finally {
       setSaving(false);
