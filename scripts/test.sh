@@ -2,13 +2,18 @@
 # Installs what is missing, builds everything, checks the formatting and runs every test: the interface's unit
 # tests, its browser tests (Debian's Chromium against a real keldran-server), then every
 # C++ suite through CTest (unit, functional on SQLite and PostgreSQL, and the real
-# desktop window under Xvfb).
+# desktop window under Xvfb), and last the Debian package's checks.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 
 echo "== Formatting"
 "$root/scripts/check-format.sh"
+
+echo "== API description"
+(cd "$root/ui" && npm run api:lint)
+# Prism's validating proxy in front of a real keldran-server, driven by the description's examples.
+(cd "$root/ui" && npm run api:proxy-check)
 
 echo "== Interface tests"
 (cd "$root/ui" && npm test)
@@ -25,5 +30,8 @@ KELDRAN_TEST_PG_URL=$("$root/scripts/pg-test-server.sh" start "$tmp/pg" "$pg_por
 export KELDRAN_TEST_PG_URL
 
 echo "== C++ tests"
-cd "$root/build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+(cd "$root/build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+
+echo "== Debian package"
+KELDRAN_PACKAGE_NO_BUILD=1 "$root/scripts/package.sh"
+"$root/scripts/check-package.sh"

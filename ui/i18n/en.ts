@@ -309,6 +309,11 @@ export const en = {
     startingCapitalInvalid: 'Enter the starting capital as a number of 0 or more, such as 1000 or 1000,50',
     monthlyGoalInvalid: 'Enter the monthly goal as a number from 0 to 1000, such as 5 or 2,5',
   },
+  journalService: {
+    title: 'Journal service',
+    hint: 'Where your journal is kept.',
+    thisComputer: 'This computer',
+  },
   wizard: {
     title: 'New Trade',
     step: 'Step {{current}} of {{total}}',

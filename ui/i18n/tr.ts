@@ -313,6 +313,11 @@ export const tr: Dictionary = {
     startingCapitalInvalid: 'Başlangıç sermayesini 0 veya daha büyük bir sayı olarak gir (örn. 1000 veya 1000,50)',
     monthlyGoalInvalid: 'Aylık hedefi 0 ile 1000 arasında bir sayı olarak gir (örn. 5 veya 2,5)',
   },
+  journalService: {
+    title: 'Günlük hizmeti',
+    hint: 'Günlüğünün tutulduğu yer.',
+    thisComputer: 'Bu bilgisayar',
+  },
   wizard: {
     title: 'Yeni Trade',
     step: 'Adım {{current}} / {{total}}',

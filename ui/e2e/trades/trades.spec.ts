@@ -213,6 +213,7 @@ test('a price the service refuses is explained in the wizard in its own words, a
   service,
   account,
 }) => {
+  // The price has more decimals than are stored: well formed, refused by the service's rule.
   const wizard = await fillWizard(page, 'BTC/USDT', { price: '100,000000001', quantity: '1' });
   await wizard.getByRole('button', { name: 'Save trade' }).click();
   await expect(wizard.getByRole('alert')).toHaveText('Entry #1: price can have at most 8 decimal places');
