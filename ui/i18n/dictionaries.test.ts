@@ -42,6 +42,7 @@ const SAME_IN_BOTH = [
   'wizard.marketType.futures',
   'wizard.fields.plannedSl',
   'wizard.fields.plannedTp',
+  'serviceErrors.onLeg',
 ];
 
 const PLACEHOLDER_NAMES = [
@@ -56,6 +57,9 @@ const PLACEHOLDER_NAMES = [
   'max',
   'row',
   'message',
+  'leg',
+  'field',
+  'value',
 ];
 
 describe('dictionaries', () => {

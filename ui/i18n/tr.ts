@@ -431,7 +431,7 @@ export const tr: Dictionary = {
       funding_fees: 'funding ücreti',
       title: 'başlık',
       journal: 'notlar',
-      chart_links: 'link',
+      chart_links: 'bağlantı',
       timezone: 'saat dilimi',
       legs: "leg'ler",
     },
