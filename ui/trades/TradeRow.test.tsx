@@ -1,3 +1,4 @@
+import { offDescription } from '../test/offDescription';
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import type { ReactElement } from 'react';
@@ -22,7 +23,7 @@ describe('TradeRow', () => {
     const onAction = vi.fn();
     renderRow(
       <TradeRow
-        trade={trade({ status: 'paused' })}
+        trade={trade({ status: offDescription('paused') })}
         selected
         onSelect={onSelect}
         actions={

@@ -1,3 +1,4 @@
+import { offDescription } from '../test/offDescription';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
@@ -13,7 +14,7 @@ afterEach(() => {
 const kTrades = [
   trade({ id: 'open-1', symbol: 'BTC/USDT', status: 'open', pnl: null }),
   trade({ id: 'won-1', symbol: 'ETH/USDT', status: 'closed', pnl: '12.5' }),
-  trade({ id: 'void-1', symbol: 'SOL/USDT', status: 'cancelled', pnl: '-3' }),
+  trade({ id: 'void-1', symbol: 'SOL/USDT', status: offDescription('cancelled'), pnl: '-3' }),
 ];
 
 function service(routes: { remove?: Reply; list?: () => Reply } = {}): SentRequest[] {

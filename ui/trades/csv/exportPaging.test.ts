@@ -1,5 +1,7 @@
+import { offDescription } from '../../test/offDescription';
 import { describe, expect, it } from 'vitest';
 import type { Trade, TradeListReply } from '../../api/trades';
+import { trade } from '../serviceStub';
 import { splitCsvLine, splitCsvRecords } from './csvText';
 import { tradesToCsv } from './exportCsv';
 import { exportAllTradesCsv, type TradePageReader } from './exportPaging';
@@ -12,16 +14,16 @@ async function exportToText(readPage: TradePageReader, onProgress?: (written: nu
 }
 
 function storedTrades(count: number): Trade[] {
-  return Array.from({ length: count }, (_, i) => ({
-    id: `t${i}`,
-    symbol: `SYM${i}/USDT`,
-    side: 'long',
-    market_type: 'spot',
-    exchange: 'Binance',
-    status: 'open',
-    opened_at: '2026-06-28T10:00:00.000Z',
-    journal: i % 7 === 0 ? `note ${i}\nwith, a second line` : '',
-  }));
+  return Array.from({ length: count }, (_, i) =>
+    trade({
+      id: `t${i}`,
+      symbol: `SYM${i}/USDT`,
+      market_type: 'spot',
+      status: 'open',
+      opened_at: '2026-06-28T10:00:00.000Z',
+      journal: i % 7 === 0 ? `note ${i}\nwith, a second line` : '',
+    }),
+  );
 }
 
 /** A service holding `trades`, paging with cursors that are the offsets, as the service hands them out. */
@@ -68,12 +70,12 @@ describe('exportAllTradesCsv', () => {
 
   it.each<[string, TradeListReply | undefined]>([
     ['has more but no next cursor', { data: storedTrades(3), pagination: { has_more: true, next_cursor: '' } }],
-    ['has no data', { pagination: { has_more: false } }],
+    ['has no data', offDescription({ pagination: { has_more: false } })],
   ])('stops after one page that %s', async (_case, reply) => {
     let calls = 0;
     const { count } = await exportToText(async () => {
       calls++;
-      return reply ?? {};
+      return reply ?? offDescription({});
     });
     expect(calls).toBe(1);
     expect(count).toBe(reply?.data?.length ?? 0);
@@ -87,7 +89,7 @@ describe('exportAllTradesCsv', () => {
         return { data: storedTrades(100), pagination: { has_more: true, next_cursor: 'next' } };
       },
     ],
-    ['a reply has no paging', async () => ({ data: storedTrades(2) })],
+    ['a reply has no paging', async () => offDescription({ data: storedTrades(2) })],
     [
       'the service hands out the same cursor again',
       async () => ({ data: storedTrades(1), pagination: { has_more: true, next_cursor: 'again' } }),
