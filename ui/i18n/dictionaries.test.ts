@@ -57,9 +57,14 @@ const PLACEHOLDER_NAMES = [
   'max',
   'row',
   'message',
+  'value',
+  'by',
+  'seconds',
+  'minutes',
+  'hours',
+  'days',
   'leg',
   'field',
-  'value',
 ];
 
 describe('dictionaries', () => {

@@ -89,6 +89,7 @@ export function trade(overrides: Partial<Trade> = {}): Trade {
     futures: null,
     created_at: '2026-06-28T10:00:00.000Z',
     updated_at: '2026-06-28T10:00:00.000Z',
+    r_multiple: null,
     ...overrides,
   };
 }
