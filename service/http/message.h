@@ -1,6 +1,6 @@
 #pragma once
 
-#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +21,8 @@ struct Request {
   std::string clientAddress;
   // The body was refused unread for its size: answer 413 whatever the route.
   bool bodyTooLarge = false;
+  // The body was refused unread because the server held too many others: answer 503.
+  bool serverBusy = false;
 
   // The first header of that name, compared without regard to case.
   std::optional<std::string> header(std::string_view name) const;
@@ -28,12 +30,25 @@ struct Request {
   std::optional<std::string> queryValue(std::string_view key) const;
 };
 
+// A file opened for a reply, closed when the last reply holding it is gone.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile();
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 struct Response {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   // When set, the body is this file, sent as it is with its length.
-  std::optional<std::filesystem::path> file;
+  std::shared_ptr<const OpenFile> file;
 
   static Response json(int status, const nlohmann::json& value);
   // A body already written as JSON text (http/json_text.h).
