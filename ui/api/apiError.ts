@@ -1,16 +1,16 @@
-/** One refused value of a request: the field as the request named it, and what it must be. */
-export type FieldProblem = { field: string; message: string };
+/** One refused field of a validation reply: its path ("legs[0].price") and the service's reason. */
+export type FieldError = { field: string; message: string };
 
-/** A failure reply of the journal service: its status, the text meant for the user and the refused fields, if listed. */
+/** A failure reply of the journal service: its status, the text meant for the user and the refused fields. */
 export class ApiError extends Error {
   override readonly name = 'ApiError';
   readonly status: number;
-  readonly problems: readonly FieldProblem[];
+  readonly fieldErrors: readonly FieldError[];
 
-  constructor(status: number, message: string, problems: readonly FieldProblem[] = []) {
+  constructor(status: number, message: string, fieldErrors: readonly FieldError[] = []) {
     super(message);
     this.status = status;
-    this.problems = problems;
+    this.fieldErrors = fieldErrors;
   }
 }
 
@@ -54,8 +54,8 @@ export function extractErrorMessage(text: string): string {
   return nonEmptyText(problem.detail) ?? joinedErrorMessages(problem.errors) ?? nonEmptyText(problem.title) ?? text;
 }
 
-/** The `errors` of a failure reply body that name a field and a message; none otherwise. */
-export function extractFieldProblems(text: string): FieldProblem[] {
+/** The `errors` of a failure reply body that name a field and a reason; anything else is left out. */
+export function extractFieldErrors(text: string): FieldError[] {
   const errors = parseProblem(text)?.errors;
   if (!Array.isArray(errors)) return [];
   return errors.flatMap((item: unknown) => {

@@ -1,4 +1,4 @@
-import { ApiError, extractErrorMessage, extractFieldProblems } from './apiError';
+import { ApiError, extractErrorMessage, extractFieldErrors } from './apiError';
 import { API_BASE_URL } from './config';
 import { getAccessToken } from './tokens';
 
@@ -12,7 +12,7 @@ async function failureOf(response: Response): Promise<ApiError> {
   return new ApiError(
     response.status,
     extractErrorMessage(text) || `HTTP ${response.status}`,
-    extractFieldProblems(text),
+    extractFieldErrors(text),
   );
 }
 

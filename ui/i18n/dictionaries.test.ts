@@ -42,6 +42,7 @@ const SAME_IN_BOTH = [
   'wizard.marketType.futures',
   'wizard.fields.plannedSl',
   'wizard.fields.plannedTp',
+  'serviceErrors.onLeg',
 ];
 
 const PLACEHOLDER_NAMES = [
@@ -70,6 +71,8 @@ const PLACEHOLDER_NAMES = [
   'minutes',
   'hours',
   'days',
+  'leg',
+  'field',
 ];
 
 describe('dictionaries', () => {

@@ -25,6 +25,25 @@ function service(restore: Reply = { status: 204 }): SentRequest[] {
 }
 
 describe('TrashPage', () => {
+  it('sends one restore for a double click and reports it once', async () => {
+    service();
+    const sent = stubService((request) => {
+      if (request.path === '/trades/trash?limit=50') return ok({ data: [trade({ id: 'gone-1', symbol: 'BTC/USDT' })] });
+      if (request.method === 'POST')
+        return new Promise<Reply>((resolve) => setTimeout(() => resolve({ status: 204 }), 20));
+      return undefined;
+    });
+    renderWithFrame(<TrashPage />);
+    const restore = within((await screen.findByText('BTC/USDT')).closest('li') as HTMLElement).getByRole('button', {
+      name: 'Restore',
+    });
+    restore.click();
+    restore.click();
+    expect(await screen.findByText('Trade restored')).toBeTruthy();
+    expect(sent.filter((request) => request.method === 'POST')).toHaveLength(1);
+    expect(screen.getAllByText(/Trade restored|Could not restore trade/)).toHaveLength(1);
+  });
+
   it('lists a deleted open trade as open, with Restore as its only action', async () => {
     service();
     renderWithFrame(<TrashPage />);

@@ -46,7 +46,7 @@ export function rowRequests(rows: readonly NumberedImportRow[], asWritten: reado
 /** The refused rows of a batch from the service's list of problems ("trades[3].legs[0].price"). */
 export function refusedRowsOf(batch: readonly RowRequest[], error: ApiError): RefusedImportRow[] {
   const byRow = new Map<number, string[]>();
-  for (const { field, message } of error.problems) {
+  for (const { field, message } of error.fieldErrors) {
     const match = /^trades\[(\d+)\]\.?(.*)$/.exec(field);
     const entry = match ? batch[Number(match[1])] : undefined;
     if (!entry) continue;
