@@ -454,13 +454,9 @@ TEST_F(AnalyticsTest, MigratedJournalsAnswerTheSameRewardToRiskAverages) {
     // Back to the previous release's schema: without the totals and their migration
     // (nor the later ones).
     const auto session = database().connect();
+    dropImportSources(*session);
     dropDayAnalytics(*session);
     *session << "DROP TABLE trade_rr_totals";
-    for (const char* index : {"trades_by_source", "trade_legs_by_source", "trades_open_by_market"})
-      *session << "DROP INDEX " << index;
-    *session << "ALTER TABLE trades DROP COLUMN source_id";
-    *session << "ALTER TABLE trade_legs DROP COLUMN source_user_id";
-    *session << "ALTER TABLE trade_legs DROP COLUMN source_id";
     *session << "DELETE FROM schema_migrations WHERE version >= 5";
   }
   startServer(extraArguments());
