@@ -207,8 +207,9 @@ describe('TradesPage', () => {
       { tradeVersion: 1 },
     );
     expect(screen.getByText('Loading…')).toBeTruthy();
-    await waitFor(() => expect(screen.queryByText('ETH/USDT')).toBeNull());
-    expect(screen.getByText('BTC/USDT')).toBeTruthy();
+    // The Loading… placeholder also hides ETH/USDT, so wait for the new list itself.
+    expect(await screen.findByText('BTC/USDT')).toBeTruthy();
+    expect(screen.queryByText('ETH/USDT')).toBeNull();
   });
 
   describe('filters', () => {

@@ -65,10 +65,12 @@ describe('TrashPage', () => {
     await user.click(within(item).getByRole('button', { name: 'Restore' }));
     expect(await screen.findByText('Trade restored')).toBeTruthy();
     // The toast comes with the restore's answer; the list follows once the trash is read again.
-    await waitFor(() => expect(screen.queryByText('BTC/USDT')).toBeNull());
+    // Loading… also hides BTC/USDT, so wait for the second read to be shown.
+    await waitFor(() => expect(sent.filter((request) => request.path.startsWith('/trades/trash'))).toHaveLength(2));
+    await waitFor(() => expect(screen.queryByText('Loading…')).toBeNull());
+    expect(screen.queryByText('BTC/USDT')).toBeNull();
     expect(screen.getByText('ETH/USDT')).toBeTruthy();
     expect(frame.bumpTrades).toHaveBeenCalledTimes(1);
-    expect(sent.filter((request) => request.path.startsWith('/trades/trash'))).toHaveLength(2);
   });
 
   it('keeps the list when a restore fails', async () => {
