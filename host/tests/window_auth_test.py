@@ -12,9 +12,9 @@ import sys
 import tempfile
 import unittest
 
-from desktop_support import INTERFACE_LIVE, isolated_env
+from desktop_support import INTERFACE_LIVE, close_window_as_a_person, isolated_env, visible_windows, wait_until
 from journal_service import JournalService
-from webdriver import Driver, Session
+from webdriver import Driver, Session, WebDriverError
 
 BINARY = ""
 SERVER = ""
@@ -121,6 +121,42 @@ class SignInWindowTest(unittest.TestCase):
         self.quit_app()
         app = self.start_app()
         app.wait_for_button("Sign In", "the sign-in screen after starting signed out")
+
+    def close_at_once(self, stored_token_is_set):
+        """Closes the window as a person does the moment the session change is stored (well
+        within a second of it), and waits for the program to end."""
+        self.session.wait_for("return (localStorage.getItem('keldra_access_token') !== null) === %s;"
+                              % ("true" if stored_token_is_set else "false"), timeout=30, what="the stored change")
+        for window in visible_windows("^Keldran Trade Journal", self.env):
+            close_window_as_a_person(window)
+        wait_until(lambda: not self.driver.children(), 30, "the program to end after its window closed")
+        try:
+            self.session.close()
+        except (OSError, WebDriverError):
+            pass  # the session ended with its program
+        self.session = None
+
+    def test_a_window_closed_right_after_signing_in_or_out_starts_as_left(self):
+        self.env["KELDRAN_API_URL"] = self.service.api
+        self.service.call("POST", "/auth/register", {"email": "quick@example.com", "password": "quick password",
+                                                     "display_name": "Quick"})
+        app = self.start_app()
+        app.wait_for_button("Sign In", "the sign-in screen")
+        self.session.wait_for(INTERFACE_LIVE, what="the interface")
+        app.type_into("Email", "quick@example.com")
+        app.type_into("Password", "quick password" + ENTER)
+        self.close_at_once(stored_token_is_set=True)
+
+        app = self.start_app()
+        app.wait_for_button("Sign out", "the frame at the start after signing in")
+        self.assertEqual(app.path(), "/dashboard")
+
+        app.press("Sign out")
+        self.close_at_once(stored_token_is_set=False)
+
+        app = self.start_app()
+        app.wait_for_button("Sign In", "the sign-in screen at the start after signing out")
+        self.assertIsNone(app.stored_token())
 
     def test_the_page_gets_the_service_address_manifest_and_platform_before_its_scripts(self):
         manifest = f"http://127.0.0.1:{self.service.port}/update/latest.json"
