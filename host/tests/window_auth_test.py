@@ -34,21 +34,23 @@ class Window:
         self.session = session
 
     def _element(self, finder, name):
-        element = self.session.script(finder, name)
-        if not element:
-            raise AssertionError(f"nothing named {name!r} on the page")
+        """The element `finder` picks by `name`, once the interface runs it. The sign-in screen is
+        drawn before the script takes it over, and a press there is carried out only then: what
+        the press shows is not there yet, so each step waits for its element to be live."""
+        live = (f"const name = {json.dumps(name)}; const element = {finder};"
+                " return element && Object.keys(element).some((key) => key.startsWith('__reactProps'))"
+                " ? element : null;")
+        element = self.session.wait_for(live, timeout=30, what=f"{name!r} on the live page")
         return next(iter(element.values()))
 
     def type_into(self, label, text):
         element = self._element(
-            "return [...document.querySelectorAll('label')].find(l => l.textContent === arguments[0])?.control"
-            " ?? null;", label)
+            "[...document.querySelectorAll('label')].find(l => l.textContent === name)?.control ?? null", label)
         self.session.call("POST", f"/element/{element}/value", {"text": text})
 
     def press(self, name):
-        element = self._element(
-            "return [...document.querySelectorAll('button')].find(b => b.textContent === arguments[0]) ?? null;",
-            name)
+        element = self._element("[...document.querySelectorAll('button')].find(b => b.textContent === name) ?? null",
+                                name)
         self.session.call("POST", f"/element/{element}/click", {})
 
     def wait_for_button(self, name, what):
