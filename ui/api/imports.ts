@@ -1,11 +1,10 @@
 import { apiRequest } from './client';
 import type { components } from './schema.generated';
-import type { TradeCreateRequest } from './trades';
-
-/** A trade of a batch import, known by where it came from. */
-export type ImportedTradeRequest = TradeCreateRequest & { source_id?: string };
 
 type Schemas = components['schemas'];
+
+/** A trade of a batch import, known by where it came from. */
+export type ImportedTradeRequest = Schemas['TradeImport']['trades'][number];
 
 export type TradeImportReply = Schemas['TradeImportResult'];
 

@@ -967,6 +967,18 @@ export interface components {
             /** @description True clears the strategy. */
             clear_strategy_id?: boolean | null;
             legs?: components["schemas"]["LegPatch"][] | null;
+            /** @description `spot` or `futures`, in any letter case. Spot without `futures` drops the futures settings. */
+            market_type?: string;
+            /** @description `long`, `short`, `buy` or `sell`, in any letter case. */
+            side?: string;
+            /** @description 1 to 32 characters after trimming. */
+            symbol?: string;
+            /** @description 1 to 64 characters after trimming. */
+            exchange?: string;
+            /** @description Greater than 0. */
+            contract_size?: components["schemas"]["DecimalInput"];
+            /** @description Replaces the futures settings whole; refused on a spot trade. */
+            futures?: components["schemas"]["FuturesInput"];
         };
         TradeClose: {
             price: components["schemas"]["DecimalInput"];
