@@ -14,17 +14,20 @@ import { groupLabel } from './breakdownLabels';
 import { PeriodChips } from './PeriodChips';
 import { formatRatio, rangeOfPeriod, type EdgePeriod } from './performanceFigures';
 import { toneClass } from './toneClass';
+import { useTimeZone } from '../frame/TimeZoneContext';
+import { zonedToday } from '../shared/zonedTime';
 
 type Loaded = { rows: BreakdownRow[]; failed: boolean };
 
 function useBreakdownRows(tradeVersion: number, by: BreakdownKey, period: EdgePeriod) {
+  const { zone } = useTimeZone();
   return useLatestLoad<Loaded>(
     () =>
-      getBreakdown(by, rangeOfPeriod(period, new Date()))
+      getBreakdown(by, rangeOfPeriod(period, zonedToday(zone)))
         .then((reply) => ({ rows: reply.data ?? [], failed: false }))
         .catch(() => ({ rows: [], failed: true })),
     { rows: [], failed: false },
-    [tradeVersion, by, period],
+    [tradeVersion, by, period, zone],
   );
 }
 

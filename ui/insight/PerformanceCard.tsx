@@ -15,17 +15,20 @@ import {
   type EdgePeriod,
 } from './performanceFigures';
 import { toneClass } from './toneClass';
+import { useTimeZone } from '../frame/TimeZoneContext';
+import { zonedToday } from '../shared/zonedTime';
 
 type Loaded = { report: PerformanceReport | null; failed: boolean };
 
 function usePerformance(tradeVersion: number, period: EdgePeriod) {
+  const { zone } = useTimeZone();
   return useLatestLoad<Loaded>(
     () =>
-      getPerformance(rangeOfPeriod(period, new Date()))
+      getPerformance(rangeOfPeriod(period, zonedToday(zone)))
         .then((report) => ({ report, failed: false }))
         .catch(() => ({ report: null, failed: true })),
     { report: null, failed: false },
-    [tradeVersion, period],
+    [tradeVersion, period, zone],
   );
 }
 
