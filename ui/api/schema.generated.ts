@@ -150,7 +150,7 @@ export interface paths {
         put?: never;
         /**
          * Exchange a refresh token for a new pair
-         * @description The old pair stops working.
+         * @description The old pair stops working. A refresh token works once: used again (by anyone, or by concurrent calls with one token) it ends the session it was exchanged in.
          */
         post: operations["refreshTokens"];
         delete?: never;
@@ -1599,7 +1599,7 @@ export interface operations {
                 };
             };
             400: components["responses"]["BadRequest"];
-            /** @description The refresh token is unknown or expired. */
+            /** @description The refresh token is unknown, expired, or already spent (its session then ends). */
             401: {
                 headers: {
                     [name: string]: unknown;
