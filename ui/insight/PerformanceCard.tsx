@@ -6,29 +6,22 @@ import { EmptyState } from '../shared/EmptyState';
 import { MISSING_VALUE } from '../shared/missing';
 import type { FormattedValue } from '../shared/tone';
 import { useLatestLoad } from '../shared/useLatestLoad';
+import { accountRangeOfPeriod } from './accountPeriod';
 import { PeriodChips } from './PeriodChips';
-import {
-  PERFORMANCE_FIGURES,
-  performanceFigure,
-  rangeOfPeriod,
-  type Duration,
-  type EdgePeriod,
-} from './performanceFigures';
+import { PERFORMANCE_FIGURES, performanceFigure, type Duration, type EdgePeriod } from './performanceFigures';
 import { toneClass } from './toneClass';
-import { useTimeZone } from '../frame/TimeZoneContext';
-import { zonedToday } from '../shared/zonedTime';
 
 type Loaded = { report: PerformanceReport | null; failed: boolean };
 
 function usePerformance(tradeVersion: number, period: EdgePeriod) {
-  const { zone } = useTimeZone();
   return useLatestLoad<Loaded>(
     () =>
-      getPerformance(rangeOfPeriod(period, zonedToday(zone)))
+      accountRangeOfPeriod(period, new Date())
+        .then(getPerformance)
         .then((report) => ({ report, failed: false }))
         .catch(() => ({ report: null, failed: true })),
     { report: null, failed: false },
-    [tradeVersion, period, zone],
+    [tradeVersion, period],
   );
 }
 

@@ -45,7 +45,15 @@ describe('rows sent in batches', () => {
     expect(summary).toEqual({
       created: 1,
       duplicates: 2,
-      refused: [{ rowNumber: 2, message: 'legs[0].price must be a number greater than 0; symbol is not listed' }],
+      refused: [
+        {
+          rowNumber: 2,
+          errors: [
+            { field: 'legs[0].price', message: 'must be a number greater than 0' },
+            { field: 'symbol', message: 'is not listed' },
+          ],
+        },
+      ],
     });
     expect(progress).toEqual([2, 4]);
   });

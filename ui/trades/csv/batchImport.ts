@@ -1,4 +1,4 @@
-import { ApiError } from '../../api/apiError';
+import { ApiError, type FieldError } from '../../api/apiError';
 import {
   DRY_RUN_LANES,
   itemsPerRequest,
@@ -13,8 +13,8 @@ import { importRowToRequest, type NumberedImportRow } from './importRows';
 /** A trade to import with its row in the file. */
 export type RowRequest = { rowNumber: number; request: ImportedTradeRequest };
 
-/** A row the service refused, with its reasons as the service wrote them ("legs[0].price must be …"). */
-export type RefusedImportRow = { rowNumber: number; message: string };
+/** A row the service refused, with the fields it refused, named within the row's trade ("legs[0].price"). */
+export type RefusedImportRow = { rowNumber: number; errors: FieldError[] };
 
 /**
  * The requests of the rows, each with a `source_id` made from its content as the file
@@ -47,16 +47,16 @@ export function rowRequests(rows: readonly NumberedImportRow[], asWritten: reado
 
 /** The refused rows of a batch from the service's list of problems ("trades[3].legs[0].price"). */
 export function refusedRowsOf(batch: readonly RowRequest[], error: ApiError): RefusedImportRow[] {
-  const byRow = new Map<number, string[]>();
+  const byRow = new Map<number, FieldError[]>();
   for (const { field, message } of error.fieldErrors) {
     const match = /^trades\[(\d+)\]\.?(.*)$/.exec(field);
     const entry = match ? batch[Number(match[1])] : undefined;
     if (!entry) continue;
-    const reasons = byRow.get(entry.rowNumber) ?? [];
-    reasons.push(`${match?.[2] ?? ''} ${message}`.trim());
-    byRow.set(entry.rowNumber, reasons);
+    const errors = byRow.get(entry.rowNumber) ?? [];
+    errors.push({ field: match?.[2] ?? '', message });
+    byRow.set(entry.rowNumber, errors);
   }
-  return [...byRow].map(([rowNumber, reasons]) => ({ rowNumber, message: reasons.join('; ') }));
+  return [...byRow].map(([rowNumber, errors]) => ({ rowNumber, errors }));
 }
 
 export type TradeRunSummary = { created: number; duplicates: number; refused: RefusedImportRow[] };
