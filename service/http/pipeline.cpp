@@ -44,7 +44,7 @@ std::string lowerCase(std::string text) {
 // cannot send a body without the browser asking first (a "simple" request may
 // only carry text/plain, form or multipart bodies).
 void checkBodyType(const Request& request) {
-  if (request.body.empty()) return;
+  if (request.body.empty() && !request.bodyFile) return;
   std::string type = request.header("Content-Type").value_or("");
   type = lowerCase(type.substr(0, type.find(';')));
   type.erase(0, type.find_first_not_of(" \t"));

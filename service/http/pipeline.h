@@ -13,6 +13,8 @@ namespace keldran::http {
 
 // Requests beyond these limits are refused with a problem reply.
 inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+// The restore of a backup alone takes larger bodies, kept in a file while they arrive.
+inline constexpr std::uint64_t kMaxSpooledBodyBytes = 256ull * 1024 * 1024;
 inline constexpr std::size_t kMaxUrlBytes = 32 * 1024;     // path and query
 inline constexpr std::size_t kMaxHeaderBytes = 32 * 1024;  // one header, name and value
 inline constexpr std::size_t kMaxHeaderCount = 100;

@@ -3,11 +3,16 @@
 #include <restinio/all.hpp>
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <filesystem>
+#include <future>
+#include <map>
 #include <thread>
 
 #include "http/problem.h"
@@ -29,6 +34,9 @@ constexpr std::size_t kReadableHeaderCount = 2 * kMaxHeaderCount;
 constexpr std::chrono::minutes kFileSendLimit{10};
 // Past this the server library drops the connection; a long import must still get its reply.
 constexpr std::chrono::seconds kHandlerTimeLimit{120};
+// A streamed body goes out in chunks of about this size, one at a time: the next is
+// made only once the last was written, so a slow client holds back its maker.
+constexpr std::size_t kStreamChunkBytes = 256 * 1024;
 // After a failed accept (out of files, say) the next try waits this long.
 constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
 
@@ -36,6 +44,82 @@ constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
 // field of this name (blanks are not allowed in field names).
 constexpr const char* kBodyRefusedField = "keldran body refused";
 constexpr const char* kBodyRefusedClose = "close";
+// Names the file a spooled body was kept in (see BodySpools).
+constexpr const char* kBodyFileField = "keldran body file";
+
+// The restore of a backup takes bodies far beyond what the server holds in memory:
+// they go to a file as they arrive, and its handler reads them from there.
+bool spoolsBody(const http_parser& parser, std::string_view target) {
+  return parser.method == HTTP_POST && target.substr(0, target.find('?')) == "/api/v1/backup/restore";
+}
+
+// The files that spooled bodies are being written to, by the parser state of their
+// connection. A connection that drops mid-body leaves its file until the next request
+// parsed at that place, or the end of the server.
+class BodySpools {
+ public:
+  void useFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+  const std::filesystem::path& folder() const { return folder_; }
+
+  // False when no file could be made.
+  bool start(const void* owner) {
+    drop(owner);
+    if (folder_.empty()) return false;
+    std::string name = (folder_ / "body-XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    std::lock_guard lock(mutex_);
+    files_[owner] = Spool{fd, name, 0};
+    return true;
+  }
+  bool active(const void* owner) {
+    std::lock_guard lock(mutex_);
+    return files_.count(owner) != 0;
+  }
+  // False when the write failed or the body grew past the limit.
+  bool append(const void* owner, const char* data, std::size_t length) {
+    std::lock_guard lock(mutex_);
+    Spool& spool = files_.at(owner);
+    spool.size += length;
+    if (spool.size > kMaxSpooledBodyBytes) return false;
+    while (length > 0) {
+      const ssize_t written = ::write(spool.fd, data, length);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      data += written;
+      length -= static_cast<std::size_t>(written);
+    }
+    return true;
+  }
+  // The file of a complete body, closed; it is the caller's to remove.
+  std::optional<std::string> finish(const void* owner) {
+    std::lock_guard lock(mutex_);
+    const auto found = files_.find(owner);
+    if (found == files_.end()) return std::nullopt;
+    ::close(found->second.fd);
+    std::string path = found->second.path;
+    files_.erase(found);
+    return path;
+  }
+  void drop(const void* owner) {
+    if (auto path = finish(owner)) ::unlink(path->c_str());
+  }
+
+ private:
+  struct Spool {
+    int fd;
+    std::string path;
+    std::uint64_t size;
+  };
+  std::filesystem::path folder_;
+  std::mutex mutex_;
+  std::map<const void*, Spool> files_;
+};
+
+BodySpools& bodySpools() {
+  static BodySpools spools;
+  return spools;
+}
 
 }  // namespace
 
@@ -81,6 +165,54 @@ struct ServerTraits : restinio::traits_t<restinio::asio_timer_manager_t, ServerL
   static constexpr bool use_connection_count_limiter = true;
 };
 
+namespace {
+
+using ParserContext = restinio::impl::http_parser_ctx_t;
+
+const http_parser_settings& libraryParserSettings() {
+  static const http_parser_settings settings =
+      restinio::impl::create_parser_settings<ServerTraits::http_methods_mapper_t>();
+  return settings;
+}
+
+// The server library's parser callbacks, with every body held to kMaxBodyBytes except
+// the restore's, which goes to a file as it arrives (the library holds a body whole).
+const http_parser_settings& parserSettings() {
+  static const http_parser_settings settings = [] {
+    http_parser_settings own = libraryParserSettings();
+    own.on_message_begin = [](http_parser* parser) {
+      bodySpools().drop(parser->data);
+      return 0;
+    };
+    own.on_headers_complete = [](http_parser* parser) {
+      auto* context = static_cast<ParserContext*>(parser->data);
+      const bool declared = parser->content_length != ULLONG_MAX;
+      if (spoolsBody(*parser, context->m_header.request_target())) {
+        if (declared && parser->content_length > kMaxSpooledBodyBytes) return -1;
+        context->m_leading_headers_completed = true;
+        return bodySpools().start(parser->data) ? 0 : -1;
+      }
+      if (declared && parser->content_length > kMaxBodyBytes) return -1;
+      return libraryParserSettings().on_headers_complete(parser);
+    };
+    own.on_body = [](http_parser* parser, const char* at, std::size_t length) {
+      if (bodySpools().active(parser->data)) return bodySpools().append(parser->data, at, length) ? 0 : -1;
+      if (static_cast<ParserContext*>(parser->data)->m_body.size() + length > kMaxBodyBytes) return -1;
+      return libraryParserSettings().on_body(parser, at, length);
+    };
+    own.on_message_complete = [](http_parser* parser) {
+      const int result = libraryParserSettings().on_message_complete(parser);
+      if (auto path = bodySpools().finish(parser->data))
+        static_cast<ParserContext*>(parser->data)->m_header.set_field(kBodyFileField, *path);
+      return result;
+    };
+    return own;
+  }();
+  return settings;
+}
+
+}  // namespace
+
 }  // namespace keldran::http
 
 // The server library stops accepting for good after one failed accept (EMFILE,
@@ -118,7 +250,7 @@ void restinio::impl::acceptor_t<keldran::http::ServerTraits>::call_accept_now(st
 template <>
 void restinio::impl::connection_t<keldran::http::ServerTraits>::consume_data(const char* data, std::size_t length) {
   auto& parser = m_input.m_parser;
-  const auto nparsed = http_parser_execute(&parser, &(m_settings->m_parser_settings), data, length);
+  const auto nparsed = http_parser_execute(&parser, &keldran::http::parserSettings(), data, length);
   m_input.m_buf.consumed_bytes(nparsed);
 
   if (HPE_OK != parser.http_errno && HPE_PAUSED != parser.http_errno) {
@@ -126,6 +258,7 @@ void restinio::impl::connection_t<keldran::http::ServerTraits>::consume_data(con
     // The only reasons these two callbacks refuse are a body over the limit (a
     // declared length, or what arrived of a chunked one) and no memory for it.
     const bool bodyTooLarge = err == HPE_CB_headers_complete || err == HPE_CB_body;
+    keldran::http::bodySpools().drop(&m_input.m_parser_ctx);
     if (!bodyTooLarge || m_input.m_connection_upgrade_stage != connection_upgrade_stage_t::none) {
       trigger_error_and_close([&] {
         return fmt::format("[connection:{}] parser error {}: {}", connection_id(), http_errno_name(err),
@@ -216,6 +349,8 @@ Request toRequest(const restinio::request_t& source) {
   source.header().for_each_field([&](const restinio::http_header_field_t& field) {
     if (field.name() == kBodyRefusedField)
       request.bodyTooLarge = true;
+    else if (field.name() == kBodyFileField)
+      request.bodyFile = std::filesystem::path(field.value());
     else
       request.headers.emplace_back(field.name(), field.value());
   });
@@ -233,6 +368,19 @@ std::optional<std::string> forwardedFor(const Request& request) {
   }
   return joined;
 }
+
+// Removes a spooled body's file once its request is done.
+struct RemovedAfter {
+  explicit RemovedAfter(const std::optional<std::filesystem::path>& file) : file_(file) {}
+  ~RemovedAfter() {
+    if (file_) ::unlink(file_->c_str());
+  }
+  RemovedAfter(const RemovedAfter&) = delete;
+  RemovedAfter& operator=(const RemovedAfter&) = delete;
+
+ private:
+  std::optional<std::filesystem::path> file_;
+};
 
 // True when the connection must close after the reply (a refused body that was not read).
 bool closesAfterReply(const restinio::request_t& source) {
@@ -267,15 +415,98 @@ struct HttpServer::Impl {
   void process(const restinio::request_handle_t& source) {
     const auto started = std::chrono::steady_clock::now();
     Request request = toRequest(*source);
+    const RemovedAfter bodyFile(request.bodyFile);
     request.clientAddress = clientAddress(request.clientAddress, forwardedFor(request), config.trustedProxies);
     Response response = pipeline.handle(request);
-    // Logged before the reply goes out: once the last reply is written, shutdown may end the process.
+    if (response.stream) {
+      streamReply(source, request, response, started);
+      return;
+    }
+    logRequest(request, response.status, started);
+    reply(source, response);
+  }
+
+  // Logged before the reply goes out: once the last reply is written, shutdown may end the process.
+  void logRequest(const Request& request, int status, std::chrono::steady_clock::time_point started) {
     const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
     char duration[32];
     std::snprintf(duration, sizeof duration, "%.1f", elapsed.count());
-    log.line(request.method + " " + request.path + " " + std::to_string(response.status) + " " + duration + " ms");
-    reply(source, response);
+    log.line(request.method + " " + request.path + " " + std::to_string(status) + " " + duration + " ms");
   }
+
+  // Sends a body made while it is sent, chunk after chunk. A maker that fails before
+  // its first chunk went out gets the problem reply instead; one that fails later
+  // leaves the body cut short and the connection closed.
+  void streamReply(const restinio::request_handle_t& source, const Request& request, Response& response,
+                   std::chrono::steady_clock::time_point started) {
+    ChunkedSink sink(*this, source, response);
+    try {
+      response.stream(sink);
+      sink.finish();
+      logRequest(request, response.status, started);
+      sink.done(false);
+      return;
+    } catch (const StreamClosed&) {
+      log.line("error: " + request.method + " " + request.path + ": the client left before the reply ended");
+    } catch (const std::exception& error) {
+      log.line("error: " + request.method + " " + request.path + ": " + error.what());
+    }
+    if (!sink.started()) {
+      Response problem = internalErrorResponse();
+      for (const auto& [name, value] : response.headers)
+        if (name.rfind("Access-Control-", 0) == 0 || name == "Vary") problem.setHeader(name, value);
+      logRequest(request, problem.status, started);
+      reply(source, problem);
+      return;
+    }
+    logRequest(request, response.status, started);
+    sink.done(true);
+  }
+
+  // Gathers a streamed body into chunks and sends each once the one before was written.
+  class ChunkedSink final : public BodySink {
+   public:
+    ChunkedSink(Impl& server, const restinio::request_handle_t& source, const Response& response)
+        : server_(server), source_(source), response_(response) {}
+
+    void write(std::string_view piece) override {
+      pending_.append(piece);
+      if (pending_.size() >= kStreamChunkBytes) flush();
+    }
+    void finish() {
+      if (!pending_.empty()) flush();
+    }
+    bool started() const { return builder_.has_value(); }
+    // Ends the reply; a cut-short one closes the connection (its end never went out).
+    void done(bool cutShort) {
+      if (!builder_) begin();
+      if (cutShort || server_.draining || closesAfterReply(*source_)) builder_->connection_close();
+      builder_->done([&server = server_](const asio::error_code&) { server.finishOne(); });
+    }
+
+   private:
+    void begin() {
+      builder_.emplace(source_->create_response<restinio::chunked_output_t>(restinio::http_status_line_t{
+          restinio::http_status_code_t{static_cast<std::uint16_t>(response_.status)}, reasonPhrase(response_.status)}));
+      for (const auto& [name, value] : response_.headers) builder_->append_header(name, value);
+    }
+
+    void flush() {
+      if (!builder_) begin();
+      builder_->append_chunk(std::exchange(pending_, std::string()));
+      auto written = std::make_shared<std::promise<asio::error_code>>();
+      auto outcome = written->get_future();
+      builder_->flush([written](const asio::error_code& error) { written->set_value(error); });
+      if (outcome.get()) throw StreamClosed();
+      pending_.reserve(kStreamChunkBytes);
+    }
+
+    Impl& server_;
+    const restinio::request_handle_t& source_;
+    const Response& response_;
+    std::optional<restinio::response_builder_t<restinio::chunked_output_t>> builder_;
+    std::string pending_;
+  };
 
   void reply(const restinio::request_handle_t& source, Response& response) {
     if (response.file) {
@@ -332,7 +563,7 @@ struct HttpServer::Impl {
           .logger(&log)
           .max_parallel_connections(std::max<std::size_t>(config.maxConnections / config.addresses.size(), 1))
           .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}
-                                        .max_body_size(kMaxBodyBytes)
+                                        .max_body_size(kMaxSpooledBodyBytes)
                                         .max_url_size(kParserHeaderSectionBytes)
                                         .max_field_name_size(kParserHeaderSectionBytes)
                                         .max_field_value_size(kParserHeaderSectionBytes)
@@ -374,9 +605,19 @@ HttpServer::HttpServer(ServerConfig config, const Pipeline& pipeline, Logger& lo
 HttpServer::~HttpServer() {
   impl_->io.stop();
   impl_->servers.clear();
+  if (!bodySpools().folder().empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(bodySpools().folder(), ignored);
+  }
 }
 
 void HttpServer::start() {
+  std::string spoolFolder = (std::filesystem::temp_directory_path() / "keldran-bodies-XXXXXX").string();
+  if (::mkdtemp(spoolFolder.data())) {
+    bodySpools().useFolder(spoolFolder);
+  } else {
+    impl_->log.line("no folder for large request bodies: restores of backups are refused");
+  }
   const auto& addresses = impl_->config.addresses;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     try {

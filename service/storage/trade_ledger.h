@@ -1,8 +1,13 @@
 #pragma once
 
+#include <map>
+#include <string>
+
+#include "domain/analytics.h"
 #include "domain/local_calendar.h"
 #include "domain/trade.h"
 #include "storage/database.h"
+#include "storage/trade_totals_repository.h"
 
 namespace keldran::storage {
 
@@ -26,6 +31,27 @@ class TradeLedger {
 
   Transaction& tx_;
   const LocalCalendar& calendar_;
+};
+
+// Counts many trades of one account stored at once (a restore) in its totals as
+// TradeLedger would one by one, but gathered in memory and written in a few
+// statements at the end; the trades' rows are stored by the caller.
+class TradeLedgerBatch {
+ public:
+  TradeLedgerBatch(Transaction& tx, const LocalCalendar& calendar, std::string userId)
+      : tx_(tx), calendar_(calendar), userId_(std::move(userId)) {}
+
+  void created(const Trade& trade);
+  // Adds what was gathered to the stored totals.
+  void write();
+
+ private:
+  Transaction& tx_;
+  const LocalCalendar& calendar_;
+  std::string userId_;
+  long long liveTrades_ = 0;
+  std::map<std::string, TotalsChange> days_, emotions_;
+  RrTotals rewardToRisk_;
 };
 
 }  // namespace keldran::storage

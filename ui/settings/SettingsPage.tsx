@@ -5,6 +5,7 @@ import { useAuth } from '../auth/AuthContext';
 import { useConnection } from '../frame/ConnectionContext';
 import { showToast } from '../frame/toast';
 import { PageHeader } from '../shared/PageHeader';
+import { BackupCard } from './BackupCard';
 import { CatalogSection } from './CatalogSection';
 import { LanguageCard } from './LanguageCard';
 import { PasswordCard } from './PasswordCard';
@@ -116,6 +117,7 @@ export function SettingsPage() {
       />
       <PasswordCard isOnline={isOnline} />
       <CatalogSection isOnline={isOnline} />
+      <BackupCard />
       <LanguageCard />
       <UpdatesCard />
     </div>

@@ -1,0 +1,259 @@
+#include "storage/backup_repository.h"
+
+#include <soci/soci.h>
+
+#include <map>
+
+#include "storage/sqlite_query.h"
+#include "storage/statement.h"
+
+namespace keldran::storage {
+namespace {
+
+// Trades are read this many at a time: memory stays flat however many the account has.
+constexpr int kPageSize = 500;
+
+template <std::size_t N>
+std::string columnList(const std::array<Column, N>& columns, std::string_view prefix) {
+  std::string list;
+  for (const Column& column : columns) {
+    if (!list.empty()) list += ", ";
+    list += prefix;
+    list += column.name;
+  }
+  return list;
+}
+
+template <std::size_t N>
+std::string placeholders(const std::array<Column, N>& columns) {
+  std::string list;
+  for (std::size_t i = 0; i < N; ++i) list += ", :c" + std::to_string(i);
+  return list;
+}
+
+// The page of an account's trades after a given id; its legs and tags come by the same filter.
+#define KELDRAN_BACKUP_PAGE " FROM trades WHERE user_id = :user_id AND id > :after ORDER BY id LIMIT :limit"
+const std::string kSelectPage = "SELECT " + columnList(kTradeColumns, "") + KELDRAN_BACKUP_PAGE;
+const std::string kSelectPageLegs = "SELECT trade_id, " + columnList(kLegColumns, "") +
+                                    " FROM trade_legs WHERE trade_id IN (SELECT id" KELDRAN_BACKUP_PAGE
+                                    ") ORDER BY trade_id, position";
+const std::string kSelectPageTags =
+    "SELECT trade_id, tag_id FROM trade_tags WHERE trade_id IN (SELECT id" KELDRAN_BACKUP_PAGE
+    ") ORDER BY trade_id, position";
+const std::string kInsertTrade = "INSERT INTO trades (user_id, " + columnList(kTradeColumns, "") +
+                                 ") VALUES (:user_id" + placeholders(kTradeColumns) + ")";
+const std::string kInsertLeg = "INSERT INTO trade_legs (trade_id, position, " + columnList(kLegColumns, "") +
+                               ") VALUES (:trade_id, :position" + placeholders(kLegColumns) + ")";
+constexpr const char* kInsertTag =
+    "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES (:trade_id, :tag_id, :position)";
+
+struct Page {
+  std::vector<BackupTrade> trades;
+  std::map<std::string, std::vector<ColumnValues>> legs;
+  std::map<std::string, std::vector<std::string>> tags;
+};
+
+std::optional<std::string> sqliteValue(const SqliteQuery& row, int column) {
+  if (row.isNull(column)) return std::nullopt;
+  return std::string(row.text(column));
+}
+
+void readSqlitePage(Transaction& tx, const std::string& userId, const std::string& after, Page& page) {
+  const auto bind = [&](SqliteQuery& query) {
+    query.bind(":user_id", userId);
+    query.bind(":after", after);
+    query.bind(":limit", static_cast<long long>(kPageSize));
+  };
+  SqliteQuery trades(tx, kSelectPage);
+  bind(trades);
+  while (trades.next()) {
+    BackupTrade& trade = page.trades.emplace_back();
+    for (std::size_t i = 0; i < kTradeColumns.size(); ++i) trade.values.push_back(sqliteValue(trades, int(i)));
+  }
+  SqliteQuery legs(tx, kSelectPageLegs);
+  bind(legs);
+  while (legs.next()) {
+    ColumnValues& leg = page.legs[std::string(legs.text(0))].emplace_back();
+    for (std::size_t i = 0; i < kLegColumns.size(); ++i) leg.push_back(sqliteValue(legs, int(i + 1)));
+  }
+  SqliteQuery tags(tx, kSelectPageTags);
+  bind(tags);
+  while (tags.next()) page.tags[std::string(tags.text(0))].emplace_back(tags.text(1));
+}
+
+// Text and indicator for every column of a row, bound into a statement.
+struct RowBuffer {
+  explicit RowBuffer(std::size_t columns) : texts(columns), indicators(columns, soci::i_null) {}
+  void bindInto(Statement& statement) {
+    for (std::size_t i = 0; i < texts.size(); ++i) statement.bind(soci::into(texts[i], indicators[i]));
+  }
+  ColumnValues values(std::size_t from = 0) const {
+    ColumnValues row;
+    for (std::size_t i = from; i < texts.size(); ++i)
+      row.push_back(indicators[i] == soci::i_ok ? std::optional(texts[i]) : std::nullopt);
+    return row;
+  }
+  std::vector<std::string> texts;
+  std::vector<soci::indicator> indicators;
+};
+
+void readPostgresqlPage(Transaction& tx, const std::string& userId, const std::string& after, Page& page) {
+  int limit = kPageSize;
+  const auto bind = [&](Statement& statement) {
+    statement.bind(soci::use(userId, "user_id"), soci::use(after, "after"), soci::use(limit, "limit"));
+  };
+  {
+    RowBuffer row(kTradeColumns.size());
+    Statement trades(tx, kSelectPage);
+    row.bindInto(trades);
+    bind(trades);
+    trades.execute(false);
+    while (trades.fetch()) page.trades.push_back({row.values(), {}, {}});
+  }
+  {
+    RowBuffer row(kLegColumns.size() + 1);
+    Statement legs(tx, kSelectPageLegs);
+    row.bindInto(legs);
+    bind(legs);
+    legs.execute(false);
+    while (legs.fetch()) page.legs[row.texts[0]].push_back(row.values(1));
+  }
+  std::string tradeId, tagId;
+  Statement tags(tx, kSelectPageTags);
+  tags.bind(soci::into(tradeId), soci::into(tagId));
+  bind(tags);
+  tags.execute(false);
+  while (tags.fetch()) page.tags[tradeId].push_back(tagId);
+}
+
+// A value bound to a statement in the column's own type.
+struct BoundValue {
+  std::string text;
+  long long number = 0;
+  soci::indicator indicator = soci::i_null;
+};
+
+template <std::size_t N>
+void bindValues(Statement& statement, const std::array<Column, N>& columns, const ColumnValues& values,
+                std::vector<BoundValue>& bound, std::vector<std::string>& names) {
+  bound.assign(N, {});
+  names.resize(N);
+  for (std::size_t i = 0; i < N; ++i) {
+    BoundValue& value = bound[i];
+    names[i] = "c" + std::to_string(i);
+    value.indicator = values[i] ? soci::i_ok : soci::i_null;
+    const bool whole = columns[i].kind == ColumnKind::Instant || columns[i].kind == ColumnKind::Flag;
+    if (whole) {
+      if (values[i]) value.number = std::stoll(*values[i]);
+      statement.bind(soci::use(value.number, value.indicator, names[i]));
+    } else {
+      value.text = values[i].value_or("");
+      statement.bind(soci::use(value.text, value.indicator, names[i]));
+    }
+  }
+}
+
+std::string inList(std::size_t count) {
+  std::string list;
+  for (std::size_t i = 0; i < count; ++i) list += (i ? ", :i" : ":i") + std::to_string(i);
+  return list;
+}
+
+// Runs `query` (a SELECT with "IN (...)" of :i0.. placeholders left for the list) once per slice of ids.
+template <class Row>
+void forIdsIn(Transaction& tx, const std::string& queryHead, const std::vector<std::string>& ids,
+              const std::function<void(soci::statement&)>& bindMore, Row onRow) {
+  constexpr std::size_t kSlice = 200;
+  for (std::size_t start = 0; start < ids.size(); start += kSlice) {
+    const std::size_t count = std::min(kSlice, ids.size() - start);
+    std::vector<std::string> names(count);
+    soci::statement statement(tx.sql());
+    statement.alloc();
+    statement.prepare(queryHead + "(" + inList(count) + ")");
+    for (std::size_t i = 0; i < count; ++i) {
+      names[i] = "i" + std::to_string(i);
+      statement.exchange(soci::use(ids[start + i], names[i]));
+    }
+    bindMore(statement);
+    onRow(statement);
+  }
+}
+
+}  // namespace
+
+void BackupRepository::visitTrades(const std::string& userId, const std::function<void(const BackupTrade&)>& visit) {
+  std::string after;
+  while (true) {
+    Page page;
+    if (tx_.backend() == Backend::Sqlite) {
+      readSqlitePage(tx_, userId, after, page);
+    } else {
+      readPostgresqlPage(tx_, userId, after, page);
+    }
+    for (BackupTrade& trade : page.trades) {
+      const std::string& id = *trade.values[0];
+      if (auto legs = page.legs.find(id); legs != page.legs.end()) trade.legs = std::move(legs->second);
+      if (auto tags = page.tags.find(id); tags != page.tags.end()) trade.tagIds = std::move(tags->second);
+      visit(trade);
+    }
+    if (page.trades.size() < static_cast<std::size_t>(kPageSize)) return;
+    after = *page.trades.back().values[0];
+  }
+}
+
+void BackupRepository::takenTradeIds(const std::string& userId, const std::vector<std::string>& ids,
+                                     std::set<std::string>& own, std::set<std::string>& others) {
+  std::string id, owner;
+  forIdsIn(
+      tx_, "SELECT id, user_id FROM trades WHERE id IN ", ids,
+      [&](soci::statement& statement) {
+        statement.exchange(soci::into(id));
+        statement.exchange(soci::into(owner));
+      },
+      [&](soci::statement& statement) {
+        statement.define_and_bind();
+        statement.execute(false);
+        while (statement.fetch()) (owner == userId ? own : others).insert(id);
+      });
+}
+
+std::set<std::string> BackupRepository::takenLegIds(const std::vector<std::string>& ids) {
+  std::set<std::string> taken;
+  std::string id;
+  forIdsIn(
+      tx_, "SELECT id FROM trade_legs WHERE id IN ", ids,
+      [&](soci::statement& statement) { statement.exchange(soci::into(id)); },
+      [&](soci::statement& statement) {
+        statement.define_and_bind();
+        statement.execute(false);
+        while (statement.fetch()) taken.insert(id);
+      });
+  return taken;
+}
+
+void BackupRepository::insert(const std::string& userId, const BackupTrade& trade) {
+  std::vector<BoundValue> bound;
+  std::vector<std::string> names;
+  {
+    Statement statement(tx_, kInsertTrade);
+    statement.bind(soci::use(userId, "user_id"));
+    bindValues(statement, kTradeColumns, trade.values, bound, names);
+    statement.execute(true);
+  }
+  const std::string& tradeId = *trade.values[0];
+  for (std::size_t i = 0; i < trade.legs.size(); ++i) {
+    const int position = static_cast<int>(i);
+    Statement statement(tx_, kInsertLeg);
+    statement.bind(soci::use(tradeId, "trade_id"), soci::use(position, "position"));
+    bindValues(statement, kLegColumns, trade.legs[i], bound, names);
+    statement.execute(true);
+  }
+  for (std::size_t i = 0; i < trade.tagIds.size(); ++i) {
+    const int position = static_cast<int>(i);
+    Statement(tx_, kInsertTag)
+        .bind(soci::use(tradeId, "trade_id"), soci::use(trade.tagIds[i], "tag_id"), soci::use(position, "position"))
+        .execute(true);
+  }
+}
+
+}  // namespace keldran::storage

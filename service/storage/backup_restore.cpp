@@ -1,0 +1,160 @@
+#include "storage/backup_restore.h"
+
+#include <set>
+
+#include "domain/catalog_rules.h"
+#include "domain/text.h"
+#include "domain/uuid.h"
+#include "storage/backup_repository.h"
+#include "storage/catalog_repository.h"
+#include "storage/settings_repository.h"
+
+namespace keldran::storage {
+namespace {
+
+// Trades are checked against the stored ids and stored this many at a time.
+constexpr std::size_t kBatchSize = 500;
+
+constexpr std::array kKinds = {CatalogKind::Emotion, CatalogKind::Strategy, CatalogKind::Tag};
+
+std::size_t column(std::string_view name) { return columnIndex(kTradeColumns, name); }
+
+std::optional<Decimal> decimalOf(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  const auto parsed = Decimal::parse(*text);
+  if (!parsed) return std::nullopt;
+  return *parsed;
+}
+
+// What the totals read of a restored trade.
+Trade countedTrade(const std::string& userId, const BackupTrade& stored) {
+  const auto& v = stored.values;
+  Trade trade;
+  trade.id = *v[column("id")];
+  trade.userId = userId;
+  trade.fields.emotionId = v[column("emotion_id")];
+  trade.derived.status = statusFromName(*v[column("status")]).value_or(TradeStatus::Open);
+  trade.derived.pnl = decimalOf(v[column("pnl")]);
+  if (const auto& closed = v[column("closed_at")]) trade.derived.closedAt = std::stoll(*closed);
+  trade.derived.plannedRr = decimalOf(v[column("planned_rr")]);
+  trade.derived.realizedRr = decimalOf(v[column("realized_rr")]);
+  if (const auto& deleted = v[column("deleted_at")]) trade.deletedAt = std::stoll(*deleted);
+  return trade;
+}
+
+}  // namespace
+
+BackupRestore::BackupRestore(Transaction& tx, std::string userId, EpochMillis now)
+    : tx_(tx), userId_(std::move(userId)), now_(now) {}
+
+void BackupRestore::header(const BackupHeader& header) {
+  CatalogRepository catalog(tx_);
+  for (std::size_t k = 0; k < kKinds.size(); ++k) {
+    std::map<std::string, std::string> byName;
+    for (const auto& entry : catalog.list(userId_, kKinds[k])) {
+      byName.emplace(nameKey(entry.name), entry.id);
+      catalogIds_[k].emplace(entry.id, entry.id);
+    }
+    for (const auto& entry : header.catalogs[k]) {
+      if (const auto problem = catalogNameProblem(entry.name))
+        throw RestoreRefused("The catalog entry \"" + entry.name + "\" cannot be restored: " + *problem);
+      const std::string key = nameKey(entry.name);
+      auto found = byName.find(key);
+      if (found == byName.end()) {
+        const std::string id = catalog.addRestored(userId_, kKinds[k], entry.id, entry.name, entry.color, now_);
+        found = byName.emplace(key, id).first;
+        ++outcome_.catalogAdded;
+      }
+      catalogIds_[k][entry.id] = found->second;
+    }
+  }
+
+  SettingsRepository settings(tx_);
+  AccountSettings current = settings.find(userId_);
+  const AccountSettings defaults;
+  const AccountSettings& backedUp = header.settings;
+  if (current.timezone == defaults.timezone && backedUp.timezone != current.timezone) {
+    if (!LocalCalendar::forZone(backedUp.timezone))
+      throw RestoreRefused("The backup's time zone \"" + backedUp.timezone + "\" is not known here");
+    current.timezone = backedUp.timezone;
+    zoneChanged_ = true;
+  }
+  if (!current.startingCapital) current.startingCapital = backedUp.startingCapital;
+  if (!current.monthlyGoalPercent) current.monthlyGoalPercent = backedUp.monthlyGoalPercent;
+  settings.update(userId_, current);
+  calendar_ = LocalCalendar::forZone(current.timezone);
+  if (!calendar_) calendar_ = LocalCalendar::forZone("UTC");
+  ledger_.emplace(tx_, *calendar_, userId_);
+}
+
+const std::string& BackupRestore::mapped(std::size_t kind, const std::string& id) const {
+  const auto found = catalogIds_[kind].find(id);
+  if (found == catalogIds_[kind].end()) {
+    const char* catalogs[] = {"emotions", "strategies", "tags"};
+    throw RestoreRefused(std::string("A trade refers to an entry of the ") + catalogs[kind] +
+                         " that the backup does not hold");
+  }
+  return found->second;
+}
+
+void BackupRestore::mapReferences(BackupTrade& trade) const {
+  for (const auto& [name, kind] : {std::pair{"emotion_id", 0}, std::pair{"strategy_id", 1}}) {
+    auto& value = trade.values[column(name)];
+    if (value) value = mapped(static_cast<std::size_t>(kind), *value);
+  }
+  std::vector<std::string> tags;
+  for (const std::string& tag : trade.tagIds) {
+    const std::string& id = mapped(2, tag);
+    if (std::find(tags.begin(), tags.end(), id) == tags.end()) tags.push_back(id);
+  }
+  trade.tagIds = std::move(tags);
+}
+
+void BackupRestore::trade(BackupTrade&& trade) {
+  mapReferences(trade);
+  batch_.push_back(std::move(trade));
+  if (batch_.size() >= kBatchSize) storeBatch();
+}
+
+void BackupRestore::storeBatch() {
+  BackupRepository repository(tx_);
+  std::vector<std::string> ids;
+  for (const auto& trade : batch_) ids.push_back(*trade.values[0]);
+  std::set<std::string> own, others;
+  repository.takenTradeIds(userId_, ids, own, others);
+
+  std::vector<BackupTrade*> adding;
+  std::set<std::string> inBatch;
+  for (auto& trade : batch_) {
+    std::string& id = *trade.values[0];
+    if (own.count(id) || !inBatch.insert(id).second) {
+      ++outcome_.tradesSkipped;
+      continue;
+    }
+    if (others.count(id)) id = newUuidV7();
+    adding.push_back(&trade);
+  }
+  std::vector<std::string> legIds;
+  for (const BackupTrade* trade : adding)
+    for (const auto& leg : trade->legs) legIds.push_back(*leg[0]);
+  const std::set<std::string> takenLegs = repository.takenLegIds(legIds);
+  std::set<std::string> legsInBatch;
+  for (BackupTrade* trade : adding) {
+    for (auto& leg : trade->legs)
+      if (takenLegs.count(*leg[0]) || !legsInBatch.insert(*leg[0]).second) leg[0] = newUuidV7();
+    repository.insert(userId_, *trade);
+    ledger_->created(countedTrade(userId_, *trade));
+    ++outcome_.tradesAdded;
+  }
+  batch_.clear();
+}
+
+RestoreOutcome BackupRestore::finish() {
+  if (!ledger_) throw RestoreRefused("The backup holds no trades list");
+  storeBatch();
+  ledger_->write();
+  if (zoneChanged_) TradeLedger::recountDays(tx_, userId_, *calendar_);
+  return outcome_;
+}
+
+}  // namespace keldran::storage
