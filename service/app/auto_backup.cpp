@@ -66,6 +66,8 @@ class FileSink final : public http::BodySink {
 // Makes the folder for the owner only (0700), or narrows an existing one to that.
 void ownerOnlyFolder(const std::filesystem::path& folder) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw systemError("cannot make the folder", folder);
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) throw std::runtime_error(folder.string() + " is not a folder");
   if (::chmod(folder.c_str(), 0700) != 0) throw systemError("cannot restrict the folder", folder);
 }
 

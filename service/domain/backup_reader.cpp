@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <utility>
+
 #include "domain/decimal.h"
 #include "domain/execution_time.h"
 
@@ -219,9 +222,18 @@ class Builder {
   bool active_ = false;
 };
 
+BackupError notBackup() { return {BackupProblem::NotBackup, "This file is not a Keldran backup"}; }
+BackupError truncated() { return {BackupProblem::Truncated, "The backup file is cut short; nothing was restored"}; }
+
+// Reads the document in one of two passes: the header (every top-level member but the
+// trades, whose values are only stepped over), or the trades one by one (everything
+// else stepped over). Two passes let the members come in any order.
 class BackupSax : public nlohmann::json_sax<Json> {
  public:
-  explicit BackupSax(const BackupReading& reading) : reading_(reading) {}
+  enum class Pass { Header, Trades };
+
+  BackupSax(Pass pass, const BackupReading& reading, std::uint64_t size)
+      : pass_(pass), reading_(reading), size_(size) {}
 
   bool null() override { return value(Json()); }
   bool boolean(bool v) override { return value(Json(v)); }
@@ -231,87 +243,84 @@ class BackupSax : public nlohmann::json_sax<Json> {
   bool string(string_t& v) override { return value(Json(std::move(v))); }
   bool binary(binary_t&) override { return value(Json()); }
 
-  bool start_object(std::size_t) override {
-    ++depth_;
-    if (depth_ == 1) return true;
-    if (!builder_.active()) begin();
-    builder_.open(Json::object());
-    return true;
+  bool start_object(std::size_t) override { return open(Json::object()); }
+  bool start_array(std::size_t) override {
+    if (depth_ == 0) throw Stop{notBackup()};
+    return open(Json::array());
   }
   bool key(string_t& key) override {
     if (depth_ == 1) {
       topKey_ = key;
-      if (topKey_ == "trades") startTrades();
-      return true;
+      if (topKey_ == "trades" && pass_ == Pass::Header && std::exchange(sawTrades_, true))
+        malformed("The backup has two lists of \"trades\"");
+    } else if (builder_.active()) {
+      builder_.key(std::move(key));
     }
-    builder_.key(std::move(key));
     return true;
   }
-  bool end_object() override {
-    --depth_;
-    if (depth_ == 0) {
-      finishDocument();
-      return true;
-    }
-    if (builder_.close()) finished();
-    return true;
-  }
-  bool start_array(std::size_t) override {
-    ++depth_;
-    if (depth_ == 1) throw Stop{notBackup()};
-    if (depth_ == 2 && inTrades()) return true;
-    if (!builder_.active()) begin();
-    builder_.open(Json::array());
-    return true;
-  }
-  bool end_array() override {
-    --depth_;
-    if (depth_ == 1 && inTrades()) {
-      tradesEnded_ = true;
-      return true;
-    }
-    if (builder_.close()) finished();
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
-    const std::string what = error.what();
-    if (what.find("end of input") != std::string::npos) {
-      if (depth_ == 0 && !sawObject_) throw Stop{notBackup()};
-      throw Stop{{BackupProblem::Truncated, "The backup file is cut short; nothing was restored"}};
-    }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
+    const bool atEnd = position + 1 >= size_ || std::string(error.what()).find("end of input") != std::string::npos;
     if (!sawObject_) throw Stop{notBackup()};
+    if (atEnd) throw Stop{truncated()};
     throw Stop{{BackupProblem::Malformed, "The backup file is damaged (not valid JSON); nothing was restored"}};
   }
 
-  long long trades() const { return trades_; }
+  const BackupHeader& header() const { return header_; }
+  bool sawFormat() const { return sawFormat_; }
+  bool sawTradesList() const { return sawTradesList_; }
   bool complete() const { return complete_; }
+  long long trades() const { return trades_; }
 
  private:
-  static BackupError notBackup() { return {BackupProblem::NotBackup, "This file is not a Keldran backup"}; }
+  bool inTradesList() const { return depth_ >= 2 && topKey_ == "trades" && sawTradesList_; }
 
-  bool inTrades() const { return topKey_ == "trades" && headerSent_; }
+  // Whether a value starting at the current depth is built: a header member in the
+  // first pass, a trade in the second.
+  bool builds() const {
+    if (pass_ == Pass::Header) return depth_ == 1 && topKey_ != "trades";
+    return depth_ == 2 && topKey_ == "trades" && sawTradesList_;
+  }
 
-  void begin() { builder_.begin(); }
-
-  bool value(Json v) {
-    if (depth_ == 0) throw Stop{notBackup()};
-    if (depth_ == 1) {
-      topLevel(topKey_, v);
+  bool open(Json empty) {
+    if (depth_ == 0) {
+      ++depth_;
+      sawObject_ = true;
       return true;
     }
-    if (!builder_.active()) {
-      // A bare value inside the trades list.
-      if (depth_ == 2 && inTrades()) malformed("Trade " + std::to_string(trades_ + 1) + " is not an object");
-      builder_.begin();
-    }
-    builder_.add(std::move(v));
-    if (!builder_.active()) finished();
+    if (!builder_.active() && builds()) builder_.begin();
+    if (depth_ == 1 && topKey_ == "trades" && empty.is_array()) sawTradesList_ = true;
+    if (builder_.active()) builder_.open(std::move(empty));
+    ++depth_;
     return true;
   }
 
-  // A complete value of the top-level object (depth 1) or of a trade (depth 2 in the list).
+  bool close() {
+    --depth_;
+    if (depth_ == 0) {
+      complete_ = true;
+      return true;
+    }
+    if (builder_.active() && builder_.close()) finished();
+    return true;
+  }
+
+  bool value(Json v) {
+    if (depth_ == 0) throw Stop{notBackup()};
+    if (builder_.active()) {
+      builder_.add(std::move(v));
+      return true;
+    }
+    if (!builds()) return true;
+    if (pass_ == Pass::Trades) malformed("Trade " + std::to_string(trades_ + 1) + " is not an object");
+    topLevel(topKey_, v);
+    return true;
+  }
+
   void finished() {
-    if (depth_ == 2 && inTrades()) {
+    if (pass_ == Pass::Trades) {
       ++trades_;
       reading_.trade(readTrade(builder_.root(), trades_));
       return;
@@ -320,7 +329,6 @@ class BackupSax : public nlohmann::json_sax<Json> {
   }
 
   void topLevel(const std::string& key, const Json& value) {
-    sawObject_ = true;
     if (key == "format") {
       if (!value.is_string() || value.get<std::string>() != kBackupFormat) throw Stop{notBackup()};
       sawFormat_ = true;
@@ -334,48 +342,53 @@ class BackupSax : public nlohmann::json_sax<Json> {
     }
   }
 
-  void startTrades() {
-    if (!sawFormat_) throw Stop{notBackup()};
-    if (headerSent_) malformed("The backup has two lists of \"trades\"");
-    checkVersion();
-    headerSent_ = true;
-    reading_.header(header_);
-  }
-
-  void checkVersion() {
-    if (header_.version == 0) malformed("The backup has no \"version\"");
-    if (header_.version > kBackupVersion)
-      throw Stop{{BackupProblem::NewerVersion, "This backup is of version " + std::to_string(header_.version) +
-                                                   ", made by a newer Keldran; this service reads version " +
-                                                   std::to_string(kBackupVersion) + " and older"}};
-  }
-
-  void finishDocument() {
-    if (!sawFormat_) throw Stop{notBackup()};
-    if (!headerSent_ || !tradesEnded_) malformed("The backup has no list of \"trades\"");
-    complete_ = true;
-  }
-
+  Pass pass_;
   const BackupReading& reading_;
+  std::uint64_t size_;
   Builder builder_;
   BackupHeader header_;
   std::string topKey_;
   int depth_ = 0;
   long long trades_ = 0;
-  bool sawObject_ = false, sawFormat_ = false, headerSent_ = false, tradesEnded_ = false, complete_ = false;
+  bool sawObject_ = false, sawFormat_ = false, sawTrades_ = false, sawTradesList_ = false, complete_ = false;
 };
+
+// The length of a stream that can be read again from its start.
+std::uint64_t lengthOf(std::istream& in) {
+  in.seekg(0, std::ios::end);
+  const auto end = in.tellg();
+  in.seekg(0, std::ios::beg);
+  return end < 0 ? 0 : static_cast<std::uint64_t>(end);
+}
+
+void parse(std::istream& in, BackupSax& sax) {
+  in.clear();
+  in.seekg(0, std::ios::beg);
+  Json::sax_parse(in, &sax, nlohmann::json::input_format_t::json, true);
+  if (!sax.complete()) throw Stop{truncated()};
+}
 
 }  // namespace
 
 Result<long long, BackupError> readBackup(std::istream& in, const BackupReading& reading) {
-  BackupSax sax(reading);
+  const std::uint64_t size = lengthOf(in);
   try {
-    Json::sax_parse(in, &sax, nlohmann::json::input_format_t::json, true);
+    BackupSax header(BackupSax::Pass::Header, reading, size);
+    parse(in, header);
+    if (!header.sawFormat()) throw Stop{notBackup()};
+    if (header.header().version == 0) malformed("The backup has no \"version\"");
+    if (header.header().version > kBackupVersion)
+      throw Stop{{BackupProblem::NewerVersion, "This backup is of version " + std::to_string(header.header().version) +
+                                                   ", made by a newer Keldran; this service reads version " +
+                                                   std::to_string(kBackupVersion) + " and older"}};
+    if (!header.sawTradesList()) malformed("The backup has no list of \"trades\"");
+    reading.header(header.header());
+    BackupSax trades(BackupSax::Pass::Trades, reading, size);
+    parse(in, trades);
+    return trades.trades();
   } catch (const Stop& stop) {
     return fail(stop.error);
   }
-  if (!sax.complete()) return fail(BackupError{BackupProblem::Truncated, "The backup file is cut short; nothing was restored"});
-  return sax.trades();
 }
 
 }  // namespace keldran

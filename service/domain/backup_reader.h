@@ -35,10 +35,10 @@ struct BackupHeader {
 };
 
 enum class BackupProblem {
-  NotBackup,      // not JSON of the backup's shape
-  Malformed,      // a backup with a wrong or missing value
-  Truncated,      // cut short
-  NewerVersion,   // made by a newer program
+  NotBackup,     // not JSON of the backup's shape
+  Malformed,     // a backup with a wrong or missing value
+  Truncated,     // cut short
+  NewerVersion,  // made by a newer program
 };
 
 struct BackupError {
@@ -47,15 +47,17 @@ struct BackupError {
 };
 
 struct BackupReading {
-  // Called once, when the trades begin (the header keys come first, as written).
+  // Called once, before the first trade, when the whole document was found well formed.
   std::function<void(const BackupHeader&)> header;
   // Called for each trade in turn, its values checked and in stored form.
   std::function<void(BackupTrade&&)> trade;
 };
 
-// Reads a backup document from `in` as it arrives, one trade at a time, so that a
-// long journal is never held whole. Stops at the first problem; exceptions from the
-// callbacks reach the caller. Returns the number of trades read.
+// Reads a backup document from `in` (read twice: it must be able to go back to its
+// start), one trade at a time, so that a long journal is never held whole: first
+// everything but the trades, checking that the whole text is well formed, then the
+// trades. Its members may come in any order. Stops at the first problem; exceptions
+// from the callbacks reach the caller. Returns the number of trades read.
 Result<long long, BackupError> readBackup(std::istream& in, const BackupReading& reading);
 
 }  // namespace keldran

@@ -97,8 +97,7 @@ void appendOptional(std::string& out, const std::optional<std::string>& value) {
   }
 }
 
-void appendCatalog(std::string& out, storage::CatalogRepository& catalog, const std::string& userId,
-                   CatalogKind kind) {
+void appendCatalog(std::string& out, storage::CatalogRepository& catalog, const std::string& userId, CatalogKind kind) {
   out += '[';
   bool first = true;
   for (const auto& entry : catalog.list(userId, kind)) {
@@ -162,8 +161,6 @@ void writeBackup(storage::Transaction& tx, const std::string& userId, EpochMilli
   sink.write(out);
 }
 
-std::string backupFileName(EpochMillis at) {
-  return "keldran-backup-" + formatInstant(at).substr(0, 10) + ".json";
-}
+std::string backupFileName(EpochMillis at) { return "keldran-backup-" + formatInstant(at).substr(0, 10) + ".json"; }
 
 }  // namespace keldran::http

@@ -24,10 +24,10 @@ std::string columnList(const std::array<Column, N>& columns, std::string_view pr
   return list;
 }
 
-template <std::size_t N>
-std::string placeholders(const std::array<Column, N>& columns) {
+// ", :c0, :c1, ..." for the columns of a row.
+std::string placeholders(std::size_t count) {
   std::string list;
-  for (std::size_t i = 0; i < N; ++i) list += ", :c" + std::to_string(i);
+  for (std::size_t i = 0; i < count; ++i) list += ", :c" + std::to_string(i);
   return list;
 }
 
@@ -41,9 +41,9 @@ const std::string kSelectPageTags =
     "SELECT trade_id, tag_id FROM trade_tags WHERE trade_id IN (SELECT id" KELDRAN_BACKUP_PAGE
     ") ORDER BY trade_id, position";
 const std::string kInsertTrade = "INSERT INTO trades (user_id, " + columnList(kTradeColumns, "") +
-                                 ") VALUES (:user_id" + placeholders(kTradeColumns) + ")";
+                                 ") VALUES (:user_id" + placeholders(kTradeColumns.size()) + ")";
 const std::string kInsertLeg = "INSERT INTO trade_legs (trade_id, position, " + columnList(kLegColumns, "") +
-                               ") VALUES (:trade_id, :position" + placeholders(kLegColumns) + ")";
+                               ") VALUES (:trade_id, :position" + placeholders(kLegColumns.size()) + ")";
 constexpr const char* kInsertTag =
     "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES (:trade_id, :tag_id, :position)";
 

@@ -116,22 +116,39 @@ void BackupRestore::trade(BackupTrade&& trade) {
   if (batch_.size() >= kBatchSize) storeBatch();
 }
 
+namespace {
+
+// The id a trade gets in this account when another account holds its own: made from
+// both, so that restoring the same backup again finds it and skips it.
+std::string movedId(const std::string& userId, const std::string& id) {
+  return nameBasedUuid("keldran restore " + userId + " " + id);
+}
+
+}  // namespace
+
 void BackupRestore::storeBatch() {
   BackupRepository repository(tx_);
   std::vector<std::string> ids;
   for (const auto& trade : batch_) ids.push_back(*trade.values[0]);
   std::set<std::string> own, others;
   repository.takenTradeIds(userId_, ids, own, others);
+  std::vector<std::string> moved;
+  for (const std::string& id : others) moved.push_back(movedId(userId_, id));
+  std::set<std::string> ownMoved, othersMoved;
+  repository.takenTradeIds(userId_, moved, ownMoved, othersMoved);
 
   std::vector<BackupTrade*> adding;
   std::set<std::string> inBatch;
   for (auto& trade : batch_) {
     std::string& id = *trade.values[0];
-    if (own.count(id) || !inBatch.insert(id).second) {
+    if (others.count(id)) {
+      const std::string derived = movedId(userId_, id);
+      id = othersMoved.count(derived) ? newUuidV7() : derived;
+    }
+    if (own.count(id) || ownMoved.count(id) || !inBatch.insert(id).second) {
       ++outcome_.tradesSkipped;
       continue;
     }
-    if (others.count(id)) id = newUuidV7();
     adding.push_back(&trade);
   }
   std::vector<std::string> legIds;

@@ -29,8 +29,8 @@ struct OtherServer {
   }
 
   std::string signUp(const std::string& email) {
-    const Reply reply = client->post("/auth/register", {{"email", email}, {"password", "correct horse"},
-                                                        {"display_name", "Zweite Händlerin"}});
+    const Reply reply = client->post(
+        "/auth/register", {{"email", email}, {"password", "correct horse"}, {"display_name", "Zweite Händlerin"}});
     EXPECT_EQ(reply.status, 201) << reply.body;
     return reply.json()["tokens"]["access_token"];
   }
@@ -65,27 +65,31 @@ std::vector<std::string> fillJournal(ApiClient& api, const std::string& token) {
             200);
 
   std::vector<std::string> ids;
-  json spot = {{"market_type", "spot"},
-               {"side", "buy"},
-               {"symbol", "ETH/BTC"},
-               {"exchange", "Kraken"},
-               {"title", "Çarşamba — ETH/BTC"},
-               {"journal", "First line\nsecond line with \"quotes\"\n\n\ttabbed, and a \\ backslash"},
-               {"emotion_id", fear},
-               {"strategy_id", range},
-               {"tag_ids", {scalp, news}},
-               {"followed_plan", false},
-               {"chart_links", {"https://example.com/a?b=c", "tradingview.com/x"}},
-               {"legs", {leg("entry", "0.05123", "2", "2026-03-01T09:15:00.123Z"),
-                         leg("exit", "0.0531", "2", "2026-03-02T23:30:00Z")}}};
+  json spot = {
+      {"market_type", "spot"},
+      {"side", "buy"},
+      {"symbol", "ETH/BTC"},
+      {"exchange", "Kraken"},
+      {"title", "Çarşamba — ETH/BTC"},
+      {"journal", "First line\nsecond line with \"quotes\"\n\n\ttabbed, and a \\ backslash"},
+      {"emotion_id", fear},
+      {"strategy_id", range},
+      {"tag_ids", {scalp, news}},
+      {"followed_plan", false},
+      {"chart_links", {"https://example.com/a?b=c", "tradingview.com/x"}},
+      {"legs",
+       {leg("entry", "0.05123", "2", "2026-03-01T09:15:00.123Z"), leg("exit", "0.0531", "2", "2026-03-02T23:30:00Z")}}};
   ids.push_back(created(api, spot, token));
   json futures = demoTradeBody();
+  futures["legs"].erase(1);
   futures["emotion_id"] = calm;
   futures["tag_ids"] = {scalp};
   futures["futures"] = {{"leverage", 12.5}, {"margin_type", "isolated"}, {"funding_fees", "-1.5"}};
   const std::string partly = created(api, futures, token);
   const Reply closed = api.post("/trades/" + partly + "/close",
-                                {{"price", "66000"}, {"quantity", "0.04"}, {"executed_at", "2026-06-28T10:00:00Z"},
+                                {{"price", "66000"},
+                                 {"quantity", "0.04"},
+                                 {"executed_at", "2026-06-28T10:00:00Z"},
                                  {"journal", "Took some off.\nKept the rest."}},
                                 token);
   EXPECT_EQ(closed.status, 200) << closed.body;
@@ -193,6 +197,12 @@ TEST_F(BackupTest, TradesWhoseIdsAnotherAccountHoldsComeInUnderNewIdsLeavingThat
                 1);
   }
   EXPECT_EQ(dashboardOf(api(), cem.accessToken)["/analytics/summary"], annBefore["/analytics/summary"]);
+
+  // The moved ids are found again: a second restore adds nothing.
+  const Reply again = restore(api(), document, cem.accessToken);
+  ASSERT_EQ(again.status, 200) << again.body;
+  EXPECT_EQ(again.json(), restored(0, 4, 0));
+  EXPECT_EQ(backupOf(api(), cem.accessToken)["trades"], cemBackup["trades"]);
 }
 
 TEST_F(BackupTest, FilesThatAreNoBackupsOrCutShortChangeNothing) {
@@ -234,6 +244,38 @@ TEST_F(BackupTest, FilesThatAreNoBackupsOrCutShortChangeNothing) {
   }
 }
 
+std::string numberedId(int kind, int number) {
+  char id[64];
+  std::snprintf(id, sizeof id, "00000000-0000-7000-800%d-%012d", kind, number);
+  return id;
+}
+
+TEST_F(BackupTest, ARestoreFarBeyondTheBodyLimitOfOtherCallsComesInWhole) {
+  const TestUser ann = registerUser("ann@example.com");
+  created(api(), demoTradeBody(), ann.accessToken);
+  json document = backupOf(api(), ann.accessToken);
+  const json trade = document["trades"][0];
+  document["trades"] = json::array();
+  for (int i = 0; i < 1500; ++i) {
+    json copy = trade;
+    copy["id"] = numberedId(0, i);
+    copy["journal"] = std::string(700, 'x');
+    for (std::size_t l = 0; l < copy["legs"].size(); ++l) copy["legs"][l]["id"] = numberedId(int(l) + 1, i);
+    document["trades"].push_back(copy);
+  }
+  const std::string body = document.dump();
+  ASSERT_GT(body.size(), 1024u * 1024u);
+
+  const TestUser bea = registerUser("bea@example.com");
+  const Reply reply = restore(api(), body, bea.accessToken);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(reply.json(), restored(1500, 0, 0));
+  EXPECT_EQ(json::parse(api().get("/trades/export", bea.accessToken).body).size(), 1500u);
+  EXPECT_EQ(api().get("/analytics/summary", bea.accessToken).json()["total_trades"], 1500);
+  // Every other call still stops at 1 MiB.
+  EXPECT_EQ(api().send("POST", "/api/v1/trades", body, {{"Authorization", "Bearer " + bea.accessToken}}).status, 413);
+}
+
 TEST_F(BackupTest, BackupHoldsNothingThatSignsIn) {
   const TestUser ann = registerUser("ann@example.com");
   fillJournal(api(), ann.accessToken);
@@ -252,8 +294,8 @@ TEST_F(BackupTest, ExportListsEveryLiveTradeNewestFirstInOneReply) {
   fillJournal(api(), ann.accessToken);
   for (int i = 0; i < 120; ++i) {
     json body = demoTradeBody();
-    body["legs"][0]["executed_at"] = "2026-05-01T10:" + std::to_string(10 + i / 60) + ":" +
-                                     (i % 60 < 10 ? "0" : "") + std::to_string(i % 60) + "Z";
+    body["legs"][0]["executed_at"] =
+        "2026-05-01T10:" + std::to_string(10 + i / 60) + ":" + (i % 60 < 10 ? "0" : "") + std::to_string(i % 60) + "Z";
     created(api(), body, ann.accessToken);
   }
   json pages = json::array();
@@ -269,8 +311,7 @@ TEST_F(BackupTest, ExportListsEveryLiveTradeNewestFirstInOneReply) {
   ASSERT_EQ(exported.status, 200) << exported.body;
   EXPECT_EQ(json::parse(exported.body), pages);
   EXPECT_EQ(pages.size(), 123u);
-  EXPECT_EQ(json::parse(api().get("/trades/export", registerUser("new@example.com").accessToken).body),
-            json::array());
+  EXPECT_EQ(json::parse(api().get("/trades/export", registerUser("new@example.com").accessToken).body), json::array());
 }
 
 // Automatic backups into a folder of the test's own.
@@ -285,8 +326,10 @@ class AutoBackupTest : public ServiceTest {
     return id;
   }
 
-  // The backups of the account's folder once `count` of them are there (or the wait ends).
-  std::vector<std::filesystem::path> backupsOnceThere(const std::string& account, std::size_t count) {
+  // The backups of the account's folder once `count` of them are there (and, when
+  // `written`, the server said it wrote one), or the wait ends.
+  std::vector<std::filesystem::path> backupsOnceThere(const std::string& account, std::size_t count,
+                                                      bool written = true) {
     std::vector<std::filesystem::path> found;
     for (int i = 0; i < 200; ++i) {
       found.clear();
@@ -294,9 +337,8 @@ class AutoBackupTest : public ServiceTest {
       for (const auto& entry : std::filesystem::directory_iterator(folder() + "/" + account, error))
         if (entry.path().extension() == ".json") found.push_back(entry.path());
       std::sort(found.begin(), found.end());
-      if (found.size() == count && server().log().find("automatic backup of account " + account + " written") !=
-                                       std::string::npos)
-        break;
+      const bool said = server().log().find("automatic backup of account " + account + " written") != std::string::npos;
+      if (found.size() == count && (said || !written)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return found;
@@ -335,8 +377,11 @@ TEST_F(AutoBackupTest, StartWritesADueBackupForOwnerOnlyAndKeepsTheNewest) {
   // A backup younger than a day is not made again at the next start.
   startServer({"--auto-backup", folder(), "--auto-backup-keep", "2"});
   EXPECT_EQ(api().get("/health").status, 200);
+  for (int i = 0; i < 100 && server().log().find("automatic backups into") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(backupsOnceThere(account, 2), backups);
+  EXPECT_EQ(backupsOnceThere(account, 2, false), backups);
+  EXPECT_EQ(server().log().find("automatic backup of account"), std::string::npos) << server().log();
 }
 
 TEST_F(AutoBackupTest, AFolderThatCannotBeWrittenIsLoggedAndTheServiceGoesOn) {

@@ -16,9 +16,10 @@ test('a backup downloaded from one account restores into a new account with the 
 }) => {
   const token = account.tokens.access_token;
   const tag = await apiCall<{ id: string }>(service, '/tags', { method: 'POST', token, body: { name: 'Kırılım' } });
-  for (const [exit, journal] of [
-    ['66500', 'Pre-trade: retest.\nPost-close: "took profit", kept notes'],
-    ['64000', 'Stopped out'],
+  // Apart in time: the restored copies get new ids, and only time orders the lists then.
+  for (const [day, exit, journal] of [
+    ['24', '66500', 'Pre-trade: retest.\nPost-close: "took profit", kept notes'],
+    ['26', '64000', 'Stopped out'],
   ] as const) {
     const reply = await apiCall(service, '/trades', {
       method: 'POST',
@@ -32,8 +33,8 @@ test('a backup downloaded from one account restores into a new account with the 
         tag_ids: [tag.body.id],
         futures: { leverage: 10, margin_type: 'cross', funding_fees: '0' },
         legs: [
-          { leg_type: 'entry', price: '65000', quantity: '0.1', fees: '5', executed_at: '2026-06-26T10:00:00Z' },
-          { leg_type: 'exit', price: exit, quantity: '0.1', fees: '5', executed_at: '2026-06-27T10:00:00Z' },
+          { leg_type: 'entry', price: '65000', quantity: '0.1', fees: '5', executed_at: `2026-06-${day}T10:00:00Z` },
+          { leg_type: 'exit', price: exit, quantity: '0.1', fees: '5', executed_at: `2026-06-${day}T18:00:00Z` },
         ],
       },
     });
@@ -52,10 +53,10 @@ test('a backup downloaded from one account restores into a new account with the 
   await signIn(page, other.tokens, '/settings');
   await page.getByLabel('Backup file').setInputFiles(file);
   await expect(page.getByText(/: 2 trades and 1 catalog entries\.$/)).toBeVisible();
-  await page.getByRole('button', { name: 'Restore' }).click();
-  await expect(page.getByRole('status')).toHaveText(
-    'Restored 2 trades and 1 catalog entries; 0 trades were already in the journal.',
-  );
+  await page.getByRole('button', { name: 'Restore', exact: true }).click();
+  await expect(
+    page.getByText('Restored 2 trades and 1 catalog entries; 0 trades were already in the journal.'),
+  ).toBeVisible();
 
   expect(await dashboardText(page)).toBe(original);
   const [mine, theirs] = await Promise.all(
