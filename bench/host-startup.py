@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Cold start and resident memory of the desktop app next to a bare WebKitGTK window.
 
-For each program and run: a fresh home folder (so the app starts signed out), start through
-WebKitWebDriver, wait until the sign-in screen (or the bare page) is shown, read when the
-page's document had arrived and its first contentful paint (both relative to the process's
-start), then sum RSS and PSS of the program and every process below it (UI,
-WebKitNetworkProcess, WebKitWebProcess). Prints medians and the app/bare ratios against the
+For each program and run: a fresh home folder (so the app starts signed out and, with no
+service address given, starts its own journal service beside its page: the service's start
+is part of the app's figures), start through WebKitWebDriver, wait until the sign-in screen
+(or the bare page) is shown, read when the page's document had arrived and its first
+contentful paint (both relative to the process's start), then sum RSS and PSS of the
+program and every process below it (UI, WebKitNetworkProcess, WebKitWebProcess and, for the
+app, keldran-server). Prints medians and the app/bare ratios against the
 goal (first paint at most 1.2 times the bare window's), and the gzipped size of what the
 sign-in screen loads from the embedded interface.
 

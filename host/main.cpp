@@ -6,11 +6,12 @@
 #include "assets/dev_mode.h"
 #include "assets/embedded_files.h"
 #include "assets/resolve_asset_handler.h"
+#include "installed_build.h"
+#include "local_mode.h"
 #include "page_runtime.h"
 #include "shell/application.h"
 #include "shell/logger.h"
 #include "startup.h"
-#include "update/platform.h"
 #include "updater_setup.h"
 
 namespace {
@@ -31,17 +32,29 @@ int main(int argc, char** argv) {
     shell::logLine(frontend.error().message);
     return EXIT_FAILURE;
   }
-  shell::Application application(
-      applicationOptions(assets::resolveAssetHandler(std::move(frontend).value()), automationRequested(argc, argv)));
-  updater::configureUpdater(application);
-  auto window = mainWindowOptions(appVersion, assets::isDevMode());
-  window.documentStartScript = pageRuntimeScript({
+  auto localMode = LocalMode::whenWanted();
+  auto assetHandler = assets::resolveAssetHandler(std::move(frontend).value());
+  if (localMode) assetHandler = localMode->gate(std::move(assetHandler));
+  shell::Application application(applicationOptions(std::move(assetHandler), automationRequested(argc, argv)));
+  const auto build = installedBuild(local_service::runningProgram());
+  updater::configureUpdater(application, build.architecture);
+  const bool devMode = assets::isDevMode();
+  auto window = mainWindowOptions(appVersion, devMode);
+  PageRuntime runtime{
       .apiBaseUrl = apiUrlFromEnvironment(),
       .updateManifestUrl = updater::manifestAddressFromEnvironment(),
-      .platformKey = update::runningOperatingSystem() + "-" + update::runningArchitecture(),
-  });
+      .platformKey = build.key(),
+  };
+  window.documentStartScript = pageRuntimeScript(runtime);
+  if (localMode) {
+    localMode->start(application, runtime);
+    // The development server's page does not come through the gate: it waits here instead.
+    if (devMode) localMode->await();
+  }
   application.createWindow(std::move(window));
-  if (auto error = application.run()) {
+  auto error = application.run();
+  if (localMode) localMode->stop();
+  if (error) {
     shell::logLine(*error);
     endProcess(EXIT_FAILURE);
   }

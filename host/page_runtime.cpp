@@ -73,9 +73,15 @@ std::optional<std::string> apiUrlFromEnvironment() {
   return std::move(url).value();
 }
 
+bool apiUrlConfigured() {
+  const char* configured = std::getenv(std::string(kApiUrlVariable).c_str());
+  return configured != nullptr && !common::trimSpace(configured).empty();
+}
+
 std::string pageRuntimeScript(const PageRuntime& runtime) {
   auto settings = nlohmann::json::object();
   if (runtime.apiBaseUrl) settings["apiBaseUrl"] = *runtime.apiBaseUrl;
+  if (runtime.localService) settings["localService"] = true;
   if (runtime.updateManifestUrl) settings["updateManifestUrl"] = *runtime.updateManifestUrl;
   if (runtime.platformKey) settings["platformKey"] = *runtime.platformKey;
   // ensure_ascii escapes U+2028 and U+2029 too; invalid UTF-8 becomes U+FFFD.

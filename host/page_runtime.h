@@ -7,9 +7,11 @@
 #include "common/result.h"
 
 // What the host tells the page before any of its scripts run: where the journal service
-// is, which update manifest the menu reads, and the running build's platform key.
+// is (and whether it runs on this computer), which update manifest the menu reads, and
+// the running build's platform key.
 struct PageRuntime {
   std::optional<std::string> apiBaseUrl;
+  bool localService = false;
   std::optional<std::string> updateManifestUrl;
   std::optional<std::string> platformKey;
 };
@@ -23,6 +25,10 @@ common::Result<std::string> validateApiUrl(std::string_view value);
 // when it is unusable, which is logged with the reason (the page then keeps the service
 // address it was built with).
 std::optional<std::string> apiUrlFromEnvironment();
+
+// True when KELDRAN_API_URL holds anything but blanks: the trader chose a service, usable
+// or not, so the window starts none of its own.
+bool apiUrlConfigured();
 
 // The user script that hands `runtime` to the page as `window.__KELDRAN_RUNTIME__`. Values
 // are JSON-encoded with everything outside printable ASCII escaped, so no value can end

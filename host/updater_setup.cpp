@@ -89,7 +89,8 @@ std::shared_ptr<const UpdaterHost> startUpdater(UpdaterHost host) {
     return nullptr;
   }
   auto provider = manifest::New({host.manifestAddress, host.httpClient});
-  if (auto initialised = host.service->initialise({host.version, {provider}, "", "", {}}); !initialised) {
+  if (auto initialised = host.service->initialise({host.version, {provider}, "", host.architecture, {}});
+      !initialised) {
     host.logLine("updater: init: " + initialised.error().message);
     return nullptr;
   }
@@ -113,8 +114,12 @@ void runManualUpdate(const UpdaterHost& host) {
   host.logger->info(kLogMessage, {{"status", "available"}, {"version", checked.value()->version}});
   if (auto installed = host.service->downloadAndInstall({}); !installed) {
     host.logger->error(kLogMessage, {{"download", installed.error().message}});
-  } else if (host.service->stagedPath().empty()) {
+  } else if (auto staged = host.service->stagedPath(); staged.empty()) {
     host.logger->error(kLogMessage, {{"error", "empty staged path"}});
+  } else if (staged.ends_with(".deb")) {
+    // An installed package never replaces its own files: the system's installer offers it.
+    host.browserOpener(staged);
+    return;
   }
   host.browserOpener(host.downloadPage);
 }
@@ -149,8 +154,9 @@ void openBrowser(const std::string& address) {
   }
 }
 
-void configureUpdater(shell::Application& application) {
+void configureUpdater(shell::Application& application, std::string architecture) {
   UpdaterHost host;
+  host.architecture = std::move(architecture);
   host.version = std::string(appVersion);
   host.devMode = assets::isDevMode();
   host.manifestAddress = manifestAddressFromEnvironment();

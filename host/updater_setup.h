@@ -17,7 +17,8 @@ namespace updater {
 
 // Wires the update client into the application: menu, checks and logs. Does nothing in
 // development mode or for the version "dev"; failures are logged, never fatal.
-void configureUpdater(shell::Application& application);
+// `architecture` names the build in the manifest (see InstalledBuild); empty: the running one.
+void configureUpdater(shell::Application& application, std::string architecture = {});
 
 // Asks the system's opener (xdg-open; open on macOS) to show the address in the default
 // browser, without a shell and without waiting. A failure to start it is logged.
@@ -59,6 +60,7 @@ struct UpdaterHost {
   std::string version;
   bool devMode = false;
   std::string manifestAddress;
+  std::string architecture;  // the manifest entry's; empty: the running system's
   std::string downloadPage;
   shell::Logger* logger = nullptr;                // the structured logger
   std::function<void(std::string_view)> logLine;  // the plain line logger
@@ -76,7 +78,8 @@ struct UpdaterHost {
 // initialisation, which is logged).
 std::shared_ptr<const UpdaterHost> startUpdater(UpdaterHost host);
 
-// The menu-driven flow: check, download and stage a newer release, open the download page.
+// The menu-driven flow: check, download and stage a newer release, then open the download
+// page, or the staged file itself when it is a package the system installs (.deb).
 void runManualUpdate(const UpdaterHost& host);
 
 // One background check: logs a failure or an available release, never downloads.

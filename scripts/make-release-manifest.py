@@ -7,11 +7,13 @@ writes DIR/latest.json, the manifest that desktop programs check:
     scripts/make-release-manifest.py --releases DIR --version 0.6.0 \\
         --base-url https://downloads.keldran.app \\
         linux-amd64=build/keldran-0.6.0-linux-amd64.tar.gz \\
-        darwin-arm64=build/keldran-0.6.0-darwin-arm64.zip
+        linux-amd64-deb=build/keldran_0.6.0_amd64.deb
 
 Each platform entry names the file under BASE/download/, with its SHA-256 digest and
-size. --download-page KEY also copies that platform's archive to the download page
-file (keldra-desktop.exe) that the desktop program opens in the browser.
+size. A Debian package goes under its own key, PLATFORM-ARCH-deb, which the update
+check of an installed package reads. --download-page KEY also copies that platform's
+archive to the download page file (keldra-desktop.exe) that the desktop program opens
+in the browser.
 """
 import argparse
 import datetime
@@ -33,7 +35,8 @@ VERSION = re.compile(
     rf"^[vV]?(?:{_NUMBER}(?:\.{_NUMBER})?"
     rf"|{_NUMBER}\.{_NUMBER}\.{_NUMBER}(?:-{_PRERELEASE_ID}(?:\.{_PRERELEASE_ID})*)?"
     rf"(?:\+{_IDENTIFIER}(?:\.{_IDENTIFIER})*)?)$")
-PLATFORM_KEY = re.compile(r"^[a-z0-9]+-[a-z0-9]+$")
+# PLATFORM-ARCH, and for a package the format it installs from: linux-amd64-deb.
+PLATFORM_KEY = re.compile(r"^[a-z0-9]+-[a-z0-9]+(?:-[a-z0-9]+)?$")
 
 
 class ReleaseError(Exception):

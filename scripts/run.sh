@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the journal service on SQLite in the user's
-# data folder and opens the desktop window on it; the service stops when the window closes.
-# KELDRAN_RUN_PORT chooses the service's port (default 8080).
+# Installs and builds what is missing, then opens the desktop window, which starts its own
+# journal service on SQLite in the user's data folder and stops it when it closes.
+# KELDRAN_RUN_PORT=N instead runs the service on port N, started by this script, and
+# points the window at it (the service stops when the window closes).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-port=${KELDRAN_RUN_PORT:-8080}
 "$root/scripts/build.sh"
+
+# GTK's application set-up needs a D-Bus session bus; give it a private one if there is none.
+open_window() {
+  local session=()
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || session=(dbus-run-session --)
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    "${session[@]}" "$root/build/bin/keldran-desktop"
+  else
+    echo "No display found: running the window on a virtual display (Xvfb)."
+    xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$root/build/bin/keldran-desktop"
+  fi
+}
+
+port=${KELDRAN_RUN_PORT:-}
+if [ -z "$port" ]; then
+  open_window
+  exit
+fi
 
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
 
 if listening; then
   echo "Port $port is already in use by another program, so the journal service cannot start there." >&2
-  echo "Stop that program, or choose another port: KELDRAN_RUN_PORT=8081 $0" >&2
+  echo "Stop that program, choose another port (KELDRAN_RUN_PORT=8081 $0), or leave KELDRAN_RUN_PORT" >&2
+  echo "unset and the window starts its own service on a free port." >&2
   exit 1
 fi
 
@@ -36,14 +55,4 @@ if ! listening || ! kill -0 "$server" 2>/dev/null; then
 fi
 
 export KELDRAN_API_URL="http://localhost:$port/api/v1"
-
-# GTK's application set-up needs a D-Bus session bus; give it a private one if there is none.
-session=()
-[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || session=(dbus-run-session --)
-
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  "${session[@]}" "$root/build/bin/keldran-desktop"
-else
-  echo "No display found: running the window on a virtual display (Xvfb)."
-  xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$root/build/bin/keldran-desktop"
-fi
+open_window

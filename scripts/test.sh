@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything, checks the formatting and runs every test: the interface's unit
 # tests, its browser tests (Debian's Chromium against a real keldran-server), then every
 # C++ suite through CTest (unit, functional on SQLite and PostgreSQL, and the real
-# desktop window under Xvfb).
+# desktop window under Xvfb), and last the Debian package's checks.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
@@ -25,5 +25,8 @@ KELDRAN_TEST_PG_URL=$("$root/scripts/pg-test-server.sh" start "$tmp/pg" "$pg_por
 export KELDRAN_TEST_PG_URL
 
 echo "== C++ tests"
-cd "$root/build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+(cd "$root/build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+
+echo "== Debian package"
+KELDRAN_PACKAGE_NO_BUILD=1 "$root/scripts/package.sh"
+"$root/scripts/check-package.sh"

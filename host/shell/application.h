@@ -26,6 +26,14 @@ class Application {
   // last window quits the application.
   void createWindow(WindowOptions options);
 
+  // Replaces the script that runs at the start of every document of every window (see
+  // WindowOptions), from each window's next document on. Safe before `run` and from any
+  // thread; calls take effect in order, before any reply the shell finishes after them.
+  void setDocumentStartScript(std::string script);
+
+  // Loads every window's page again.
+  void reloadWindows();
+
   // Runs the event loop on the calling (main) thread until the application quits.
   // Returns the error text when the loop could not run or ended with a failure.
   std::optional<std::string> run();

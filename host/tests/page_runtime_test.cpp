@@ -71,6 +71,19 @@ TEST_F(ApiUrlFromEnvironment, UnsetBlankOrUnusableLeavesTheBuiltInAddress) {
       << logged;
 }
 
+TEST_F(ApiUrlFromEnvironment, OnlyANonBlankValueCountsAsAChosenService) {
+  const std::pair<const char*, bool> cases[] = {
+      {nullptr, false}, {"", false}, {" \t ", false}, {"localhost:9000", true}, {"http://127.0.0.1:9000/api/v1", true}};
+  for (const auto& [value, configured] : cases) {
+    if (value == nullptr) {
+      unsetenv("KELDRAN_API_URL");
+    } else {
+      setenv("KELDRAN_API_URL", value, 1);
+    }
+    EXPECT_EQ(apiUrlConfigured(), configured) << (value == nullptr ? "unset" : value);
+  }
+}
+
 TEST_F(ApiUrlFromEnvironment, UsableValueIsTrimmed) {
   setenv("KELDRAN_API_URL", " http://127.0.0.1:9000/api/v1/ ", 1);
   EXPECT_EQ(apiUrlFromEnvironment(), "http://127.0.0.1:9000/api/v1");
@@ -87,9 +100,11 @@ nlohmann::json handedToPage(const std::string& script) {
 
 TEST(PageRuntimeScript, HandsEverySetValueToThePage) {
   auto script = pageRuntimeScript({.apiBaseUrl = "http://127.0.0.1:9000/api/v1",
+                                   .localService = true,
                                    .updateManifestUrl = "http://127.0.0.1:9000/update/latest.json",
                                    .platformKey = "linux-amd64"});
   EXPECT_EQ(handedToPage(script), (nlohmann::json{{"apiBaseUrl", "http://127.0.0.1:9000/api/v1"},
+                                                  {"localService", true},
                                                   {"updateManifestUrl", "http://127.0.0.1:9000/update/latest.json"},
                                                   {"platformKey", "linux-amd64"}}));
   EXPECT_EQ(handedToPage(pageRuntimeScript({})), nlohmann::json::object());

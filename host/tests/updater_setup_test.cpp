@@ -64,6 +64,9 @@ class UpdaterSetupTest : public ::testing::Test {
           server.Get("/files/keldran.bin", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("release", "application/octet-stream");
           });
+          server.Get("/files/keldran_0.6.0_amd64.deb", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("package", "application/vnd.debian.binary-package");
+          });
         }) {}
 
   ~UpdaterSetupTest() override {
@@ -245,6 +248,30 @@ TEST_F(UpdaterSetupTest, ManualFlowLogsTheOutcomeAndOpensTheDownloadPageUnlessCu
     }
     manifestStatus_ = 200;
   }
+}
+
+TEST_F(UpdaterSetupTest, APackageInstallChecksItsOwnEntryAndOffersTheVerifiedPackage) {
+  const std::string running = update::runningOperatingSystem() + "-" + update::runningArchitecture();
+  {
+    std::lock_guard lock(mutex_);
+    manifest_ = json{{"version", "0.6.0"},
+                     {"platforms",
+                      {{running, {{"url", server_.url("/files/keldran.bin")}, {"sha256", hexDigest("release")}}},
+                       {running + "-deb",
+                        {{"url", server_.url("/files/keldran_0.6.0_amd64.deb")}, {"sha256", hexDigest("package")}}}}}}
+                    .dump();
+  }
+  auto host = makeHost();
+  host.architecture = update::runningArchitecture() + "-deb";
+  auto updater = startUpdater(host);
+  ASSERT_NE(updater, nullptr);
+  runManualUpdate(*updater);
+  const auto staged = host.service->stagedPath();
+  ASSERT_FALSE(staged.empty());
+  EXPECT_EQ(fs::path(staged).filename(), "keldran_0.6.0_amd64.deb");
+  EXPECT_EQ(readFile(staged), "package");
+  EXPECT_EQ(opened_, std::vector<std::string>{staged});
+  fs::remove_all(fs::path(staged).parent_path());
 }
 
 TEST_F(UpdaterSetupTest, QuietCheckOnlyLogsAndNeverDownloadsOrOpens) {

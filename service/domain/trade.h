@@ -28,6 +28,8 @@ struct FuturesSettings {
   Decimal leverage;
   std::string marginType;  // "cross" or "isolated"
   Decimal fundingFees;
+
+  friend bool operator==(const FuturesSettings&, const FuturesSettings&) = default;
 };
 
 // What the trader enters; everything else about a trade follows from it.
@@ -46,6 +48,8 @@ struct TradeFields {
   std::vector<std::string> chartLinks;
   std::optional<FuturesSettings> futures;
   std::vector<TradeLeg> legs;  // in execution order once derived
+
+  friend bool operator==(const TradeFields&, const TradeFields&) = default;
 };
 
 enum class TradeStatus { Open, Closed, Cancelled };
@@ -64,6 +68,8 @@ struct TradeDerived {
   // a stop at the entry price.
   std::optional<Decimal> plannedRr;
   std::optional<Decimal> realizedRr;
+
+  friend bool operator==(const TradeDerived&, const TradeDerived&) = default;
 };
 
 struct Trade {
@@ -74,6 +80,8 @@ struct Trade {
   EpochMillis createdAt = 0;
   EpochMillis updatedAt = 0;
   std::optional<EpochMillis> deletedAt;
+
+  friend bool operator==(const Trade&, const Trade&) = default;
 };
 
 // How long a deleted trade stays in the trash, restorable, before it is purged.

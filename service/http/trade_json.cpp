@@ -149,43 +149,9 @@ void appendTradeFields(std::string& out, const storage::StoredTrade& t, const st
 void appendTradeJson(std::string& out, const storage::StoredTrade& trade) { appendTradeFields(out, trade, nullptr); }
 
 std::string tradeJson(const Trade& trade) {
-  const TradeFields& f = trade.fields;
-  const TradeDerived& d = trade.derived;
-  const std::string contractSize = f.contractSize.toString(), avgEntryPrice = d.avgEntryPrice.toString();
-  const std::optional<std::string> pnl = d.pnl ? std::optional(d.pnl->toString()) : std::nullopt;
-  const std::string chartLinks = nlohmann::json(f.chartLinks).dump();
-  std::string leverage, fundingFees;
-  storage::StoredTrade view;
-  view.id = trade.id;
-  view.marketType = f.marketType;
-  view.side = f.side;
-  view.symbol = f.symbol;
-  view.exchange = f.exchange;
-  view.contractSize = contractSize;
-  view.status = statusName(d.status);
-  view.avgEntryPrice = avgEntryPrice;
-  view.chartLinks = chartLinks;
-  view.title = f.title;
-  view.journal = f.journal;
-  view.emotionId = f.emotionId;
-  view.strategyId = f.strategyId;
-  view.pnl = pnl;
-  if (f.futures) {
-    leverage = f.futures->leverage.toString();
-    fundingFees = f.futures->fundingFees.toString();
-    view.leverage = leverage;
-    view.marginType = f.futures->marginType;
-    view.fundingFees = fundingFees;
-  }
-  view.followedPlan = f.followedPlan;
-  view.openedAt = d.openedAt;
-  view.closedAt = d.closedAt;
-  view.createdAt = trade.createdAt;
-  view.updatedAt = trade.updatedAt;
-  view.deletedAt = trade.deletedAt;
-  view.tagIds = &f.tagIds;
+  storage::StoredTradeTexts texts;
   std::string out;
-  appendTradeFields(out, view, &f.legs);
+  appendTradeFields(out, storage::storedTradeOf(trade, texts), &trade.fields.legs);
   return out;
 }
 

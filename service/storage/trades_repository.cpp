@@ -3,43 +3,31 @@
 #include <soci/soci.h>
 
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 
-#include <nlohmann/json.hpp>
-
-#include "domain/uuid.h"
+#include "storage/nullable.h"
 #include "storage/sqlite_query.h"
 #include "storage/statement.h"
+#include "storage/trade_columns.h"
 
 namespace keldran::storage {
 namespace {
 
-#define KELDRAN_TRADE_COLUMNS                                                                                 \
-  "t.id, t.user_id, t.market_type, t.side, t.symbol, t.exchange, t.contract_size, t.title, t.journal,"        \
-  " t.emotion_id, t.strategy_id, t.followed_plan, t.chart_links, t.leverage, t.margin_type, t.funding_fees,"  \
-  " t.status, t.pnl, t.avg_entry_price, t.opened_at, t.closed_at, t.planned_rr, t.realized_rr, t.created_at," \
-  " t.updated_at, t.deleted_at"
+const std::string kInsertTrade = trade_columns::insertStatement();
+const std::string kUpdateTrade = trade_columns::updateStatement();
+const std::string kSelectTradeColumns = "SELECT " + trade_columns::selectList("t");
 
-constexpr const char* kInsertTrade =
-    "INSERT INTO trades (id, user_id, market_type, side, symbol, exchange, contract_size, title, journal,"
-    " emotion_id, strategy_id, followed_plan, chart_links, leverage, margin_type, funding_fees, status, pnl,"
-    " avg_entry_price, opened_at, closed_at, planned_rr, realized_rr, created_at, updated_at, deleted_at)"
-    " VALUES (:id, :user_id, :market_type, :side, :symbol, :exchange, :contract_size, :title, :journal,"
-    " :emotion_id, :strategy_id, :followed_plan, :chart_links, :leverage, :margin_type, :funding_fees, :status,"
-    " :pnl, :avg_entry_price, :opened_at, :closed_at, :planned_rr, :realized_rr, :created_at, :updated_at,"
-    " :deleted_at)";
-constexpr const char* kUpdateTrade =
-    "UPDATE trades SET market_type = :market_type, side = :side, symbol = :symbol, exchange = :exchange,"
-    " contract_size = :contract_size, title = :title, journal = :journal, emotion_id = :emotion_id,"
-    " strategy_id = :strategy_id, followed_plan = :followed_plan, chart_links = :chart_links,"
-    " leverage = :leverage, margin_type = :margin_type, funding_fees = :funding_fees, status = :status,"
-    " pnl = :pnl, avg_entry_price = :avg_entry_price, opened_at = :opened_at, closed_at = :closed_at,"
-    " planned_rr = :planned_rr, realized_rr = :realized_rr, created_at = :created_at,"
-    " updated_at = :updated_at, deleted_at = :deleted_at WHERE id = :id AND user_id = :user_id";
-#define KELDRAN_SELECT_TRADE "SELECT " KELDRAN_TRADE_COLUMNS " FROM trades t WHERE t.id = :id AND t.user_id = :user_id"
-constexpr const char* kSelectTrade = KELDRAN_SELECT_TRADE;
+// The trades a filter (" FROM trades t WHERE ...") selects, and their tags.
+std::string tradesOf(std::string_view filter) { return kSelectTradeColumns + std::string(filter); }
+std::string tagsOf(std::string_view filter) {
+  return "SELECT trade_id, tag_id FROM trade_tags WHERE trade_id IN (SELECT t.id" + std::string(filter) +
+         ") ORDER BY trade_id, position";
+}
+
+const std::string kSelectTrade = tradesOf(" FROM trades t WHERE t.id = :id AND t.user_id = :user_id");
 // Row locks keep two changes of one trade apart; SQLite has a single writer anyway.
-constexpr const char* kSelectTradeForUpdatePostgresql = KELDRAN_SELECT_TRADE " FOR UPDATE";
+const std::string kSelectTradeForUpdatePostgresql = kSelectTrade + " FOR UPDATE";
 constexpr const char* kSelectLegs =
     "SELECT id, leg_type, price, quantity, fees, planned_sl, planned_tp, executed_at FROM trade_legs"
     " WHERE trade_id = :trade_id ORDER BY position";
@@ -53,36 +41,32 @@ constexpr const char* kInsertTag =
 constexpr const char* kDeleteLegs = "DELETE FROM trade_legs WHERE trade_id = :trade_id";
 constexpr const char* kDeleteTags = "DELETE FROM trade_tags WHERE trade_id = :trade_id";
 
-// The tags of the trades that a list filter selects.
-#define KELDRAN_TAGS_OF(filter) \
-  "SELECT trade_id, tag_id FROM trade_tags WHERE trade_id IN (SELECT t.id" filter ") ORDER BY trade_id, position"
-
-#define KELDRAN_LIVE_PAGE_FILTER                                       \
-  " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NULL" \
-  " AND (t.opened_at, t.id) < (:opened_at, :id) ORDER BY t.opened_at DESC, t.id DESC LIMIT :limit"
-constexpr const char* kSelectLivePage = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_LIVE_PAGE_FILTER;
-constexpr const char* kSelectLivePageTags = KELDRAN_TAGS_OF(KELDRAN_LIVE_PAGE_FILTER);
+constexpr std::string_view kLivePageFilter =
+    " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NULL"
+    " AND (t.opened_at, t.id) < (:opened_at, :id) ORDER BY t.opened_at DESC, t.id DESC LIMIT :limit";
+const std::string kSelectLivePage = tradesOf(kLivePageFilter);
+const std::string kSelectLivePageTags = tagsOf(kLivePageFilter);
 
 // A day holds few trades: they come from the stamp index and are then sorted. SQLite
 // would rather walk the whole account in page order (no sort) unless told.
-#define KELDRAN_STAMPED_PAGE_FILTER(trades)                                                                   \
-  " FROM " trades                                                                                             \
-  " WHERE t.user_id = :user_id AND t.deleted_at IS NULL"                                                      \
-  " AND COALESCE(t.closed_at, t.opened_at) >= :stamp_from AND COALESCE(t.closed_at, t.opened_at) < :stamp_to" \
-  " AND (t.opened_at, t.id) < (:opened_at, :id) ORDER BY t.opened_at DESC, t.id DESC LIMIT :limit"
-#define KELDRAN_STAMPED_TRADES_SQLITE "trades t INDEXED BY trades_live_by_stamp"
-constexpr const char* kSelectStampedPage = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_STAMPED_PAGE_FILTER("trades t");
-constexpr const char* kSelectStampedPageTags = KELDRAN_TAGS_OF(KELDRAN_STAMPED_PAGE_FILTER("trades t"));
-constexpr const char* kSelectStampedPageSqlite =
-    "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_STAMPED_PAGE_FILTER(KELDRAN_STAMPED_TRADES_SQLITE);
-constexpr const char* kSelectStampedPageTagsSqlite =
-    KELDRAN_TAGS_OF(KELDRAN_STAMPED_PAGE_FILTER(KELDRAN_STAMPED_TRADES_SQLITE));
+std::string stampedPageFilter(std::string_view trades) {
+  return " FROM " + std::string(trades) +
+         " WHERE t.user_id = :user_id AND t.deleted_at IS NULL"
+         " AND COALESCE(t.closed_at, t.opened_at) >= :stamp_from AND COALESCE(t.closed_at, t.opened_at) < :stamp_to"
+         " AND (t.opened_at, t.id) < (:opened_at, :id) ORDER BY t.opened_at DESC, t.id DESC LIMIT :limit";
+}
+const std::string kStampedPageFilter = stampedPageFilter("trades t");
+const std::string kStampedPageFilterSqlite = stampedPageFilter("trades t INDEXED BY trades_live_by_stamp");
+const std::string kSelectStampedPage = tradesOf(kStampedPageFilter);
+const std::string kSelectStampedPageTags = tagsOf(kStampedPageFilter);
+const std::string kSelectStampedPageSqlite = tradesOf(kStampedPageFilterSqlite);
+const std::string kSelectStampedPageTagsSqlite = tagsOf(kStampedPageFilterSqlite);
 
-#define KELDRAN_TRASH_FILTER                                                                          \
-  " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NOT NULL AND t.deleted_at >= :since" \
-  " ORDER BY t.deleted_at DESC, t.id DESC LIMIT :limit"
-constexpr const char* kSelectTrash = "SELECT " KELDRAN_TRADE_COLUMNS KELDRAN_TRASH_FILTER;
-constexpr const char* kSelectTrashTags = KELDRAN_TAGS_OF(KELDRAN_TRASH_FILTER);
+constexpr std::string_view kTrashFilter =
+    " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NOT NULL AND t.deleted_at >= :since"
+    " ORDER BY t.deleted_at DESC, t.id DESC LIMIT :limit";
+const std::string kSelectTrash = tradesOf(kTrashFilter);
+const std::string kSelectTrashTags = tagsOf(kTrashFilter);
 
 constexpr const char* kPurgeDeleted = "DELETE FROM trades WHERE deleted_at IS NOT NULL AND deleted_at < :cutoff";
 constexpr const char* kSelectClosedLive =
@@ -96,20 +80,6 @@ constexpr const char* kSelectClosedLive =
 constexpr const char* kSelectRewardToRisk = KELDRAN_SELECT_REWARD_TO_RISK;
 constexpr const char* kSelectLatestRewardToRisk = KELDRAN_SELECT_REWARD_TO_RISK " LIMIT :limit";
 
-template <class T>
-struct Nullable {
-  T value{};
-  soci::indicator indicator = soci::i_null;
-
-  Nullable() = default;
-  explicit Nullable(const std::optional<T>& source)
-      : value(source.value_or(T{})), indicator(source ? soci::i_ok : soci::i_null) {}
-  std::optional<T> get() const { return indicator == soci::i_ok ? std::optional<T>(value) : std::nullopt; }
-  std::optional<std::string_view> view() const {
-    return indicator == soci::i_ok ? std::optional<std::string_view>(value) : std::nullopt;
-  }
-};
-
 Nullable<std::string> decimalText(const std::optional<Decimal>& value) {
   return Nullable<std::string>(value ? std::optional(value->toString()) : std::nullopt);
 }
@@ -120,151 +90,6 @@ std::optional<Decimal> decimalFrom(const Nullable<std::string>& text) {
   if (!text.get()) return std::nullopt;
   return decimalFrom(text.value);
 }
-
-// The columns of one trade row, as bound to a statement in either direction.
-struct TradeRow {
-  std::string id, userId, marketType, side, symbol, exchange, contractSize;
-  Nullable<std::string> title, journal, emotionId, strategyId;
-  Nullable<int> followedPlan;
-  std::string chartLinks;
-  Nullable<std::string> leverage, marginType, fundingFees;
-  std::string status;
-  Nullable<std::string> pnl;
-  std::string avgEntryPrice;
-  long long openedAt = 0;
-  Nullable<long long> closedAt;
-  Nullable<std::string> plannedRr, realizedRr;
-  long long createdAt = 0, updatedAt = 0;
-  Nullable<long long> deletedAt;
-
-  TradeRow() = default;
-  explicit TradeRow(const Trade& trade)
-      : id(trade.id),
-        userId(trade.userId),
-        marketType(trade.fields.marketType),
-        side(trade.fields.side),
-        symbol(trade.fields.symbol),
-        exchange(trade.fields.exchange),
-        contractSize(trade.fields.contractSize.toString()),
-        title(trade.fields.title),
-        journal(trade.fields.journal),
-        emotionId(trade.fields.emotionId),
-        strategyId(trade.fields.strategyId),
-        followedPlan(trade.fields.followedPlan ? std::optional<int>(*trade.fields.followedPlan ? 1 : 0) : std::nullopt),
-        chartLinks(nlohmann::json(trade.fields.chartLinks).dump()),
-        status(statusName(trade.derived.status)),
-        pnl(decimalText(trade.derived.pnl)),
-        avgEntryPrice(trade.derived.avgEntryPrice.toString()),
-        openedAt(trade.derived.openedAt),
-        closedAt(trade.derived.closedAt),
-        plannedRr(decimalText(trade.derived.plannedRr)),
-        realizedRr(decimalText(trade.derived.realizedRr)),
-        createdAt(trade.createdAt),
-        updatedAt(trade.updatedAt),
-        deletedAt(trade.deletedAt) {
-    if (const auto& futures = trade.fields.futures) {
-      leverage = Nullable<std::string>(futures->leverage.toString());
-      marginType = Nullable<std::string>(futures->marginType);
-      fundingFees = Nullable<std::string>(futures->fundingFees.toString());
-    }
-  }
-
-  void bindInto(Statement& statement) {
-    statement.bind(soci::into(id), soci::into(userId), soci::into(marketType), soci::into(side), soci::into(symbol),
-                   soci::into(exchange), soci::into(contractSize), soci::into(title.value, title.indicator),
-                   soci::into(journal.value, journal.indicator), soci::into(emotionId.value, emotionId.indicator),
-                   soci::into(strategyId.value, strategyId.indicator),
-                   soci::into(followedPlan.value, followedPlan.indicator), soci::into(chartLinks),
-                   soci::into(leverage.value, leverage.indicator), soci::into(marginType.value, marginType.indicator),
-                   soci::into(fundingFees.value, fundingFees.indicator), soci::into(status),
-                   soci::into(pnl.value, pnl.indicator), soci::into(avgEntryPrice), soci::into(openedAt),
-                   soci::into(closedAt.value, closedAt.indicator), soci::into(plannedRr.value, plannedRr.indicator),
-                   soci::into(realizedRr.value, realizedRr.indicator), soci::into(createdAt), soci::into(updatedAt),
-                   soci::into(deletedAt.value, deletedAt.indicator));
-  }
-
-  void bindUse(Statement& statement) {
-    statement.bind(soci::use(id, "id"), soci::use(userId, "user_id"), soci::use(marketType, "market_type"),
-                   soci::use(side, "side"), soci::use(symbol, "symbol"), soci::use(exchange, "exchange"),
-                   soci::use(contractSize, "contract_size"), soci::use(title.value, title.indicator, "title"),
-                   soci::use(journal.value, journal.indicator, "journal"),
-                   soci::use(emotionId.value, emotionId.indicator, "emotion_id"),
-                   soci::use(strategyId.value, strategyId.indicator, "strategy_id"),
-                   soci::use(followedPlan.value, followedPlan.indicator, "followed_plan"),
-                   soci::use(chartLinks, "chart_links"), soci::use(leverage.value, leverage.indicator, "leverage"),
-                   soci::use(marginType.value, marginType.indicator, "margin_type"),
-                   soci::use(fundingFees.value, fundingFees.indicator, "funding_fees"), soci::use(status, "status"),
-                   soci::use(pnl.value, pnl.indicator, "pnl"), soci::use(avgEntryPrice, "avg_entry_price"),
-                   soci::use(openedAt, "opened_at"), soci::use(closedAt.value, closedAt.indicator, "closed_at"),
-                   soci::use(plannedRr.value, plannedRr.indicator, "planned_rr"),
-                   soci::use(realizedRr.value, realizedRr.indicator, "realized_rr"), soci::use(createdAt, "created_at"),
-                   soci::use(updatedAt, "updated_at"), soci::use(deletedAt.value, deletedAt.indicator, "deleted_at"));
-  }
-
-  // The fetched row as handed to list visitors.
-  StoredTrade stored(const std::vector<std::string>& tags) const {
-    StoredTrade trade;
-    trade.id = id;
-    trade.marketType = marketType;
-    trade.side = side;
-    trade.symbol = symbol;
-    trade.exchange = exchange;
-    trade.contractSize = contractSize;
-    trade.status = status;
-    trade.avgEntryPrice = avgEntryPrice;
-    trade.chartLinks = chartLinks;
-    trade.title = title.view();
-    trade.journal = journal.view();
-    trade.emotionId = emotionId.view();
-    trade.strategyId = strategyId.view();
-    trade.pnl = pnl.view();
-    if (leverage.get()) {
-      trade.leverage = leverage.value;
-      trade.marginType = marginType.value;
-      trade.fundingFees = fundingFees.value;
-    }
-    if (auto plan = followedPlan.get()) trade.followedPlan = *plan != 0;
-    trade.openedAt = openedAt;
-    trade.createdAt = createdAt;
-    trade.updatedAt = updatedAt;
-    trade.closedAt = closedAt.get();
-    trade.deletedAt = deletedAt.get();
-    trade.tagIds = &tags;
-    return trade;
-  }
-
-  Trade toTrade() const {
-    Trade trade;
-    trade.id = id;
-    trade.userId = userId;
-    TradeFields& f = trade.fields;
-    f.marketType = marketType;
-    f.side = side;
-    f.symbol = symbol;
-    f.exchange = exchange;
-    f.contractSize = decimalFrom(contractSize);
-    f.title = title.get();
-    f.journal = journal.get();
-    f.emotionId = emotionId.get();
-    f.strategyId = strategyId.get();
-    if (auto plan = followedPlan.get()) f.followedPlan = *plan != 0;
-    f.chartLinks = nlohmann::json::parse(chartLinks).get<std::vector<std::string>>();
-    if (leverage.get())
-      f.futures = FuturesSettings{decimalFrom(leverage.value), marginType.value, decimalFrom(fundingFees.value)};
-    TradeDerived& d = trade.derived;
-    d.status = statusFromName(status).value_or(TradeStatus::Open);
-    d.pnl = decimalFrom(pnl);
-    d.avgEntryPrice = decimalFrom(avgEntryPrice);
-    d.openedAt = openedAt;
-    d.closedAt = closedAt.get();
-    d.plannedRr = decimalFrom(plannedRr);
-    d.realizedRr = decimalFrom(realizedRr);
-    trade.createdAt = createdAt;
-    trade.updatedAt = updatedAt;
-    trade.deletedAt = deletedAt.get();
-    return trade;
-  }
-};
 
 // The parameters of a list query, bound by name in either database.
 struct ListParameters {
@@ -291,38 +116,6 @@ struct ListParameters {
 
 using TagsOf = std::unordered_map<std::string, std::vector<std::string>>;
 
-// The columns of KELDRAN_TRADE_COLUMNS, viewed in SQLite's current row.
-StoredTrade storedFrom(const SqliteQuery& row, const std::vector<std::string>& tags) {
-  StoredTrade trade;
-  trade.id = row.text(0);
-  trade.marketType = row.text(2);
-  trade.side = row.text(3);
-  trade.symbol = row.text(4);
-  trade.exchange = row.text(5);
-  trade.contractSize = row.text(6);
-  trade.title = row.optionalText(7);
-  trade.journal = row.optionalText(8);
-  trade.emotionId = row.optionalText(9);
-  trade.strategyId = row.optionalText(10);
-  if (const auto plan = row.optionalInteger(11)) trade.followedPlan = *plan != 0;
-  trade.chartLinks = row.text(12);
-  if (!row.isNull(13)) {
-    trade.leverage = row.text(13);
-    trade.marginType = row.text(14);
-    trade.fundingFees = row.text(15);
-  }
-  trade.status = row.text(16);
-  trade.pnl = row.optionalText(17);
-  trade.avgEntryPrice = row.text(18);
-  trade.openedAt = row.integer(19);
-  trade.closedAt = row.optionalInteger(20);
-  trade.createdAt = row.integer(23);
-  trade.updatedAt = row.integer(24);
-  trade.deletedAt = row.optionalInteger(25);
-  trade.tagIds = &tags;
-  return trade;
-}
-
 const std::vector<std::string>& tagsFor(const TagsOf& tagsOf, std::string_view tradeId) {
   static const std::vector<std::string> noTags;
   if (tagsOf.empty()) return noTags;
@@ -331,8 +124,8 @@ const std::vector<std::string>& tagsFor(const TagsOf& tagsOf, std::string_view t
 }
 
 // SQLite's rows are read in place, without a copy of each column.
-void visitSqlite(Transaction& tx, const char* tradesQuery, const char* tagsQuery, const ListParameters& parameters,
-                 const StoredTradeVisitor& visit) {
+void visitSqlite(Transaction& tx, const std::string& tradesQuery, const std::string& tagsQuery,
+                 const ListParameters& parameters, const StoredTradeVisitor& visit) {
   TagsOf tagsOf;
   {
     SqliteQuery tags(tx, tagsQuery);
@@ -341,10 +134,10 @@ void visitSqlite(Transaction& tx, const char* tradesQuery, const char* tagsQuery
   }
   SqliteQuery trades(tx, tradesQuery);
   parameters.bindTo(trades);
-  while (trades.next()) visit(storedFrom(trades, tagsFor(tagsOf, trades.text(0))));
+  while (trades.next()) visit(trade_columns::storedFrom(trades, tagsFor(tagsOf, trades.text(0))));
 }
 
-void visitSoci(Transaction& tx, const char* tradesQuery, const char* tagsQuery, ListParameters parameters,
+void visitSoci(Transaction& tx, const std::string& tradesQuery, const std::string& tagsQuery, ListParameters parameters,
                const StoredTradeVisitor& visit) {
   TagsOf tagsOf;
   {
@@ -355,18 +148,18 @@ void visitSoci(Transaction& tx, const char* tradesQuery, const char* tagsQuery, 
     tags.execute(false);
     while (tags.fetch()) tagsOf[tradeId].push_back(tagId);
   }
-  TradeRow row;
+  trade_columns::RowVariables row;
   Statement trades(tx, tradesQuery);
   row.bindInto(trades);
   parameters.bindTo(trades);
   trades.execute(false);
-  while (trades.fetch()) visit(row.stored(tagsFor(tagsOf, row.id)));
+  while (trades.fetch()) visit(row.view(tagsFor(tagsOf, row.id())));
 }
 
 // Runs a list query and, before it, the query of its trades' tags; both bind the same
 // parameters and see the transaction's one state.
-void visitWithTags(Transaction& tx, const char* tradesQuery, const char* tagsQuery, ListParameters parameters,
-                   const StoredTradeVisitor& visit) {
+void visitWithTags(Transaction& tx, const std::string& tradesQuery, const std::string& tagsQuery,
+                   ListParameters parameters, const StoredTradeVisitor& visit) {
   if (tx.backend() == Backend::Sqlite) {
     visitSqlite(tx, tradesQuery, tagsQuery, parameters, visit);
   } else {
@@ -377,18 +170,12 @@ void visitWithTags(Transaction& tx, const char* tradesQuery, const char* tagsQue
 }  // namespace
 
 void TradesRepository::insert(const Trade& trade) {
-  TradeRow row(trade);
-  Statement statement(tx_, kInsertTrade);
-  row.bindUse(statement);
-  statement.execute(true);
+  writeRow(kInsertTrade, trade);
   insertLegsAndTags(trade);
 }
 
 void TradesRepository::update(const Trade& before, const Trade& after) {
-  TradeRow row(after);
-  Statement statement(tx_, kUpdateTrade);
-  row.bindUse(statement);
-  statement.execute(true);
+  writeRow(kUpdateTrade, after);
   // Legs and tags are rewritten only when they changed; most edits touch neither.
   if (before.fields.legs != after.fields.legs) {
     Statement(tx_, kDeleteLegs).bind(soci::use(after.id, "trade_id")).execute(true);
@@ -398,6 +185,15 @@ void TradesRepository::update(const Trade& before, const Trade& after) {
     Statement(tx_, kDeleteTags).bind(soci::use(after.id, "trade_id")).execute(true);
     insertTags(after);
   }
+}
+
+void TradesRepository::writeRow(const std::string& statement, const Trade& trade) {
+  StoredTradeTexts texts;
+  trade_columns::RowVariables row;
+  row.assign(storedTradeOf(trade, texts));
+  Statement write(tx_, statement);
+  row.bindUse(write);
+  write.execute(true);
 }
 
 void TradesRepository::insertLegsAndTags(const Trade& trade) {
@@ -432,7 +228,7 @@ void TradesRepository::insertTags(const Trade& trade) {
 }
 
 std::optional<Trade> TradesRepository::find(const std::string& userId, const std::string& id, bool lockForChange) {
-  TradeRow row;
+  trade_columns::RowVariables row;
   const bool lock = lockForChange && tx_.backend() == Backend::Postgresql;
   Trade trade;
   {
@@ -440,7 +236,7 @@ std::optional<Trade> TradesRepository::find(const std::string& userId, const std
     row.bindInto(statement);
     statement.bind(soci::use(id, "id"), soci::use(userId, "user_id"));
     if (!statement.execute(true)) return std::nullopt;
-    trade = row.toTrade();
+    trade = tradeOf(row.view({}));
   }
 
   TradeLeg leg;

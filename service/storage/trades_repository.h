@@ -10,21 +10,9 @@
 #include "domain/trade.h"
 #include "domain/trade_cursor.h"
 #include "storage/database.h"
+#include "storage/stored_trade.h"
 
 namespace keldran::storage {
-
-// A trade as stored, without its legs, for lists: decimals and chart links in their
-// stored text (decimals normalised when written, chart links a JSON array). The views
-// hold only while the row is being handed over.
-struct StoredTrade {
-  std::string_view id, marketType, side, symbol, exchange, contractSize, status, avgEntryPrice, chartLinks;
-  std::optional<std::string_view> title, journal, emotionId, strategyId, pnl;
-  std::optional<std::string_view> leverage, marginType, fundingFees;  // all three or none
-  std::optional<bool> followedPlan;
-  EpochMillis openedAt = 0, createdAt = 0, updatedAt = 0;
-  std::optional<EpochMillis> closedAt, deletedAt;
-  const std::vector<std::string>* tagIds = nullptr;  // never null while handed over
-};
 
 using StoredTradeVisitor = std::function<void(const StoredTrade&)>;
 
@@ -61,6 +49,8 @@ class TradesRepository {
   std::vector<RrRow> rewardToRiskRows(const std::string& userId, std::optional<int> limit);
 
  private:
+  // Runs the insert or update `statement` with every column of `trade` bound by name.
+  void writeRow(const std::string& statement, const Trade& trade);
   void insertLegsAndTags(const Trade& trade);
   void insertLegs(const Trade& trade);
   void insertTags(const Trade& trade);

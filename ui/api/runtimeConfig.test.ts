@@ -11,16 +11,22 @@ describe('readRuntimeConfig', () => {
       'every field',
       {
         apiBaseUrl: ' http://127.0.0.1:9000/api/v1 ',
+        localService: true,
         updateManifestUrl: 'http://h/update/latest.json',
         platformKey: 'linux-amd64',
       },
       {
         apiBaseUrl: 'http://127.0.0.1:9000/api/v1',
+        localService: true,
         updateManifestUrl: 'http://h/update/latest.json',
         platformKey: 'linux-amd64',
       },
     ],
-    ['blank and mistyped fields are left out', { apiBaseUrl: '  ', updateManifestUrl: 42, platformKey: null }, {}],
+    [
+      'blank and mistyped fields are left out',
+      { apiBaseUrl: '  ', localService: 'yes', updateManifestUrl: 42, platformKey: null },
+      {},
+    ],
   ])('%s', (_case, source, expected) => {
     const config = readRuntimeConfig(source);
     expect(Object.fromEntries(Object.entries(config).filter(([, v]) => v !== undefined))).toEqual(expected);

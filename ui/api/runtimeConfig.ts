@@ -8,6 +8,8 @@ import { apiBaseUrlProblem } from './baseUrl';
 export interface RuntimeConfig {
   /** The journal service's API root, e.g. http://127.0.0.1:9000/api/v1. */
   readonly apiBaseUrl?: string;
+  /** True when that service is the one the host runs on this computer. */
+  readonly localService?: boolean;
   /** The update manifest the host's menu reads (KELDRAN_UPDATE_MANIFEST). */
   readonly updateManifestUrl?: string;
   /** The running build's platform key in the manifest, e.g. linux-amd64. */
@@ -20,7 +22,10 @@ declare global {
   }
 }
 
-function textField(source: Record<string, unknown>, key: keyof RuntimeConfig): string | undefined {
+function textField(
+  source: Record<string, unknown>,
+  key: 'apiBaseUrl' | 'updateManifestUrl' | 'platformKey',
+): string | undefined {
   const value = source[key];
   return typeof value === 'string' && value.trim() !== '' ? value.trim() : undefined;
 }
@@ -31,6 +36,7 @@ export function readRuntimeConfig(source: unknown = globalThis.window?.__KELDRAN
   const record = source as Record<string, unknown>;
   return {
     apiBaseUrl: textField(record, 'apiBaseUrl'),
+    localService: record.localService === true ? true : undefined,
     updateManifestUrl: textField(record, 'updateManifestUrl'),
     platformKey: textField(record, 'platformKey'),
   };

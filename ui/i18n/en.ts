@@ -328,6 +328,11 @@ export const en = {
     tooLarge: 'This backup is larger than 256 MB and cannot be restored here.',
     restoreFailed: 'Could not restore the backup. Nothing was changed; try again.',
   },
+  journalService: {
+    title: 'Journal service',
+    hint: 'Where your journal is kept.',
+    thisComputer: 'This computer',
+  },
   wizard: {
     title: 'New Trade',
     step: 'Step {{current}} of {{total}}',

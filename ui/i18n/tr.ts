@@ -332,6 +332,11 @@ export const tr: Dictionary = {
     tooLarge: 'Bu yedek 256 MB’tan büyük; burada geri yüklenemez.',
     restoreFailed: 'Yedek geri yüklenemedi. Hiçbir şey değişmedi; yeniden deneyin.',
   },
+  journalService: {
+    title: 'Günlük hizmeti',
+    hint: 'Günlüğünün tutulduğu yer.',
+    thisComputer: 'Bu bilgisayar',
+  },
   wizard: {
     title: 'Yeni Trade',
     step: 'Adım {{current}} / {{total}}',

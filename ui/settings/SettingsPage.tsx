@@ -11,6 +11,7 @@ import { LanguageCard } from './LanguageCard';
 import { PasswordCard } from './PasswordCard';
 import { ProfileCard } from './ProfileCard';
 import { SettingSaveCard } from './SettingSaveCard';
+import { JournalServiceCard } from './JournalServiceCard';
 import { EMPTY_FIELDS, fieldsFromSettings, profileOf, type SettingsFields } from './settingsFields';
 import { UpdatesCard } from './UpdatesCard';
 
@@ -96,6 +97,7 @@ export function SettingsPage() {
     <div className="flex flex-col gap-4">
       <PageHeader title={t('pages.settings')} description={t('settings.description')} />
       <ProfileCard profile={profileOf(record, user)} />
+      <JournalServiceCard />
       <SettingSaveCard
         title={t('settings.monthlyGoal')}
         hint={t('settings.monthlyGoalHint')}

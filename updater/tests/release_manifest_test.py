@@ -23,6 +23,7 @@ class ReleaseManifest(unittest.TestCase):
         os.makedirs(self.releases)
         self.linux = self.archive("keldran-0.6.0-linux-amd64.tar.gz", os.urandom(70000))
         self.mac = self.archive("keldran-0.6.0-darwin-arm64.zip", os.urandom(1000))
+        self.deb = self.archive("keldran_0.6.0_amd64.deb", os.urandom(5000))
 
     def tearDown(self):
         shutil.rmtree(self.root, ignore_errors=True)
@@ -44,13 +45,14 @@ class ReleaseManifest(unittest.TestCase):
     def test_publishes_every_platform_with_digest_size_and_address(self):
         result = self.run_script("--version", "v0.6.0", "--base-url", "https://dist.example/", "--notes", "Faster",
                                  "--date", "2026-12-01", "--mandatory", "--download-page", "linux-amd64",
-                                 f"linux-amd64={self.linux}", f"darwin-arm64={self.mac}")
+                                 f"linux-amd64={self.linux}", f"darwin-arm64={self.mac}",
+                                 f"linux-amd64-deb={self.deb}")
         self.assertEqual(result.returncode, 0, result.stderr)
         manifest = json.loads(self.read("latest.json", "r"))
         self.assertEqual(json.loads(result.stdout), manifest)
         self.assertEqual({key: manifest[key] for key in ("version", "release_date", "notes", "mandatory")},
                          {"version": "v0.6.0", "release_date": "2026-12-01", "notes": "Faster", "mandatory": True})
-        for key, path in (("linux-amd64", self.linux), ("darwin-arm64", self.mac)):
+        for key, path in (("linux-amd64", self.linux), ("darwin-arm64", self.mac), ("linux-amd64-deb", self.deb)):
             with open(path, "rb") as source:
                 data = source.read()
             name = os.path.basename(path)
@@ -63,7 +65,7 @@ class ReleaseManifest(unittest.TestCase):
         self.assertEqual(self.read("keldra-desktop.exe"), self.read(os.path.basename(self.linux)))
         self.assertEqual(sorted(os.listdir(self.releases)),
                          sorted(["latest.json", "keldra-desktop.exe", os.path.basename(self.linux),
-                                 os.path.basename(self.mac)]))
+                                 os.path.basename(self.mac), os.path.basename(self.deb)]))
 
     def test_defaults_to_todays_date_without_notes_or_mandatory_flag(self):
         result = self.run_script("--version", "1.0.0", "--base-url", "http://127.0.0.1:8080", f"linux-amd64={self.linux}")
@@ -86,6 +88,7 @@ class ReleaseManifest(unittest.TestCase):
             (["--version", "", "--base-url", "https://d", f"linux-amd64={self.linux}"], "version"),
             ([*good, f"linux_amd64={self.linux}"], "PLATFORM-ARCH=FILE"),
             ([*good, self.linux], "PLATFORM-ARCH=FILE"),
+            ([*good, f"linux-amd64-deb-x={self.deb}"], "PLATFORM-ARCH=FILE"),
             ([*good, f"linux-amd64={self.root}/missing.tgz"], "no such file"),
             ([*good, f"linux-amd64={self.root}/"], "unusable file name"),
             ([*good, f"linux-amd64={self.linux}", f"linux-amd64={self.mac}"], "once"),

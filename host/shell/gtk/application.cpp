@@ -51,9 +51,30 @@ class Application::Impl {
     runOnMainThread([this, options = std::move(options)] { openWindow(options); });
   }
 
+  void setDocumentStartScript(std::string script) {
+    runOnMainThread([this, script = std::move(script)] {
+      documentStartScript_ = script;
+      for (const auto& window : windows_) {
+        if (window.view != nullptr) replaceDocumentStartScript(window.view, script);
+      }
+    });
+  }
+
+  void reloadWindows() {
+    runOnMainThread([this] {
+      for (const auto& window : windows_) {
+        if (window.view != nullptr) webkit_web_view_reload(window.view);
+      }
+    });
+  }
+
   std::optional<std::string> run() {
+    // The window's class (X11) and app id (Wayland) become the application id, which the
+    // desktop entry and the icon are named after, so the desktop matches them up.
+    g_set_prgname(kApplicationId);
     if (!gtk_init_check(nullptr, nullptr)) return "shell: cannot open the display";
     g_set_application_name(options_.name.c_str());
+    gtk_window_set_default_icon_name(kApplicationId);
     // The pages of the windows asked for so far start loading first: their processes
     // start while the application registers and the windows are made, not after.
     startWebContent();
@@ -104,7 +125,8 @@ class Application::Impl {
     for (const auto& options : windows) openWindow(options);
   }
 
-  void openWindow(const WindowOptions& options) {
+  void openWindow(WindowOptions options) {
+    if (documentStartScript_) options.documentStartScript = *documentStartScript_;
     WindowState& state = windows_.emplace_back();
     startWebView(context_.get(), options, options_.allowAutomation, state);
     showWebWindow(app_.get(), options, state);
@@ -129,6 +151,8 @@ class Application::Impl {
   std::deque<WindowState> windows_;
   // Windows whose pages started loading before the application was activated.
   std::vector<std::pair<WindowOptions, WindowState*>> loadingWindows_;
+  // Set by setDocumentStartScript; used on the main thread only.
+  std::optional<std::string> documentStartScript_;
 
   std::mutex mutex_;
   bool started_ = false;
@@ -141,6 +165,8 @@ Application::~Application() = default;
 
 void Application::setMenu(Menu menu) { impl_->setMenu(std::move(menu)); }
 void Application::createWindow(WindowOptions options) { impl_->createWindow(std::move(options)); }
+void Application::setDocumentStartScript(std::string script) { impl_->setDocumentStartScript(std::move(script)); }
+void Application::reloadWindows() { impl_->reloadWindows(); }
 std::optional<std::string> Application::run() { return impl_->run(); }
 Logger& Application::logger() { return impl_->logger(); }
 

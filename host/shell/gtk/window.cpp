@@ -42,17 +42,26 @@ GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
 
 void onClose(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
 
+void addDocumentStartScript(WebKitUserContentManager* manager, const std::string& documentStartScript) {
+  if (documentStartScript.empty()) return;
+  UserScriptPtr script(webkit_user_script_new(documentStartScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
+}
+
 GObjectPtr<WebKitUserContentManager> userContent(const std::string& documentStartScript) {
   GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
-  if (!documentStartScript.empty()) {
-    UserScriptPtr script(webkit_user_script_new(documentStartScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
-    webkit_user_content_manager_add_script(manager.get(), script.get());
-  }
+  addDocumentStartScript(manager.get(), documentStartScript);
   return manager;
 }
 
 }  // namespace
+
+void replaceDocumentStartScript(WebKitWebView* view, const std::string& script) {
+  auto* manager = webkit_web_view_get_user_content_manager(view);
+  webkit_user_content_manager_remove_all_scripts(manager);
+  addDocumentStartScript(manager, script);
+}
 
 std::string resolveStartUrl(const std::string& url) {
   return url.starts_with('/') ? std::string(kAppOrigin) + url : url;

@@ -26,6 +26,9 @@ void startWebView(WebKitWebContext* context, const WindowOptions& options, bool 
 // close request closes it.
 void showWebWindow(GtkApplication* application, const WindowOptions& options, WindowState& state);
 
+// Replaces the user script that `view` runs at the start of each document.
+void replaceDocumentStartScript(WebKitWebView* view, const std::string& script);
+
 // options.url made absolute against the app's origin.
 std::string resolveStartUrl(const std::string& url);
 

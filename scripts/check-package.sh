@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Checks the Debian package that scripts/package.sh built: lintian without errors, the
+# desktop entry, the AppStream data and the systemd unit by their validators, then the
+# extracted package's window in a fresh home under a virtual display.
+# Usage: scripts/check-package.sh [build/keldran_<version>_<arch>.deb]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+deb=${1:-$root/build/keldran_$(head -n1 "$root/VERSION")_$(dpkg --print-architecture).deb}
+tree=$(mktemp -d /tmp/keldran-package-check.XXXXXX)
+trap 'rm -rf "$tree"' EXIT
+dpkg-deb -x "$deb" "$tree"
+
+echo "== lintian"
+lintian --fail-on error "$deb"
+echo "== desktop-file-validate"
+desktop-file-validate "$tree"/usr/share/applications/*.desktop
+echo "== appstreamcli validate"
+appstreamcli validate --no-net "$tree"/usr/share/metainfo/*.metainfo.xml
+echo "== systemd-analyze verify"
+# Against this machine's own units (the targets the unit names) and the package's program
+# and man page; a warning, such as an unknown setting, fails the check too.
+system="$tree/verify"
+mkdir -p "$system/lib/systemd" "$system/usr/bin" "$system/usr/share"
+cp -a /lib/systemd/system "$system/lib/systemd/"
+cp "$tree/lib/systemd/system/keldran-server.service" "$system/lib/systemd/system/"
+cp "$tree/usr/bin/keldran-server" "$system/usr/bin/"
+cp -a "$tree/usr/share/man" "$system/usr/share/"
+warnings=$(MANPATH="$system/usr/share/man" systemd-analyze verify --root="$system" \
+  "$system/lib/systemd/system/keldran-server.service" 2>&1) || { echo "$warnings" >&2; exit 1; }
+if [ -n "$warnings" ]; then echo "$warnings" >&2; exit 1; fi
+echo "== the extracted package's window"
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
+  python3 "$root/packaging/tests/extracted_package_test.py" "$deb"
