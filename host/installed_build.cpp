@@ -5,6 +5,8 @@
 
 #include "update/platform.h"
 
+namespace keldran::host {
+
 namespace {
 
 // The first line of the package's marker when it is a plain lower-case word, else nothing.
@@ -23,3 +25,5 @@ InstalledBuild installedBuild(const std::filesystem::path& desktopProgram) {
   auto format = packageFormat(desktopProgram);
   return {update::runningOperatingSystem(), update::runningArchitecture() + (format.empty() ? "" : "-" + format)};
 }
+
+}  // namespace keldran::host

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+namespace keldran::host {
+
 // Which build of the update manifest this copy is: the running system's key ("linux-amd64"),
 // followed by the package format it was installed from ("linux-amd64-deb"), as the file
 // ../lib/keldran/package-format beside the program's folder names it.
@@ -13,3 +15,5 @@ struct InstalledBuild {
 };
 
 InstalledBuild installedBuild(const std::filesystem::path& desktopProgram);
+
+}  // namespace keldran::host

@@ -2,6 +2,8 @@
 
 #include "local_service/document_gate.h"
 
+namespace keldran::host {
+
 std::unique_ptr<LocalMode> LocalMode::whenWanted() {
   if (apiUrlConfigured()) return nullptr;
   return std::make_unique<LocalMode>(local_service::LocalServiceSettings{
@@ -32,3 +34,5 @@ void LocalMode::start(shell::Application& application, PageRuntime runtime) {
 void LocalMode::await() { service_.awaitForPage(); }
 
 void LocalMode::stop() { service_.stop(); }
+
+}  // namespace keldran::host

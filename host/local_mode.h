@@ -6,6 +6,8 @@
 #include "page_runtime.h"
 #include "shell/application.h"
 
+namespace keldran::host {
+
 // The window's own journal service, used when no service address is configured.
 class LocalMode {
  public:
@@ -31,3 +33,5 @@ class LocalMode {
  private:
   local_service::LocalService service_;
 };
+
+}  // namespace keldran::host

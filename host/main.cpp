@@ -14,6 +14,7 @@
 #include "startup.h"
 #include "updater_setup.h"
 
+namespace keldran::host {
 namespace {
 
 // Update tasks run on detached threads and may be mid-check or mid-download when the
@@ -24,9 +25,7 @@ namespace {
   std::_Exit(status);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   auto frontend = assets::FileTree(assets::embeddedFiles()).subTree("frontend");
   if (!frontend) {
     shell::logLine(frontend.error().message);
@@ -60,3 +59,8 @@ int main(int argc, char** argv) {
   }
   endProcess(EXIT_SUCCESS);
 }
+
+}  // namespace
+}  // namespace keldran::host
+
+int main(int argc, char** argv) { return keldran::host::run(argc, argv); }

@@ -8,6 +8,8 @@
 #include "common/text.h"
 #include "shell/logger.h"
 
+namespace keldran::host {
+
 namespace {
 
 constexpr std::string_view kApiUrlVariable = "KELDRAN_API_URL";
@@ -88,3 +90,5 @@ std::string pageRuntimeScript(const PageRuntime& runtime) {
   auto literal = settings.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
   return "window.__KELDRAN_RUNTIME__ = Object.freeze(" + literal + ");";
 }
+
+}  // namespace keldran::host

@@ -6,6 +6,8 @@
 
 #include "common/result.h"
 
+namespace keldran::host {
+
 // What the host tells the page before any of its scripts run: where the journal service
 // is (and whether it runs on this computer), which update manifest the menu reads, and
 // the running build's platform key.
@@ -34,3 +36,5 @@ bool apiUrlConfigured();
 // are JSON-encoded with everything outside printable ASCII escaped, so no value can end
 // the literal or the statement.
 std::string pageRuntimeScript(const PageRuntime& runtime);
+
+}  // namespace keldran::host

@@ -5,6 +5,8 @@
 
 #include "assets/dev_server_proxy.h"
 
+namespace keldran::host {
+
 namespace {
 
 constexpr std::string_view kProductName = "Keldran Trade Journal";
@@ -39,3 +41,5 @@ bool automationRequested(int argc, char** argv) {
   return std::ranges::any_of(arguments.subspan(arguments.empty() ? 0 : 1),
                              [](const char* argument) { return std::string_view(argument) == "--automation"; });
 }
+
+}  // namespace keldran::host

@@ -5,6 +5,8 @@
 
 #include "shell/options.h"
 
+namespace keldran::host {
+
 // The main window's title: the product name, with " v<version>" unless the version is
 // empty or exactly "dev".
 std::string windowTitle(std::string_view version);
@@ -15,3 +17,5 @@ shell::WindowOptions mainWindowOptions(std::string_view version, bool devMode);
 
 // True when the process arguments hold "--automation", the only one the app reads.
 bool automationRequested(int argc, char** argv);
+
+}  // namespace keldran::host

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace updater {
+namespace keldran::updater {
 namespace {
 
 using common::Error;
@@ -172,4 +172,4 @@ void configureUpdater(shell::Application& application, std::string architecture)
   startUpdater(std::move(host));
 }
 
-}  // namespace updater
+}  // namespace keldran::updater

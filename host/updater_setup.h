@@ -13,7 +13,7 @@
 #include "shell/menu.h"
 #include "update/update_service.h"
 
-namespace updater {
+namespace keldran::updater {
 
 // Wires the update client into the application: menu, checks and logs. Does nothing in
 // development mode or for the version "dev"; failures are logged, never fatal.
@@ -88,4 +88,4 @@ void runQuietCheck(const UpdaterHost& host);
 // The background loop: a quiet check after the first delay, then one every period.
 void runSilentUpdateChecks(const UpdaterHost& host, std::stop_token stop = {});
 
-}  // namespace updater
+}  // namespace keldran::updater

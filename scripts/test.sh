@@ -10,6 +10,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 echo "== Formatting"
 "$root/scripts/check-format.sh"
 
+echo "== API description"
+(cd "$root/ui" && npm run api:lint)
+# The interface's API types are generated from the description (npm run api:types, part of its
+# build); the committed file must be what the description gives.
+(cd "$root/ui" && npm run api:types) >/dev/null
+git -C "$root" diff --exit-code -- ui/api/schema.generated.ts ||
+  { echo "ui/api/schema.generated.ts is not current: commit what npm run api:types wrote" >&2; exit 1; }
+# Prism's validating proxy in front of a real keldran-server, driven by the description's examples.
+(cd "$root/ui" && npm run api:proxy-check)
+
 echo "== Interface tests"
 (cd "$root/ui" && npm test)
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace common {
+namespace keldran::common {
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -47,4 +47,4 @@ std::string_view lastPathElement(std::string_view path, std::string_view separat
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
-}  // namespace common
+}  // namespace keldran::common

@@ -5,7 +5,7 @@
 #include <string>
 #include <tuple>
 
-namespace common {
+namespace keldran::common {
 namespace {
 
 TEST(AsciiLower, LowersOnlyTheLettersAToZ) {
@@ -82,4 +82,4 @@ TEST(LastPathElement, SplitsAtTheLastSeparator) {
 }
 
 }  // namespace
-}  // namespace common
+}  // namespace keldran::common

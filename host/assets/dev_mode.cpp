@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace assets {
+namespace keldran::assets {
 
 namespace {
 
@@ -16,4 +16,4 @@ bool environmentEquals(const char* name, std::string_view expected) {
 
 bool isDevMode() { return environmentEquals("SHELL_ENV", "dev") || environmentEquals("KELDRAN_DESKTOP_DEV", "1"); }
 
-}  // namespace assets
+}  // namespace keldran::assets

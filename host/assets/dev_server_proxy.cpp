@@ -7,7 +7,7 @@
 #include "common/curl_handle.h"
 #include "common/text.h"
 
-namespace assets {
+namespace keldran::assets {
 
 namespace {
 
@@ -128,4 +128,4 @@ shell::AssetHandler devServerProxy(std::string_view address) {
   return [origin](const shell::AssetRequest& request) { return forward(origin, request); };
 }
 
-}  // namespace assets
+}  // namespace keldran::assets

@@ -4,7 +4,7 @@
 
 #include "shell/asset_handler.h"
 
-namespace assets {
+namespace keldran::assets {
 
 inline constexpr std::string_view kDevServerAddress = "http://localhost:5173";
 
@@ -14,4 +14,4 @@ inline constexpr std::string_view kDevServerAddress = "http://localhost:5173";
 // an http(s) address.
 shell::AssetHandler devServerProxy(std::string_view address = kDevServerAddress);
 
-}  // namespace assets
+}  // namespace keldran::assets

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-namespace assets {
+namespace keldran::assets {
 
 // One file compiled into the executable, named by its path ("frontend/index.html").
 struct EmbeddedFile {
@@ -14,4 +14,4 @@ struct EmbeddedFile {
 // Every file embedded at build time.
 std::vector<EmbeddedFile> embeddedFiles();
 
-}  // namespace assets
+}  // namespace keldran::assets

@@ -1,6 +1,6 @@
 #include "assets/file_tree.h"
 
-namespace assets {
+namespace keldran::assets {
 
 bool isValidName(std::string_view name) {
   if (name == ".") return true;
@@ -53,4 +53,4 @@ common::Result<FileTree> FileTree::subTree(std::string_view folder) const {
   return sub;
 }
 
-}  // namespace assets
+}  // namespace keldran::assets

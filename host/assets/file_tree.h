@@ -8,7 +8,7 @@
 #include "assets/embedded_files.h"
 #include "common/result.h"
 
-namespace assets {
+namespace keldran::assets {
 
 enum class EntryKind { Missing, File, Folder };
 
@@ -38,4 +38,4 @@ class FileTree {
 // no leading or trailing slash, no doubled slash.
 bool isValidName(std::string_view name);
 
-}  // namespace assets
+}  // namespace keldran::assets

@@ -7,7 +7,7 @@
 
 #include "common/text.h"
 
-namespace assets {
+namespace keldran::assets {
 
 namespace {
 
@@ -50,4 +50,4 @@ shell::HttpHeaders withoutHopByHop(const shell::HttpHeaders& headers) {
   return kept;
 }
 
-}  // namespace assets
+}  // namespace keldran::assets

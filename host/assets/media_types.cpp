@@ -5,7 +5,7 @@
 
 #include "common/text.h"
 
-namespace assets {
+namespace keldran::assets {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::string mediaTypeFor(std::string_view name) {
   return std::string(kUnknownType);
 }
 
-}  // namespace assets
+}  // namespace keldran::assets

@@ -4,10 +4,10 @@
 #include "assets/dev_server_proxy.h"
 #include "assets/spa_file_server.h"
 
-namespace assets {
+namespace keldran::assets {
 
 shell::AssetHandler resolveAssetHandler(FileTree tree) {
   return isDevMode() ? devServerProxy() : spaFileServer(std::move(tree));
 }
 
-}  // namespace assets
+}  // namespace keldran::assets

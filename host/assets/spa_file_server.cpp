@@ -6,7 +6,7 @@
 #include "assets/media_types.h"
 #include "common/text.h"
 
-namespace assets {
+namespace keldran::assets {
 
 namespace {
 
@@ -56,4 +56,4 @@ shell::AssetHandler spaFileServer(FileTree tree) {
   return [shared](const shell::AssetRequest& request) { return serveSpaFile(*shared, request); };
 }
 
-}  // namespace assets
+}  // namespace keldran::assets

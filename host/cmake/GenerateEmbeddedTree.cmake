@@ -35,7 +35,7 @@ __asm__(\".section .rodata\\n\"
 ${assembly}    \".previous\\n\");
 
 ${declarations}
-namespace assets {
+namespace keldran::assets {
 
 namespace {
 
@@ -58,6 +58,6 @@ std::vector<EmbeddedFile> embeddedFiles() {
   return files;
 }
 
-}  // namespace assets
+}  // namespace keldran::assets
 ")
 file(RENAME ${OUTPUT}.tmp ${OUTPUT})

@@ -1,6 +1,6 @@
 #include "local_service/failure_page.h"
 
-namespace local_service {
+namespace keldran::local_service {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::string failurePage(const std::string& reason, const std::string& logFile) {
          "</body></html>";
 }
 
-}  // namespace local_service
+}  // namespace keldran::local_service

@@ -16,7 +16,7 @@
 
 #include "local_service/unique_fd.h"
 
-namespace local_service {
+namespace keldran::local_service {
 
 namespace fs = std::filesystem;
 
@@ -85,4 +85,4 @@ bool acceptsConnections(int port) {
   return ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
-}  // namespace local_service
+}  // namespace keldran::local_service

@@ -9,7 +9,7 @@
 
 #include "common/result.h"
 
-namespace local_service {
+namespace keldran::local_service {
 
 // The port of "listening on 127.0.0.1:PORT" in a line of the service's output.
 std::optional<int> listeningPort(std::string_view line);
@@ -38,4 +38,4 @@ bool processExists(pid_t pid);
 // True when something accepts connections on 127.0.0.1:port.
 bool acceptsConnections(int port);
 
-}  // namespace local_service
+}  // namespace keldran::local_service

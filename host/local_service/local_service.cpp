@@ -6,7 +6,7 @@
 
 #include "local_service/instance_record.h"
 
-namespace local_service {
+namespace keldran::local_service {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -167,4 +167,4 @@ void LocalService::stop() {
   state_->lock->release();
 }
 
-}  // namespace local_service
+}  // namespace keldran::local_service

@@ -12,7 +12,7 @@
 #include "local_service/service_paths.h"
 #include "local_service/service_process.h"
 
-namespace local_service {
+namespace keldran::local_service {
 
 struct LocalServiceSettings {
   common::Result<LocalPaths> paths;      // an error makes every start fail with it
@@ -71,4 +71,4 @@ class LocalService {
 // The service's API root on the loopback address.
 std::string loopbackApiUrl(int port);
 
-}  // namespace local_service
+}  // namespace keldran::local_service

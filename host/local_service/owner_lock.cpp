@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace local_service {
+namespace keldran::local_service {
 
 common::Result<OwnerLock> OwnerLock::open(const std::filesystem::path& file) {
   // Close-on-exec: the service started by the owner must not hold the lock in its place.
@@ -28,4 +28,4 @@ common::Status OwnerLock::acquire() {
 
 void OwnerLock::release() { ::flock(fd_.get(), LOCK_UN); }
 
-}  // namespace local_service
+}  // namespace keldran::local_service

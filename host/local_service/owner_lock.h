@@ -5,7 +5,7 @@
 #include "common/result.h"
 #include "local_service/unique_fd.h"
 
-namespace local_service {
+namespace keldran::local_service {
 
 // The lock that the window running the journal service holds for as long as it runs.
 // The system drops it when that window's process ends, however it ends, so a lock file
@@ -25,4 +25,4 @@ class OwnerLock {
   UniqueFd fd_;
 };
 
-}  // namespace local_service
+}  // namespace keldran::local_service

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
-namespace local_service {
+namespace keldran::local_service {
 
 namespace fs = std::filesystem;
 
@@ -99,4 +99,4 @@ fs::path runningProgram() {
   return error ? fs::path() : path;
 }
 
-}  // namespace local_service
+}  // namespace keldran::local_service

@@ -9,7 +9,7 @@
 
 #include "common/result.h"
 
-namespace local_service {
+namespace keldran::local_service {
 
 // Reads one environment variable; nothing when it is unset.
 using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view)>;
@@ -44,4 +44,4 @@ common::Result<std::filesystem::path> findServiceProgram(const std::filesystem::
 // The running program's own path (/proc/self/exe).
 std::filesystem::path runningProgram();
 
-}  // namespace local_service
+}  // namespace keldran::local_service

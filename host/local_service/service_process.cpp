@@ -16,7 +16,7 @@
 #include "local_service/instance_record.h"
 #include "local_service/unique_fd.h"
 
-namespace local_service {
+namespace keldran::local_service {
 
 namespace {
 
@@ -171,4 +171,4 @@ void ServiceProcess::stop(std::chrono::milliseconds grace) {
 
 ServiceProcess::~ServiceProcess() { stop(std::chrono::seconds(10)); }
 
-}  // namespace local_service
+}  // namespace keldran::local_service

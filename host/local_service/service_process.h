@@ -14,7 +14,7 @@
 
 #include "common/result.h"
 
-namespace local_service {
+namespace keldran::local_service {
 
 struct ServiceCommand {
   std::filesystem::path program;
@@ -42,9 +42,14 @@ class ServiceProcess {
   void stop(std::chrono::milliseconds grace);
 
   struct Shared;
+
+ private:
+  // Only `start` makes one.
   struct Key {
     explicit Key() = default;
   };
+
+ public:
   explicit ServiceProcess(Key) {}
 
  private:
@@ -54,4 +59,4 @@ class ServiceProcess {
   int port_ = 0;
 };
 
-}  // namespace local_service
+}  // namespace keldran::local_service

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace local_service {
+namespace keldran::local_service {
 
 // Owns one file descriptor and closes it exactly once. Move-only.
 class UniqueFd {
@@ -31,4 +31,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace local_service
+}  // namespace keldran::local_service

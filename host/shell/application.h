@@ -8,7 +8,7 @@
 #include "shell/menu.h"
 #include "shell/options.h"
 
-namespace shell {
+namespace keldran::shell {
 
 // The desktop application: windows, the application menu, the page's origin and the
 // structured logger. Create it, set it up, then `run` it on the main thread.
@@ -46,4 +46,4 @@ class Application {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace shell
+}  // namespace keldran::shell

@@ -2,7 +2,7 @@
 
 #include "common/text.h"
 
-namespace shell {
+namespace keldran::shell {
 
 std::string downloadBaseName(std::string_view suggested) {
   std::string name(common::lastPathElement(suggested, "/\\", common::TrailingSeparators::Kept));
@@ -24,4 +24,4 @@ std::filesystem::path uniqueDownloadPath(const std::filesystem::path& folder, co
   return candidate;
 }
 
-}  // namespace shell
+}  // namespace keldran::shell

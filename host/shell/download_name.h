@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace keldran::shell {
 
 // The file name a download is saved under: the last path element of the name the page
 // suggested, or "download" when that names no file.
@@ -16,4 +16,4 @@ std::string downloadBaseName(std::string_view suggested);
 std::filesystem::path uniqueDownloadPath(const std::filesystem::path& folder, const std::string& baseName,
                                          const std::function<bool(const std::filesystem::path&)>& exists);
 
-}  // namespace shell
+}  // namespace keldran::shell

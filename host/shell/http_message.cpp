@@ -2,7 +2,7 @@
 
 #include "common/text.h"
 
-namespace shell {
+namespace keldran::shell {
 
 std::optional<std::string> findHeader(const HttpHeaders& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
@@ -11,4 +11,4 @@ std::optional<std::string> findHeader(const HttpHeaders& headers, std::string_vi
   return std::nullopt;
 }
 
-}  // namespace shell
+}  // namespace keldran::shell

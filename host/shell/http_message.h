@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace shell {
+namespace keldran::shell {
 
 // Header fields in arrival order; names keep their spelling, lookups ignore case.
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
@@ -30,4 +30,4 @@ struct AssetResponse {
   std::string body;
 };
 
-}  // namespace shell
+}  // namespace keldran::shell

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace shell {
+namespace keldran::shell {
 
 namespace {
 
@@ -25,4 +25,4 @@ std::vector<std::string> webLanguageTags(const std::vector<std::string>& localeN
   return tags;
 }
 
-}  // namespace shell
+}  // namespace keldran::shell

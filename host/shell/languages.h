@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace keldran::shell {
 
 // Turns the locale names of the environment, most preferred first ("tr_TR.UTF-8",
 // "tr_TR", "tr", "C"), into web language tags ("tr-TR", "tr") without repeats.
 std::vector<std::string> webLanguageTags(const std::vector<std::string>& localeNames);
 
-}  // namespace shell
+}  // namespace keldran::shell

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace shell {
+namespace keldran::shell {
 
 namespace {
 
@@ -86,4 +86,4 @@ void logLine(std::string_view text) {
   std::fflush(stderr);
 }
 
-}  // namespace shell
+}  // namespace keldran::shell

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace keldran::shell {
 
 enum class LogLevel { Info, Error };
 
@@ -37,4 +37,4 @@ std::string formatLogRecord(LogLevel level, std::string_view message, std::initi
 // standard error. Safe to use from any thread.
 void logLine(std::string_view text);
 
-}  // namespace shell
+}  // namespace keldran::shell

@@ -1,6 +1,6 @@
 #include "shell/menu.h"
 
-namespace shell {
+namespace keldran::shell {
 
 Submenu& Submenu::addItem(std::string label, MenuAction onClick) {
   items_.push_back({std::move(label), std::move(onClick)});
@@ -9,4 +9,4 @@ Submenu& Submenu::addItem(std::string label, MenuAction onClick) {
 
 Submenu& Menu::addSubmenu(std::string label) { return submenus_.emplace_back(std::move(label)); }
 
-}  // namespace shell
+}  // namespace keldran::shell

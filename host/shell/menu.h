@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace keldran::shell {
 
 // Click actions run on the main thread; long work belongs on a task of its own.
 using MenuAction = std::function<void()>;
@@ -41,4 +41,4 @@ class Menu {
   std::deque<Submenu> submenus_;
 };
 
-}  // namespace shell
+}  // namespace keldran::shell

@@ -5,7 +5,7 @@
 
 #include "common/text.h"
 
-namespace shell {
+namespace keldran::shell {
 
 namespace {
 
@@ -50,4 +50,4 @@ NavigationDecision decideNewWindow(std::string_view uri) {
   return isWebAddress(uri) ? NavigationDecision::OpenInBrowser : NavigationDecision::Ignore;
 }
 
-}  // namespace shell
+}  // namespace keldran::shell

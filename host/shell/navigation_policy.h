@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace shell {
+namespace keldran::shell {
 
 enum class NavigationDecision {
   Allow,          // stays in the window
@@ -22,4 +22,4 @@ NavigationDecision decideNewWindow(std::string_view uri);
 // "scheme://host[:port]" of an absolute URL, lower-cased; empty when it has none.
 std::string originOf(std::string_view uri);
 
-}  // namespace shell
+}  // namespace keldran::shell

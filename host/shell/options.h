@@ -4,7 +4,7 @@
 
 #include "shell/asset_handler.h"
 
-namespace shell {
+namespace keldran::shell {
 
 // The page's own origin: part of the web storage key, so it never changes.
 inline constexpr const char* kAppScheme = "keldran";
@@ -29,4 +29,4 @@ struct WindowOptions {
   std::string documentStartScript;
 };
 
-}  // namespace shell
+}  // namespace keldran::shell

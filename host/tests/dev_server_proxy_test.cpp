@@ -12,6 +12,7 @@
 
 #include "assets/dev_server_proxy.h"
 
+namespace keldran::assets {
 namespace {
 
 struct Seen {
@@ -145,3 +146,4 @@ TEST(DevServerProxy, InvalidAddressAnswersInternalError) {
 }
 
 }  // namespace
+}  // namespace keldran::assets

@@ -13,10 +13,11 @@
 #include "local_service/local_service.h"
 #include "temporary_folder.h"
 
+namespace keldran::local_service {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace local_service;
+using testing_support::TemporaryFolder;
 using namespace std::chrono_literals;
 
 int healthStatus(const std::string& apiUrl) {
@@ -147,3 +148,4 @@ TEST_F(LocalServiceTest, AServiceThatEndsIsReportedWithItsLastLineAndTriedAgainW
 }
 
 }  // namespace
+}  // namespace keldran::local_service

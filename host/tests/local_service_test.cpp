@@ -13,10 +13,11 @@
 #include "temporary_folder.h"
 #include "update/platform.h"
 
+namespace keldran::local_service {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace local_service;
+using testing_support::TemporaryFolder;
 
 EnvironmentLookup environmentOf(std::map<std::string, std::string> values) {
   return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
@@ -158,7 +159,8 @@ TEST(DocumentGate, PagesWaitForTheServiceAndShowItsFailure) {
     return shell::AssetResponse{.status = 200, .headers = {{"Content-Type", type}}, .body = "inner " + request.path};
   };
   int asked = 0;
-  ServiceOutcome outcome{.apiUrl = std::nullopt, .failure = "it ended (exit status 2)", .logFile = "/l/s.log"};
+  ServiceOutcome outcome{
+      .apiUrl = std::nullopt, .failure = "local service: it ended (exit status 2)", .logFile = "/l/s.log"};
   auto gated = gateDocuments(inner, [&] {
     ++asked;
     return outcome;
@@ -171,7 +173,7 @@ TEST(DocumentGate, PagesWaitForTheServiceAndShowItsFailure) {
   auto failed = gated({.path = "/dashboard"});
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(failed.status, 503);
-  EXPECT_NE(failed.body.find("it ended (exit status 2)"), std::string::npos);
+  EXPECT_NE(failed.body.find("<p class=\"reason\">it ended (exit status 2)</p>"), std::string::npos);
   EXPECT_NE(failed.body.find("/l/s.log"), std::string::npos);
 
   outcome = {.apiUrl = "http://127.0.0.1:4000/api/v1", .failure = "", .logFile = "/l/s.log"};
@@ -185,15 +187,16 @@ TEST(InstalledBuild, APackageNamesItsFormatBesideTheProgram) {
   const auto program = root.path() / "usr" / "bin" / "keldran-desktop";
   const auto marker = root.path() / "usr" / "lib" / "keldran" / "package-format";
   const auto running = update::runningOperatingSystem() + "-" + update::runningArchitecture();
-  EXPECT_EQ(installedBuild(program).key(), running);
+  EXPECT_EQ(host::installedBuild(program).key(), running);
   const std::pair<const char*, std::string> cases[] = {
       {"deb\n", running + "-deb"}, {"deb", running + "-deb"}, {"Deb\n", running},
       {"../deb\n", running},       {"\n", running},
   };
   for (const auto& [text, key] : cases) {
     writeFile(marker, text, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(installedBuild(program).key(), key) << text;
+    EXPECT_EQ(host::installedBuild(program).key(), key) << text;
   }
 }
 
 }  // namespace
+}  // namespace keldran::local_service

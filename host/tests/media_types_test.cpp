@@ -2,6 +2,7 @@
 
 #include "assets/media_types.h"
 
+namespace keldran::assets {
 namespace {
 
 TEST(MediaTypes, FollowsExtensionOfLastPathElement) {
@@ -27,3 +28,4 @@ TEST(MediaTypes, FollowsExtensionOfLastPathElement) {
 }
 
 }  // namespace
+}  // namespace keldran::assets

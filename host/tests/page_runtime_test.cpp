@@ -7,6 +7,7 @@
 
 #include "page_runtime.h"
 
+namespace keldran::host {
 namespace {
 
 TEST(ValidateApiUrl, AcceptsAbsoluteHttpAddressesAndDropsOneTrailingSlash) {
@@ -126,3 +127,4 @@ TEST(PageRuntimeScript, InvalidUtf8IsReplacedNotPassedOn) {
 }
 
 }  // namespace
+}  // namespace keldran::host

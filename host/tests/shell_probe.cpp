@@ -8,6 +8,7 @@
 #include "shell/application.h"
 #include "startup.h"
 
+namespace keldran::shell {
 namespace {
 
 const std::thread::id kMainThread = std::this_thread::get_id();
@@ -35,13 +36,11 @@ shell::MenuAction record(std::string label) {
   return [label] { appendToLog(label + " on " + threadName()); };
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   shell::Application application({.name = "Shell Probe",
                                   .description = "probe",
                                   .assetHandler = echo,
-                                  .allowAutomation = automationRequested(argc, argv)});
+                                  .allowAutomation = host::automationRequested(argc, argv)});
   shell::Menu menu;
   menu.addSubmenu("Probe").addItem("First", record("First")).addItem("Second", record("Second"));
   application.setMenu(std::move(menu));
@@ -49,3 +48,8 @@ int main(int argc, char** argv) {
   auto error = application.run();
   return error ? EXIT_FAILURE : EXIT_SUCCESS;
 }
+
+}  // namespace
+}  // namespace keldran::shell
+
+int main(int argc, char** argv) { return keldran::shell::run(argc, argv); }

@@ -10,6 +10,7 @@
 #include "shell/menu.h"
 #include "shell/navigation_policy.h"
 
+namespace keldran::shell {
 namespace {
 
 using shell::NavigationDecision;
@@ -118,3 +119,4 @@ TEST(Menu, SubmenusKeepOrderAndReferencesStayValid) {
 }
 
 }  // namespace
+}  // namespace keldran::shell

@@ -2,6 +2,7 @@
 
 #include "assets/spa_file_server.h"
 
+namespace keldran::assets {
 namespace {
 
 const std::string kIndex = "<!doctype html><div id=\"root\"></div>";
@@ -113,3 +114,4 @@ TEST(FileTree, ValidNames) {
 }
 
 }  // namespace
+}  // namespace keldran::assets

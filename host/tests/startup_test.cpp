@@ -14,6 +14,7 @@
 #include "common/unique_handle.h"
 #include "startup.h"
 
+namespace keldran::host {
 namespace {
 
 TEST(WindowTitle, AddsVersionUnlessUnversioned) {
@@ -152,3 +153,4 @@ TEST(ResolveAssetHandler, ServesTheTreeUnlessInDevelopmentMode) {
 }
 
 }  // namespace
+}  // namespace keldran::host

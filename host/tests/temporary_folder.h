@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+namespace keldran::testing_support {
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TemporaryFolder {
  public:
@@ -20,3 +22,5 @@ class TemporaryFolder {
  private:
   std::filesystem::path path_;
 };
+
+}  // namespace keldran::testing_support

@@ -15,7 +15,7 @@
 #include "update/sha256.h"
 #include "updater_setup.h"
 
-namespace updater {
+namespace keldran::updater {
 namespace {
 
 namespace fs = std::filesystem;
@@ -400,4 +400,4 @@ TEST(OpenBrowser, LogsWhenTheOpenerCannotBeStarted) {
 }
 
 }  // namespace
-}  // namespace updater
+}  // namespace keldran::updater

@@ -15,7 +15,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "host", "tests"))
-from desktop_support import isolated_env, wait_until  # noqa: E402
+from desktop_support import INTERFACE_LIVE, isolated_env, wait_until  # noqa: E402
 from local_service_support import journal_of, processes_running  # noqa: E402
 from webdriver import Driver, Session  # noqa: E402
 from window_auth_test import Window  # noqa: E402
@@ -67,6 +67,8 @@ class ExtractedPackageTest(unittest.TestCase):
         self.assertTrue(self.session.script("return window.__KELDRAN_RUNTIME__.localService;"))
         self.assertEqual(self.session.script("return window.__KELDRAN_RUNTIME__.platformKey;").rsplit("-", 1)[1], "deb")
         self.assertIn(f'"{APP_ID}"', self.window_class())
+        # The sign-in screen is drawn before its script runs; a press before then is lost.
+        self.session.wait_for(INTERFACE_LIVE, what="the interface")
         app.press("Sign up")
         app.type_into("Display name", "Package Trader")
         app.type_into("Email", "package.trader@example.com")

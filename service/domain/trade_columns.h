@@ -19,8 +19,9 @@ struct Column {
   bool nullable;
 };
 
-// Every stored column of a trade but its owner (user_id), in table order: what a
-// backup carries of each trade. A column added to the table is added here too.
+// Every stored column of a trade but its owner (user_id), in the order of the trades
+// table (storage/trade_columns.h), with how a backup writes it: what a backup carries
+// of each trade. A column added to the table is added here too (the build checks).
 inline constexpr std::array kTradeColumns = {
     Column{"id", ColumnKind::Text, false},
     Column{"market_type", ColumnKind::Text, false},

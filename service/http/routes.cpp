@@ -4,6 +4,7 @@ namespace keldran::http {
 
 void registerRoutes(Router& router, AppContext& context) {
   registerHealthRoutes(router, context);
+  registerOpenApiRoutes(router, context);
   registerAuthRoutes(router, context);
   registerSettingsRoutes(router, context);
   registerCatalogRoutes(router, context);

@@ -20,6 +20,7 @@ inline Handler withContext(AppContext& context, Response (*handler)(AppContext&,
 
 // Each resource file (http/<resource>.cpp) adds its routes with one of these.
 void registerHealthRoutes(Router& router, AppContext& context);
+void registerOpenApiRoutes(Router& router, AppContext& context);
 void registerAuthRoutes(Router& router, AppContext& context);
 void registerSettingsRoutes(Router& router, AppContext& context);
 void registerCatalogRoutes(Router& router, AppContext& context);

@@ -6,9 +6,26 @@
 
 #include "storage/sqlite_query.h"
 #include "storage/statement.h"
+#include "storage/trade_columns.h"
 
 namespace keldran::storage {
 namespace {
+
+// The backup's columns (with how each is written out) are those of the trades table
+// but the owner, in its order: a column added to the table must be added to both.
+constexpr bool sameColumnsAsTheTable() {
+  std::array<std::string_view, trade_columns::kCount> names{};
+  trade_columns::forEachColumn(
+      [&](const auto& column, int index) { names[static_cast<std::size_t>(index)] = column.name; });
+  std::size_t next = 0;
+  for (const std::string_view name : names) {
+    if (name == "user_id") continue;
+    if (next == kTradeColumns.size() || kTradeColumns[next].name != name) return false;
+    ++next;
+  }
+  return next == kTradeColumns.size();
+}
+static_assert(sameColumnsAsTheTable(), "kTradeColumns (domain/trade_columns.h) must list the trades table's columns");
 
 // Trades are read this many at a time: memory stays flat however many the account has.
 constexpr int kPageSize = 500;

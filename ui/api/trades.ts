@@ -1,125 +1,38 @@
+import type { components } from './schema.generated';
 import { useLatestLoad } from '../shared/useLatestLoad';
 import { listCatalog } from './catalogs';
 import { apiRequest } from './client';
 
-/** A decimal as the service writes it: a JSON string, read leniently (a JSON number is taken too). */
-export type DecimalValue = string | number;
+type Schemas = components['schemas'];
 
-export type LegType = 'entry' | 'exit';
-export type MarketType = 'spot' | 'futures';
-export type MarginType = 'cross' | 'isolated';
+/** A decimal as the service writes it: plain decimal text. */
+export type DecimalValue = Schemas['Decimal'];
+
+export type LegType = Schemas['LegType'];
+export type MarketType = Schemas['MarketType'];
+export type MarginType = Schemas['MarginType'];
 
 /** One execution of a trade as the service returns it. */
-export type TradeLeg = {
-  id: string;
-  leg_type: LegType | string;
-  price: DecimalValue;
-  quantity: DecimalValue;
-  fees: DecimalValue;
-  planned_sl?: DecimalValue | null;
-  planned_tp?: DecimalValue | null;
-  executed_at: string;
-};
+export type TradeLeg = Schemas['TradeLeg'];
 
 /**
- * A trade as the service returns it. List items carry the list fields only;
- * `getTrade` adds the rest, `legs` among them. Status, P&L, average entry and
- * the open and close times are the service's, derived from the legs.
+ * A trade as the service returns it. List items carry no `legs`; `getTrade` adds them, and
+ * the trash adds `deleted_at`. Status, P&L, average entry and the open and close times are
+ * the service's, derived from the legs.
  */
-export type Trade = {
-  id: string;
-  symbol: string;
-  side: string;
-  market_type: MarketType | string;
-  exchange: string;
-  status: string;
-  pnl?: DecimalValue | null;
-  opened_at: string;
-  closed_at?: string | null;
-  title?: string | null;
-  journal?: string | null;
-  emotion_id?: string | null;
-  strategy_id?: string | null;
-  tag_ids?: string[] | null;
-  followed_plan?: boolean | null;
-  chart_links?: string[] | null;
-  contract_size?: DecimalValue | null;
-  avg_entry_price?: DecimalValue | null;
-  legs?: TradeLeg[] | null;
-};
+export type Trade = Schemas['TradeListItem'] & { legs?: TradeLeg[]; deleted_at?: string };
 
-export type TradeListReply = {
-  data?: Trade[] | null;
-  pagination?: { has_more?: boolean; next_cursor?: string | null } | null;
-};
-
-export type LegCreateRequest = {
-  leg_type: LegType;
-  price: string;
-  quantity: string;
-  fees: string;
-  executed_at: string;
-  planned_sl?: string;
-  planned_tp?: string;
-};
-
-export type FuturesSettings = {
-  leverage: number;
-  margin_type: MarginType;
-  funding_fees: string;
-};
-
+export type TradeListReply = Schemas['TradePage'];
+export type LegCreateRequest = Schemas['LegCreate'];
+export type FuturesSettings = Schemas['FuturesInput'];
 /** Body of POST /trades; absent keys are left out of the JSON. */
-export type TradeCreateRequest = {
-  title?: string;
-  journal?: string;
-  market_type: MarketType;
-  side: string;
-  symbol: string;
-  exchange: string;
-  contract_size?: string;
-  followed_plan?: boolean;
-  chart_links?: string[];
-  emotion_id?: string;
-  strategy_id?: string;
-  tag_ids?: string[];
-  legs: LegCreateRequest[];
-  futures?: FuturesSettings;
-};
-
+export type TradeCreateRequest = Schemas['TradeCreate'];
 /** Body of POST /trades/{id}/close: the exit leg and the post-close reflection. */
-export type TradeCloseRequest = {
-  price: string;
-  quantity: string;
-  fees: string;
-  executed_at: string;
-  journal?: string;
-  followed_plan?: boolean;
-  emotion_id?: string;
-};
-
-/** A corrected leg: all four values as text; an empty planned level removes it. */
-export type LegPatch = {
-  id: string;
-  price: string;
-  quantity: string;
-  planned_sl: string;
-  planned_tp: string;
-};
-
+export type TradeCloseRequest = Schemas['TradeClose'];
+/** A corrected leg; an empty planned level removes it. */
+export type LegPatch = Schemas['LegPatch'];
 /** Body of PATCH /trades/{id}; only the keys given change. */
-export type TradePatchRequest = {
-  title?: string;
-  journal?: string;
-  emotion_id?: string;
-  clear_emotion_id?: true;
-  strategy_id?: string;
-  clear_strategy_id?: true;
-  followed_plan?: boolean;
-  tag_ids?: string[];
-  chart_links?: string[];
-  legs?: LegPatch[];
-};
+export type TradePatchRequest = Schemas['TradePatch'];
 
 export const TRADE_PAGE_SIZE = 50;
 export const ALL_TRADES_MAX = 200;

@@ -1,5 +1,6 @@
 import { afterAll, describe, expect, it } from 'vitest';
 import type { Trade } from '../api/trades';
+import { trade as storedTrade } from '../trades/serviceStub';
 import { filterDayLabel, groupTradesByDay, parseDateParam } from './journalDays';
 
 // The suite runs at UTC+3 so that a late-evening UTC close falls on the next local day.
@@ -11,17 +12,7 @@ afterAll(() => {
 });
 
 function trade(id: string, overrides: Partial<Trade> = {}): Trade {
-  return {
-    id,
-    symbol: 'BTC/USDT',
-    side: 'long',
-    market_type: 'futures',
-    exchange: 'Binance',
-    status: 'closed',
-    opened_at: '2024-09-01T10:00:00.000Z',
-    closed_at: null,
-    ...overrides,
-  };
+  return storedTrade({ id, status: 'closed', opened_at: '2024-09-01T10:00:00.000Z', closed_at: null, ...overrides });
 }
 
 describe('parseDateParam', () => {

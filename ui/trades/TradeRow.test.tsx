@@ -5,7 +5,7 @@ import { I18nextProvider } from 'react-i18next';
 import { describe, expect, it, vi } from 'vitest';
 import { createI18n } from '../i18n/setup';
 import { TradeRow } from './TradeRow';
-import { trade } from './serviceStub';
+import { offDescription, trade } from './serviceStub';
 
 function renderRow(node: ReactElement) {
   return render(
@@ -22,7 +22,7 @@ describe('TradeRow', () => {
     const onAction = vi.fn();
     renderRow(
       <TradeRow
-        trade={trade({ status: 'paused' })}
+        trade={trade({ status: offDescription('paused') })}
         selected
         onSelect={onSelect}
         actions={

@@ -3,7 +3,17 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { TradesPage } from './TradesPage';
 import { renderWithFrame } from './renderWithFrame';
-import { EMOTIONS, leg, ok, problem, stubService, trade, type Reply, type SentRequest } from './serviceStub';
+import {
+  EMOTIONS,
+  leg,
+  offDescription,
+  ok,
+  problem,
+  stubService,
+  trade,
+  type Reply,
+  type SentRequest,
+} from './serviceStub';
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -13,7 +23,7 @@ afterEach(() => {
 const kTrades = [
   trade({ id: 'open-1', symbol: 'BTC/USDT', status: 'open', pnl: null }),
   trade({ id: 'won-1', symbol: 'ETH/USDT', status: 'closed', pnl: '12.5' }),
-  trade({ id: 'void-1', symbol: 'SOL/USDT', status: 'cancelled', pnl: '-3' }),
+  trade({ id: 'void-1', symbol: 'SOL/USDT', status: offDescription('cancelled'), pnl: '-3' }),
 ];
 
 function service(routes: { remove?: Reply; list?: () => Reply } = {}): SentRequest[] {

@@ -1,10 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { leg, trade } from './serviceStub';
+import { leg, offDescription, trade } from './serviceStub';
 import { buildTradeCloseRequest, estimateClosePnl, formatQuantity, openQuantity, splitSymbol } from './closeTrade';
 
 function withLegs(...legs: [string, string | number][]) {
   return trade({
-    legs: legs.map(([legType, quantity], index) => leg({ id: `l${index}`, leg_type: legType, quantity })),
+    legs: legs.map(([legType, quantity], index) =>
+      leg({ id: `l${index}`, leg_type: offDescription(legType), quantity: offDescription(quantity) }),
+    ),
   });
 }
 

@@ -52,6 +52,14 @@ export function problem(status: number, detail: string, errors?: { field: string
   return { status, body: { title: 'Problem', status, detail, ...(errors ? { errors } : {}) } };
 }
 
+/**
+ * A value the service's API description does not allow, typed as the place it goes: for
+ * tests that show the interface copes with a reply outside the description.
+ */
+export function offDescription<T>(value: unknown): T {
+  return value as T;
+}
+
 export function leg(overrides: Partial<TradeLeg> = {}): TradeLeg {
   return {
     id: 'leg-1',
@@ -73,10 +81,22 @@ export function trade(overrides: Partial<Trade> = {}): Trade {
     side: 'long',
     market_type: 'futures',
     exchange: 'Binance',
+    contract_size: '1',
     status: 'open',
+    avg_entry_price: '100',
     pnl: null,
     opened_at: '2026-06-28T10:00:00.000Z',
     closed_at: null,
+    title: null,
+    journal: null,
+    emotion_id: null,
+    strategy_id: null,
+    tag_ids: [],
+    followed_plan: null,
+    chart_links: [],
+    futures: null,
+    created_at: '2026-06-28T10:00:00.000Z',
+    updated_at: '2026-06-28T10:00:00.000Z',
     ...overrides,
   };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { leg } from './serviceStub';
+import { leg, offDescription } from './serviceStub';
 import { buildTradePatchRequest, changedLegPatches, legEditOf } from './tradePatch';
 
 describe('buildTradePatchRequest', () => {
@@ -25,7 +25,14 @@ describe('buildTradePatchRequest', () => {
 describe('changedLegPatches', () => {
   const legs = [
     leg({ id: 'a', price: '100', quantity: '1', planned_sl: '90', planned_tp: '130' }),
-    leg({ id: 'b', leg_type: 'exit', price: 110, quantity: '1', planned_sl: null, planned_tp: undefined }),
+    leg({
+      id: 'b',
+      leg_type: 'exit',
+      price: offDescription(110),
+      quantity: '1',
+      planned_sl: null,
+      planned_tp: undefined,
+    }),
   ];
   const edits = Object.fromEntries(legs.map((item) => [item.id, legEditOf(item)]));
 

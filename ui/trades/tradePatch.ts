@@ -32,7 +32,9 @@ export function buildTradePatchRequest(changes: TradeChanges): TradePatchRequest
 }
 
 /** The editable texts of a leg; an absent planned level is the empty text. */
-export type LegEdit = Omit<LegPatch, 'id'>;
+export type LegEdit = Required<
+  Pick<{ [Key in keyof LegPatch]: string }, 'price' | 'quantity' | 'planned_sl' | 'planned_tp'>
+>;
 
 function text(value: string | number | null | undefined): string {
   return value == null ? '' : String(value);

@@ -18,6 +18,7 @@
 #include "update/sha256.h"
 #include "update/update_service.h"
 
+namespace keldran::update {
 namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
@@ -46,9 +47,7 @@ long peakResidentKiB() {
   return usage.ru_maxrss;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const std::size_t largest = (argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 512) * 1024 * 1024;
   std::size_t fileSize = 0;
   std::string manifest;
@@ -98,3 +97,8 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(root);
   return 0;
 }
+
+}  // namespace
+}  // namespace keldran::update
+
+int main(int argc, char** argv) { return keldran::update::run(argc, argv); }

@@ -10,7 +10,7 @@
 #include "common/curl_handle.h"
 #include "status_text.h"
 
-namespace http {
+namespace keldran::http {
 namespace {
 
 using common::CurlPtr;
@@ -175,4 +175,4 @@ Status Client::get(const Context& context, const std::string& url, ResponseReade
   return {};
 }
 
-}  // namespace http
+}  // namespace keldran::http

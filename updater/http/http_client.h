@@ -9,7 +9,7 @@
 #include "common/result.h"
 #include "update/context.h"
 
-namespace http {
+namespace keldran::http {
 
 using common::Status;
 using update::Context;
@@ -52,4 +52,4 @@ class Client {
   ClientOptions options_;
 };
 
-}  // namespace http
+}  // namespace keldran::http

@@ -2,7 +2,7 @@
 
 #include <map>
 
-namespace http {
+namespace keldran::http {
 
 std::string statusText(long code) {
   static const std::map<long, const char*> kReasons = {
@@ -50,4 +50,4 @@ std::string statusText(long code) {
   return found == kReasons.end() ? std::string() : found->second;
 }
 
-}  // namespace http
+}  // namespace keldran::http

@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace http {
+namespace keldran::http {
 
 // The standard reason phrase of an HTTP status code, empty for codes without one.
 std::string statusText(long code);
 
-}  // namespace http
+}  // namespace keldran::http

@@ -2,7 +2,7 @@
 
 #include "common/text.h"
 
-namespace manifest {
+namespace keldran::manifest {
 
 std::string filetypeOf(std::string_view fileName) {
   const auto dot = fileName.rfind('.');
@@ -19,4 +19,4 @@ std::string filetypeOf(std::string_view fileName) {
   return "application/octet-stream";
 }
 
-}  // namespace manifest
+}  // namespace keldran::manifest

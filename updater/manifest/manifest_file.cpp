@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace manifest {
+namespace keldran::manifest {
 namespace {
 
 using common::Error;
@@ -142,4 +142,4 @@ std::optional<std::chrono::sys_seconds> parseReleaseDate(std::string_view text) 
   return std::chrono::sys_seconds(std::chrono::sys_days(date));
 }
 
-}  // namespace manifest
+}  // namespace keldran::manifest

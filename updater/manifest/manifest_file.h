@@ -9,7 +9,7 @@
 
 #include "common/result.h"
 
-namespace manifest {
+namespace keldran::manifest {
 
 // One platform's entry of the update manifest.
 struct platformArtifact {
@@ -35,4 +35,4 @@ common::Result<manifestFile> decodeManifest(std::string_view body);
 // nothing for any other text or an impossible date.
 std::optional<std::chrono::sys_seconds> parseReleaseDate(std::string_view text);
 
-}  // namespace manifest
+}  // namespace keldran::manifest

@@ -5,7 +5,7 @@
 #include "sha256_text.h"
 #include "version.h"
 
-namespace manifest {
+namespace keldran::manifest {
 
 const char* const kDefaultManifestURL = KELDRAN_DEFAULT_MANIFEST_URL;
 
@@ -185,4 +185,4 @@ Status Provider::Download(const Context& context, const UpdateRelease& release, 
   return config_.HTTPClient->get(context, *url, reader);
 }
 
-}  // namespace manifest
+}  // namespace keldran::manifest

@@ -8,7 +8,7 @@
 #include "manifest_file.h"
 #include "update/update_types.h"
 
-namespace manifest {
+namespace keldran::manifest {
 
 // The manifest address used when none is configured.
 extern const char* const kDefaultManifestURL;
@@ -40,4 +40,4 @@ class Provider final : public update::UpdateProvider {
 // default HTTP client when none is given. Never fails.
 std::shared_ptr<Provider> New(Config config);
 
-}  // namespace manifest
+}  // namespace keldran::manifest

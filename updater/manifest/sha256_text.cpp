@@ -4,7 +4,7 @@
 
 #include "common/text.h"
 
-namespace manifest {
+namespace keldran::manifest {
 namespace {
 
 using common::Error;
@@ -35,4 +35,4 @@ common::Result<std::vector<std::byte>> decodeSHA256(std::string_view text) {
   return bytes;
 }
 
-}  // namespace manifest
+}  // namespace keldran::manifest

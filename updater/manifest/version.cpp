@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-namespace manifest {
+namespace keldran::manifest {
 namespace {
 
 struct SemanticVersion {
@@ -148,4 +148,4 @@ bool isNewerVersion(std::string_view offered, std::string_view running) {
   return compareVersions(offer, current) > 0;
 }
 
-}  // namespace manifest
+}  // namespace keldran::manifest

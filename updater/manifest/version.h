@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace manifest {
+namespace keldran::manifest {
 
 // The version text with one leading "v" or "V" removed; nothing else changes.
 std::string canonicalVersion(std::string_view version);
@@ -14,4 +14,4 @@ std::string canonicalVersion(std::string_view version);
 // never newer; anything offered is newer than an empty running version.
 bool isNewerVersion(std::string_view offered, std::string_view running);
 
-}  // namespace manifest
+}  // namespace keldran::manifest

@@ -9,7 +9,7 @@
 #include "common/unique_handle.h"
 #include "update/archive_unpack.h"
 
-namespace update::testing {
+namespace keldran::update::testing {
 
 struct Member {
   enum class Type { kFile, kDirectory, kSymlink, kHardlink, kDevice };
@@ -85,4 +85,4 @@ inline std::string makeArchive(ArchiveKind kind, const std::vector<Member>& memb
   return bytes;
 }
 
-}  // namespace update::testing
+}  // namespace keldran::update::testing

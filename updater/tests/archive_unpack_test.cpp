@@ -7,7 +7,7 @@
 #include "test_files.h"
 #include "update/archive_unpack.h"
 
-namespace update {
+namespace keldran::update {
 namespace {
 
 namespace fs = std::filesystem;
@@ -155,4 +155,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace update
+}  // namespace keldran::update

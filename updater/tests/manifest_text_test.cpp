@@ -6,7 +6,7 @@
 #include "manifest/manifest_file.h"
 #include "manifest/sha256_text.h"
 
-namespace manifest {
+namespace keldran::manifest {
 namespace {
 
 TEST(DecodeSHA256, DecodesHexInEitherCaseAfterTrimming) {
@@ -104,4 +104,4 @@ TEST(DecodeManifest, RefusesDocumentsOfTheWrongShape) {
 }
 
 }  // namespace
-}  // namespace manifest
+}  // namespace keldran::manifest

@@ -9,7 +9,7 @@
 #include "manifest/provider.h"
 #include "test_server.h"
 
-namespace manifest {
+namespace keldran::manifest {
 namespace {
 
 using common::Status;
@@ -424,4 +424,4 @@ TEST(ProviderCheck, AnAlreadyCancelledContextSendsNothing) {
 }
 
 }  // namespace
-}  // namespace manifest
+}  // namespace keldran::manifest

@@ -3,7 +3,7 @@
 #include "update/archive_entry_paths.h"
 #include "update/staged_name.h"
 
-namespace update {
+namespace keldran::update {
 namespace {
 
 TEST(StagedFileName, KeepsOnlyAPlainLastElement) {
@@ -68,4 +68,4 @@ TEST(LinkTargetStaysInside, FollowsTheTargetFromTheLinksFolder) {
 }
 
 }  // namespace
-}  // namespace update
+}  // namespace keldran::update

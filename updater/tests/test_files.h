@@ -9,7 +9,7 @@
 
 #include "update/sha256.h"
 
-namespace update::testing {
+namespace keldran::update::testing {
 
 inline std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -30,4 +30,4 @@ inline std::string hexDigest(const std::string& bytes) {
   return hexText(digest.finish());
 }
 
-}  // namespace update::testing
+}  // namespace keldran::update::testing

@@ -9,7 +9,7 @@
 
 #include <httplib.h>
 
-namespace testing_support {
+namespace keldran::testing_support {
 
 // A local HTTP server standing in for the distribution host; routes are set up before
 // it starts listening on a free loopback port.
@@ -70,4 +70,4 @@ class Gate {
   bool open_ = false;
 };
 
-}  // namespace testing_support
+}  // namespace keldran::testing_support

@@ -14,7 +14,7 @@
 #include "update/sha256.h"
 #include "update/update_service.h"
 
-namespace update {
+namespace keldran::update {
 namespace {
 
 namespace fs = std::filesystem;
@@ -267,4 +267,4 @@ TEST_F(UpdateServiceTest, TheNextDownloadDiscardsThePreviousStagingFolder) {
 }
 
 }  // namespace
-}  // namespace update
+}  // namespace keldran::update

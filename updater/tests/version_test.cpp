@@ -2,7 +2,7 @@
 
 #include "manifest/version.h"
 
-namespace manifest {
+namespace keldran::manifest {
 namespace {
 
 struct NewerCase {
@@ -64,4 +64,4 @@ TEST(CanonicalVersion, RemovesOneLeadingVAndNothingElse) {
 }
 
 }  // namespace
-}  // namespace manifest
+}  // namespace keldran::manifest

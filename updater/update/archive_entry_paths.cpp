@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace update {
+namespace keldran::update {
 namespace {
 
 using common::Error;
@@ -66,4 +66,4 @@ bool linkTargetStaysInside(std::string_view entryPath, std::string_view target) 
   return true;
 }
 
-}  // namespace update
+}  // namespace keldran::update

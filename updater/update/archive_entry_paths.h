@@ -5,7 +5,7 @@
 
 #include "common/result.h"
 
-namespace update {
+namespace keldran::update {
 
 // An archive member's name as a relative path inside the unpack folder: "." elements and
 // repeated slashes dropped. Refused: empty names, absolute names and any ".." element,
@@ -16,4 +16,4 @@ common::Result<std::string> safeEntryPath(std::string_view name);
 // given target stays inside the unpack folder when read lexically.
 bool linkTargetStaysInside(std::string_view entryPath, std::string_view target);
 
-}  // namespace update
+}  // namespace keldran::update

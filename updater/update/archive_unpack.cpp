@@ -16,7 +16,7 @@
 #include "common/unique_handle.h"
 #include "update/archive_entry_paths.h"
 
-namespace update {
+namespace keldran::update {
 namespace {
 
 namespace fs = std::filesystem;
@@ -238,4 +238,4 @@ Result<fs::path> unpackInPlace(const fs::path& archive, ArchiveKind kind) {
   return target;
 }
 
-}  // namespace update
+}  // namespace keldran::update

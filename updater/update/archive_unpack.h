@@ -5,7 +5,7 @@
 
 #include "common/result.h"
 
-namespace update {
+namespace keldran::update {
 
 enum class ArchiveKind { kNone, kZip, kTarGzip };
 
@@ -19,4 +19,4 @@ ArchiveKind archiveKindOf(std::string_view fileName);
 // archive's folder as it was.
 common::Result<std::filesystem::path> unpackInPlace(const std::filesystem::path& archive, ArchiveKind kind);
 
-}  // namespace update
+}  // namespace keldran::update

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-namespace update {
+namespace keldran::update {
 
 // What a long-running call looks at to learn that its caller gave up on it.
 // A default-made context is never cancelled.
@@ -32,4 +32,4 @@ class CancelSource {
   std::shared_ptr<std::atomic<bool>> flag_;
 };
 
-}  // namespace update
+}  // namespace keldran::update

@@ -1,6 +1,6 @@
 #include "update/platform.h"
 
-namespace update {
+namespace keldran::update {
 
 std::string runningOperatingSystem() {
 #if defined(__APPLE__)
@@ -32,4 +32,4 @@ std::string runningArchitecture() {
 #endif
 }
 
-}  // namespace update
+}  // namespace keldran::update

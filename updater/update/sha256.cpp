@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace update {
+namespace keldran::update {
 
 Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
   if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1) {
@@ -37,4 +37,4 @@ std::string hexText(const std::vector<std::byte>& bytes) {
   return text;
 }
 
-}  // namespace update
+}  // namespace keldran::update

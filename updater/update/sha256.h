@@ -9,7 +9,7 @@
 
 #include "common/unique_handle.h"
 
-namespace update {
+namespace keldran::update {
 
 using EvpMdCtxPtr = common::UniqueHandle<EVP_MD_CTX, EVP_MD_CTX_free>;
 
@@ -29,4 +29,4 @@ class Sha256 {
 // Lower-case hexadecimal text of bytes, as digests are written.
 std::string hexText(const std::vector<std::byte>& bytes);
 
-}  // namespace update
+}  // namespace keldran::update

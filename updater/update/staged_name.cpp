@@ -2,7 +2,7 @@
 
 #include "common/text.h"
 
-namespace update {
+namespace keldran::update {
 
 std::string stagedFileName(std::string_view artifactName) {
   const auto name = common::lastPathElement(artifactName, "/", common::TrailingSeparators::Ignored);
@@ -11,4 +11,4 @@ std::string stagedFileName(std::string_view artifactName) {
   return unusable ? std::string(kFallbackFileName) : std::string(name);
 }
 
-}  // namespace update
+}  // namespace keldran::update

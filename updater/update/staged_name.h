@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace update {
+namespace keldran::update {
 
 // The name a downloaded file is staged under when its artifact name cannot be used.
 inline constexpr std::string_view kFallbackFileName = "update-download";
@@ -13,4 +13,4 @@ inline constexpr std::string_view kFallbackFileName = "update-download";
 // (empty, ".", "..", containing a backslash or a NUL) gives kFallbackFileName.
 std::string stagedFileName(std::string_view artifactName);
 
-}  // namespace update
+}  // namespace keldran::update

@@ -12,7 +12,7 @@
 #include "update/sha256.h"
 #include "update/staged_name.h"
 
-namespace update {
+namespace keldran::update {
 namespace {
 
 namespace fs = std::filesystem;
@@ -228,4 +228,4 @@ std::string UpdateService::stagedPath() const {
   return stagedPath_.string();
 }
 
-}  // namespace update
+}  // namespace keldran::update

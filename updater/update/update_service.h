@@ -11,7 +11,7 @@
 #include "update/context.h"
 #include "update/update_types.h"
 
-namespace update {
+namespace keldran::update {
 
 struct UpdateServiceConfig {
   std::string version;  // the running version; required
@@ -59,4 +59,4 @@ class UpdateService {
   std::filesystem::path stagedPath_;
 };
 
-}  // namespace update
+}  // namespace keldran::update

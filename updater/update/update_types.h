@@ -14,7 +14,7 @@
 #include "common/result.h"
 #include "update/context.h"
 
-namespace update {
+namespace keldran::update {
 
 // What the update service asks a provider about.
 struct UpdateCheckRequest {
@@ -78,4 +78,4 @@ class UpdateProvider {
                                   const DownloadProgress& progress) const = 0;
 };
 
-}  // namespace update
+}  // namespace keldran::update

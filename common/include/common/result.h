@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-namespace common {
+namespace keldran::common {
 
 // An error as a value: its text starts with the unit that raised it, and the error it
 // wraps stays reachable through `cause`.
@@ -56,4 +56,4 @@ class [[nodiscard]] Status {
   std::optional<Error> error_;
 };
 
-}  // namespace common
+}  // namespace keldran::common

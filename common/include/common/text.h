@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace common {
+namespace keldran::common {
 
 // Letters A-Z lowered and nothing else, whatever the process locale: protocol names,
 // header names and file extensions are ASCII, and a locale's own rules (such as the
@@ -27,4 +27,4 @@ enum class TrailingSeparators { Kept, Ignored };
 // trailing separators ignored, "a/b/" gives "b"; kept, it gives "".
 std::string_view lastPathElement(std::string_view path, std::string_view separators, TrailingSeparators trailing);
 
-}  // namespace common
+}  // namespace keldran::common

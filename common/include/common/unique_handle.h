@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace common {
+namespace keldran::common {
 
 // Owns one C handle and releases it with `Release` exactly once. Move-only.
 template <typename T, auto Release>
@@ -32,4 +32,4 @@ class UniqueHandle {
   T* handle_ = nullptr;
 };
 
-}  // namespace common
+}  // namespace keldran::common

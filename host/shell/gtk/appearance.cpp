@@ -6,7 +6,7 @@
 
 #include "shell/gtk/handles.h"
 
-namespace shell::gtk {
+namespace keldran::shell::gtk {
 
 namespace {
 
@@ -36,4 +36,4 @@ void followDesktopColorScheme() {
   g_signal_connect(settings.get(), "changed::color-scheme", G_CALLBACK(applyColorScheme), nullptr);
 }
 
-}  // namespace shell::gtk
+}  // namespace keldran::shell::gtk

@@ -1,9 +1,9 @@
 #pragma once
 
-namespace shell::gtk {
+namespace keldran::shell::gtk {
 
 // Makes GTK, and with it the page's prefers-color-scheme, follow the desktop's light or
 // dark preference, now and when it changes.
 void followDesktopColorScheme();
 
-}  // namespace shell::gtk
+}  // namespace keldran::shell::gtk

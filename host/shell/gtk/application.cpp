@@ -16,7 +16,7 @@
 #include "shell/gtk/web_context.h"
 #include "shell/gtk/window.h"
 
-namespace shell {
+namespace keldran::shell {
 
 using namespace shell::gtk;
 
@@ -170,4 +170,4 @@ void Application::reloadWindows() { impl_->reloadWindows(); }
 std::optional<std::string> Application::run() { return impl_->run(); }
 Logger& Application::logger() { return impl_->logger(); }
 
-}  // namespace shell
+}  // namespace keldran::shell

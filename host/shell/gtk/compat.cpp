@@ -2,7 +2,7 @@
 
 #include "shell/gtk/handles.h"
 
-namespace shell::gtk::compat {
+namespace keldran::shell::gtk::compat {
 
 static_assert(WEBKIT_CHECK_VERSION(2, 40, 0), "request headers and bodies of the app scheme need WebKitGTK 2.40");
 
@@ -27,4 +27,4 @@ void setDownloadDestination(WebKitDownload* download, const std::string& path) {
   if (uri) webkit_download_set_destination(download, uri.get());
 }
 
-}  // namespace shell::gtk::compat
+}  // namespace keldran::shell::gtk::compat

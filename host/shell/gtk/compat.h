@@ -7,7 +7,7 @@
 #include "shell/http_message.h"
 
 // Calls whose form depends on the WebKitGTK version.
-namespace shell::gtk::compat {
+namespace keldran::shell::gtk::compat {
 
 HttpHeaders requestHeaders(WebKitURISchemeRequest* request);
 
@@ -16,4 +16,4 @@ GInputStream* requestBody(WebKitURISchemeRequest* request);
 
 void setDownloadDestination(WebKitDownload* download, const std::string& path);
 
-}  // namespace shell::gtk::compat
+}  // namespace keldran::shell::gtk::compat

@@ -7,7 +7,7 @@
 
 #include "common/unique_handle.h"
 
-namespace shell::gtk {
+namespace keldran::shell::gtk {
 
 using common::UniqueHandle;
 
@@ -30,4 +30,4 @@ GObjectPtr<T> retain(T* object) {
   return GObjectPtr<T>(static_cast<T*>(g_object_ref(object)));
 }
 
-}  // namespace shell::gtk
+}  // namespace keldran::shell::gtk

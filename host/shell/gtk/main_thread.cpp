@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace shell::gtk {
+namespace keldran::shell::gtk {
 
 using Task = std::function<void()>;
 
@@ -19,4 +19,4 @@ void runOnMainThread(Task task) {
       boxed.release(), [](gpointer data) { std::unique_ptr<Task>(static_cast<Task*>(data)); });
 }
 
-}  // namespace shell::gtk
+}  // namespace keldran::shell::gtk

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-namespace shell::gtk {
+namespace keldran::shell::gtk {
 
 // Queues `task` on the main loop; callable from any thread.
 void runOnMainThread(std::function<void()> task);
 
-}  // namespace shell::gtk
+}  // namespace keldran::shell::gtk

@@ -2,7 +2,7 @@
 
 #include "shell/gtk/handles.h"
 
-namespace shell::gtk {
+namespace keldran::shell::gtk {
 
 namespace {
 
@@ -34,4 +34,4 @@ void MenuBar::install(GtkApplication* application, const Menu& menu) {
   gtk_application_set_menubar(application, G_MENU_MODEL(bar.get()));
 }
 
-}  // namespace shell::gtk
+}  // namespace keldran::shell::gtk

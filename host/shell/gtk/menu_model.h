@@ -8,7 +8,7 @@
 
 #include "shell/menu.h"
 
-namespace shell::gtk {
+namespace keldran::shell::gtk {
 
 // The application menu bar with one action per item. Setting a new menu removes the
 // actions of the one before.
@@ -21,4 +21,4 @@ class MenuBar {
   std::deque<MenuAction> actions_;
 };
 
-}  // namespace shell::gtk
+}  // namespace keldran::shell::gtk

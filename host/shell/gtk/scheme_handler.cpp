@@ -6,7 +6,7 @@
 #include "shell/gtk/handles.h"
 #include "shell/gtk/main_thread.h"
 
-namespace shell::gtk {
+namespace keldran::shell::gtk {
 
 namespace {
 
@@ -113,4 +113,4 @@ void SchemeHandler::accept(WebKitURISchemeRequest* request) {
   g_thread_pool_push(workers_, job.release(), nullptr);
 }
 
-}  // namespace shell::gtk
+}  // namespace keldran::shell::gtk

@@ -6,7 +6,7 @@
 
 #include "shell/asset_handler.h"
 
-namespace shell::gtk {
+namespace keldran::shell::gtk {
 
 // Answers the app scheme: a request's URI, method and headers are taken on the main
 // thread; its body is read and the asset handler runs on a worker thread; the reply is
@@ -27,4 +27,4 @@ class SchemeHandler {
   GThreadPool* workers_;
 };
 
-}  // namespace shell::gtk
+}  // namespace keldran::shell::gtk

@@ -9,7 +9,7 @@
 #include "shell/languages.h"
 #include "shell/options.h"
 
-namespace shell::gtk {
+namespace keldran::shell::gtk {
 
 namespace {
 
@@ -85,4 +85,4 @@ GObjectPtr<WebKitWebContext> createWebContext(WebContextSettings& settings) {
   return context;
 }
 
-}  // namespace shell::gtk
+}  // namespace keldran::shell::gtk

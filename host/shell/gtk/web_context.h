@@ -6,7 +6,7 @@
 
 #include "shell/gtk/handles.h"
 
-namespace shell::gtk {
+namespace keldran::shell::gtk {
 
 struct WebContextSettings {
   bool allowAutomation = false;
@@ -21,4 +21,4 @@ struct WebContextSettings {
 // `settings` must outlive the context.
 GObjectPtr<WebKitWebContext> createWebContext(WebContextSettings& settings);
 
-}  // namespace shell::gtk
+}  // namespace keldran::shell::gtk

@@ -3,7 +3,7 @@
 #include "shell/gtk/handles.h"
 #include "shell/navigation_policy.h"
 
-namespace shell::gtk {
+namespace keldran::shell::gtk {
 
 namespace {
 
@@ -95,4 +95,4 @@ void showWebWindow(GtkApplication* application, const WindowOptions& options, Wi
   gtk_widget_show_all(window);
 }
 
-}  // namespace shell::gtk
+}  // namespace keldran::shell::gtk

@@ -8,7 +8,7 @@
 
 #include "shell/options.h"
 
-namespace shell::gtk {
+namespace keldran::shell::gtk {
 
 // What a window's navigation handlers need; lives as long as the application.
 struct WindowState {
@@ -32,4 +32,4 @@ void replaceDocumentStartScript(WebKitWebView* view, const std::string& script);
 // options.url made absolute against the app's origin.
 std::string resolveStartUrl(const std::string& url);
 
-}  // namespace shell::gtk
+}  // namespace keldran::shell::gtk

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include "support/reply_log.h"
+
 namespace keldran::testing {
 
 nlohmann::json Reply::json() const { return nlohmann::json::parse(body, nullptr, false); }
@@ -37,6 +39,7 @@ Reply ApiClient::send(const std::string& method, const std::string& path, const 
   reply.status = result->status;
   reply.body = result->body;
   for (const auto& [name, value] : result->headers) reply.headers.emplace(name, value);
+  logReply(method, path, reply.status, reply.body);
   return reply;
 }
 

@@ -15,10 +15,16 @@
  *   signedInPage   `page` signed in as `account` (tokens in local storage), on /dashboard with
  *                  the frame drawn.
  *
+ * Every request the page sends to the service and every reply it gets (and every reply of
+ * `apiCall`) is held to the API description, service/api/openapi.yaml; a mismatch fails the test.
+ * A road that sends a request against the description on purpose says so first:
+ * `contractExpectations.invalidRequests.add('POST /trades')`.
+ *
  * Helpers: `registerAccount(service, overrides?)`, `signIn(page, tokens, path?)`,
  * `apiCall(service, path, { method, body, token })` to check what the service stored.
  */
 import { test as base, expect, type Page } from '@playwright/test';
+import { apiContract, watchApiContract, type ContractExpectations } from './contract';
 import { JournalService } from './service';
 
 export { expect };
@@ -50,6 +56,13 @@ export async function apiCall<T = unknown>(
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   const text = await reply.text();
+  const mismatches = apiContract.checkReply({
+    method,
+    path: new URL(reply.url).pathname,
+    status: reply.status,
+    body: text,
+  });
+  if (mismatches.length > 0) throw new Error(`reply does not match the API description:\n${mismatches.join('\n')}`);
   return { status: reply.status, body: (text === '' ? undefined : JSON.parse(text)) as T };
 }
 
@@ -100,6 +113,7 @@ type TestFixtures = {
   serviceArgs: string[];
   runtimeConfig: Record<string, string>;
   service: JournalService;
+  contractExpectations: ContractExpectations;
   account: Account;
   signedInPage: Page;
 };
@@ -131,14 +145,20 @@ export const test = base.extend<TestFixtures, WorkerFixtures>({
     await use(serviceHolder.service);
   },
 
-  context: async ({ context, service, runtimeConfig }, use) => {
+  contractExpectations: async ({}, use) => {
+    await use({ invalidRequests: new Set() });
+  },
+
+  context: async ({ context, service, runtimeConfig, contractExpectations }, use) => {
     await context.addInitScript(
       (config) => {
         window.__KELDRAN_RUNTIME__ = config;
       },
       { apiBaseUrl: service.apiBaseUrl, ...runtimeConfig },
     );
+    const contract = watchApiContract(context, service.apiBaseUrl, contractExpectations);
     await use(context);
+    expect(await contract.settle(), 'requests and replies that do not match service/api/openapi.yaml').toEqual([]);
   },
 
   account: async ({ service }, use) => {

@@ -211,7 +211,9 @@ test('a price the service cannot read is refused with its reason in the wizard, 
   signedInPage: page,
   service,
   account,
+  contractExpectations,
 }) => {
+  contractExpectations.invalidRequests.add('POST /trades');
   const wizard = await fillWizard(page, 'BTC/USDT', { price: '100abc', quantity: '1' });
   await wizard.getByRole('button', { name: 'Save trade' }).click();
   await expect(wizard.getByRole('alert')).toHaveText('legs[0].price must be a number greater than 0');
@@ -227,7 +229,9 @@ test.describe('in Turkish', () => {
     signedInPage: page,
     service,
     account,
+    contractExpectations,
   }) => {
+    contractExpectations.invalidRequests.add('POST /trades');
     await page.getByRole('button', { name: 'Yeni Trade' }).click();
     const wizard = page.getByRole('dialog', { name: 'Yeni Trade' });
     await wizard.getByRole('button', { name: 'İleri' }).click();

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Trade } from '../../api/trades';
+import { trade } from '../serviceStub';
 import { splitCsvLine, splitCsvRecords } from './csvText';
 import { tradesToCsv } from './exportCsv';
 import { EXPORT_PIECE_TRADES, exportAllTradesCsv, type TradeExportReader } from './exportAll';
@@ -12,16 +13,16 @@ async function exportToText(readAll: TradeExportReader, onProgress?: (written: n
 }
 
 function storedTrades(count: number): Trade[] {
-  return Array.from({ length: count }, (_, i) => ({
-    id: `t${i}`,
-    symbol: `SYM${i}/USDT`,
-    side: 'long',
-    market_type: 'spot',
-    exchange: 'Binance',
-    status: 'open',
-    opened_at: '2026-06-28T10:00:00.000Z',
-    journal: i % 7 === 0 ? `note ${i}\nwith, a second line` : '',
-  }));
+  return Array.from({ length: count }, (_, i) =>
+    trade({
+      id: `t${i}`,
+      symbol: `SYM${i}/USDT`,
+      market_type: 'spot',
+      status: 'open',
+      opened_at: '2026-06-28T10:00:00.000Z',
+      journal: i % 7 === 0 ? `note ${i}\nwith, a second line` : '',
+    }),
+  );
 }
 
 describe('exportAllTradesCsv', () => {

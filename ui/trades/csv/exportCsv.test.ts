@@ -1,22 +1,20 @@
 import { describe, expect, it } from 'vitest';
 import type { Trade } from '../../api/trades';
+import { offDescription, trade as storedTrade } from '../serviceStub';
 import { exportFileName, quoteCsvField, tradesToCsv } from './exportCsv';
 import { splitCsvLine, splitCsvRecords } from './csvText';
 
 function trade(overrides: Partial<Trade> = {}): Trade {
-  return {
+  return storedTrade({
     id: 't1',
-    symbol: 'BTC/USDT',
-    side: 'long',
     market_type: 'spot',
-    exchange: 'Binance',
     status: 'closed',
     pnl: '12.5',
     opened_at: '2026-06-27T10:00:00.000Z',
     closed_at: '2026-06-28T10:00:00.000Z',
     journal: 'fine',
     ...overrides,
-  };
+  });
 }
 
 describe('quoteCsvField', () => {
@@ -43,7 +41,7 @@ describe('tradesToCsv', () => {
   });
 
   it('writes a P&L the service sent as a number as written', () => {
-    expect(tradesToCsv([trade({ pnl: -3.25 })]).split('\n')[1]).toContain(',-3.25,');
+    expect(tradesToCsv([trade({ pnl: offDescription(-3.25) })]).split('\n')[1]).toContain(',-3.25,');
   });
 
   it('quotes a multi-line journal so that reading the file back gives the trade whole', () => {
