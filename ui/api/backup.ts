@@ -1,8 +1,9 @@
 import { apiRequest, apiRequestReply } from './client';
+import type { components } from './schema.generated';
 import type { Trade } from './trades';
 
 /** What a restore brought in. */
-export type RestoreResult = { trades_added: number; trades_skipped: number; catalog_added: number };
+export type RestoreResult = components['schemas']['RestoreResult'];
 
 /** The media type of a backup file. */
 export const BACKUP_FILE_TYPE = 'application/json';
