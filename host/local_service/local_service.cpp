@@ -122,11 +122,11 @@ ServiceOutcome LocalService::becomeOwner(int preferredPort) {
     while (!portFree(preferredPort) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kPoll);
   }
   auto startOn = [&](int port) {
+    // The service's own default origins let in both the window and the development server's page.
     std::vector<std::string> arguments{"--listen",         "127.0.0.1:" + std::to_string(port),
                                        "--database",       "sqlite:" + paths().journal.string(),
                                        "--reset-delivery", "direct",
-                                       "--threads",        "2",
-                                       "--allow-origin",   "keldran://localhost"};
+                                       "--threads",        "2"};
     return ServiceProcess::start({program.value(), std::move(arguments), paths().logFile}, settings_.startLimit);
   };
   auto process = startOn(preferredPort);

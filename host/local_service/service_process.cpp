@@ -16,6 +16,8 @@
 #include "local_service/instance_record.h"
 #include "local_service/unique_fd.h"
 
+extern char** environ;
+
 namespace keldran::local_service {
 
 namespace {
@@ -43,8 +45,19 @@ UniqueFd openLog(const std::filesystem::path& file) {
   return log;
 }
 
+// This process's environment without the service's own KELDRAN_ settings: the service
+// runs with the options it is given and its defaults, whatever the window was started with.
+std::vector<std::string> serviceEnvironment() {
+  std::vector<std::string> kept;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with("KELDRAN_")) kept.emplace_back(*entry);
+  }
+  return kept;
+}
+
 // Runs in the child between fork and exec: async-signal-safe calls only.
-[[noreturn]] void becomeService(pid_t parent, int output, const char* program, char* const* argv) {
+[[noreturn]] void becomeService(pid_t parent, int output, const char* program, char* const* argv,
+                                char* const* environment) {
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (::getppid() != parent) ::_exit(1);  // the parent ended before the line above
   ::dup2(output, STDOUT_FILENO);
@@ -53,7 +66,7 @@ UniqueFd openLog(const std::filesystem::path& file) {
   if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
   ::syscall(SYS_close_range, 3U, ~0U, 0U);
   ::umask(077);
-  ::execv(program, argv);
+  ::execve(program, argv, environment);
   const char message[] = "cannot run the journal service program\n";
   [[maybe_unused]] auto written = ::write(STDERR_FILENO, message, sizeof message - 1);
   ::_exit(127);
@@ -89,6 +102,10 @@ common::Result<std::unique_ptr<ServiceProcess>> ServiceProcess::start(const Serv
         std::vector<char*> argv;
         for (auto& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
+        std::vector<std::string> settings = serviceEnvironment();
+        std::vector<char*> environment;
+        for (auto& setting : settings) environment.push_back(setting.data());
+        environment.push_back(nullptr);
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) {
           started.set_value(StartReport{0, 0, "cannot make a pipe: " + std::generic_category().message(errno)});
@@ -97,7 +114,7 @@ common::Result<std::unique_ptr<ServiceProcess>> ServiceProcess::start(const Serv
         UniqueFd reader(ends[0]), writer(ends[1]);
         const pid_t parent = ::getpid();
         const pid_t child = ::fork();
-        if (child == 0) becomeService(parent, writer.get(), argv[0], argv.data());
+        if (child == 0) becomeService(parent, writer.get(), argv[0], argv.data(), environment.data());
         writer.reset();
         {
           std::lock_guard lock(shared->mutex);

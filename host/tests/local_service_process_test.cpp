@@ -104,6 +104,25 @@ TEST_F(LocalServiceTest, FirstWindowStartsItSecondJoinsItAndTakesItOverWhenTheFi
   EXPECT_FALSE(acceptsConnections(owned->port));
 }
 
+TEST_F(LocalServiceTest, TheServiceTakesNoSettingsFromTheWindowsEnvironmentAndLetsInBothPageOrigins) {
+  // Inherited, either would stop the service or shut the window's page out.
+  ::setenv("KELDRAN_POOL_SIZE", "many", 1);
+  ::setenv("KELDRAN_ALLOWED_ORIGINS", "https://elsewhere.example", 1);
+  LocalService window(settings());
+  window.start();
+  auto outcome = window.awaitForPage();
+  ::unsetenv("KELDRAN_POOL_SIZE");
+  ::unsetenv("KELDRAN_ALLOWED_ORIGINS");
+  ASSERT_TRUE(outcome.apiUrl) << outcome.failure;
+  httplib::Client client(outcome.apiUrl->substr(0, outcome.apiUrl->find("/api/v1")));
+  for (const char* origin : {"keldran://localhost", "http://localhost:5173"}) {
+    auto reply = client.Get("/api/v1/health", {{"Origin", origin}});
+    ASSERT_TRUE(reply) << origin;
+    EXPECT_EQ(reply->get_header_value("Access-Control-Allow-Origin"), origin);
+  }
+  window.stop();
+}
+
 TEST_F(LocalServiceTest, AStaleRecordOfAWindowGoneIsReplaced) {
   ASSERT_TRUE(prepareFolders(paths()));
   ASSERT_TRUE(writeInstanceRecord(paths().runtimeFolder / "service.json", {1, deadProcessId(), deadProcessId()}));

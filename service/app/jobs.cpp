@@ -8,9 +8,11 @@
 #include "domain/service_clock.h"
 #include "domain/trade.h"
 #include "storage/database_attempt_store.h"
+#include "storage/day_analytics_repository.h"
 #include "storage/maintenance_runs.h"
 #include "storage/password_resets_repository.h"
 #include "storage/trade_ledger.h"
+#include "storage/trade_totals_repository.h"
 #include "storage/trades_repository.h"
 
 namespace keldran::app {
@@ -42,6 +44,20 @@ void recountDaysOnZoneChange(http::AppContext& context) {
   context.timezoneChanged = [](storage::Transaction& tx, const std::string& userId, const std::string& zone) {
     if (auto calendar = LocalCalendar::forZone(zone)) storage::TradeLedger::recountDays(tx, userId, *calendar);
   };
+}
+
+void rebuildPendingAnalytics(storage::Database& db, http::Logger& log) {
+  const auto pending =
+      db.read([](storage::Transaction& tx) { return storage::DayAnalyticsRepository(tx).pendingRebuilds(); });
+  for (const std::string& userId : pending) {
+    db.write([&](storage::Transaction& tx) {
+      if (!storage::DayAnalyticsRepository(tx).claimRebuild(userId)) return;
+      const auto calendar = LocalCalendar::forZone(storage::TradeTotalsRepository(tx).zoneForWrite(userId));
+      storage::TradeLedger::rebuildAnalytics(tx, userId, calendar ? *calendar : *LocalCalendar::forZone("UTC"));
+    });
+  }
+  if (!pending.empty())
+    log.line("worked out R-multiples and day analytics of " + std::to_string(pending.size()) + " accounts");
 }
 
 Maintenance::Maintenance(storage::Database& db, http::Logger& log) : db_(db), log_(log) {

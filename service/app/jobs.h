@@ -12,6 +12,10 @@ namespace keldran::app {
 // settings transaction, so that anything cut by local day follows the new zone.
 void recountDaysOnZoneChange(http::AppContext& context);
 
+// Works out the R-multiples and day analytics of accounts whose trades were stored
+// before they were kept, one account per transaction, before the server listens.
+void rebuildPendingAnalytics(storage::Database& db, http::Logger& log);
+
 // The hourly upkeep: trades deleted more than 30 days ago are purged, and ended
 // reset links and attempt counters removed. Runs once when built and then once an
 // hour across every instance on the database; the destructor stops and joins it.

@@ -88,6 +88,12 @@ int runServer(const Options& options) {
            ", schema version " + std::to_string(database->schemaVersion()) + ", " +
            std::to_string(database->poolSize()) + " connections)");
 
+  try {
+    rebuildPendingAnalytics(*database, log);
+  } catch (const std::exception& error) {
+    log.line(std::string("cannot start: analytics could not be worked out: ") + error.what());
+    return kExitCannotStart;
+  }
   http::AppContext context(*database, log);
   context.resetDelivery = options.resetDelivery;
   context.releasesDir = options.releasesDir;

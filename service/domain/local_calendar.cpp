@@ -22,6 +22,12 @@ LocalDay LocalCalendar::dayOf(EpochMillis instant) const {
   return date::floor<date::days>(zone_->to_local(utc));
 }
 
+int LocalCalendar::hourOf(EpochMillis instant) const {
+  const date::sys_time<std::chrono::milliseconds> utc{std::chrono::milliseconds{instant}};
+  const auto local = zone_->to_local(utc);
+  return static_cast<int>(date::floor<std::chrono::hours>(local - date::floor<date::days>(local)).count());
+}
+
 EpochMillis LocalCalendar::startOf(LocalDay day) const {
   const date::local_time<std::chrono::milliseconds> midnight{day};
   return zone_->to_sys(midnight, date::choose::earliest).time_since_epoch().count();

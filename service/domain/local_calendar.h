@@ -23,6 +23,8 @@ class LocalCalendar {
   static std::optional<LocalCalendar> forZone(std::string_view zoneName);
 
   LocalDay dayOf(EpochMillis instant) const;
+  // The hour of the local clock, 0 to 23.
+  int hourOf(EpochMillis instant) const;
   // The first instant of the local day; where clocks jump over midnight, the
   // moment the day actually begins.
   EpochMillis startOf(LocalDay day) const;

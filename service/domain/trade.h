@@ -68,6 +68,9 @@ struct TradeDerived {
   // a stop at the entry price.
   std::optional<Decimal> plannedRr;
   std::optional<Decimal> realizedRr;
+  // The P&L in units of that risk, with a stop alone: the realised ratio whether or not
+  // a target was planned.
+  std::optional<Decimal> rMultiple;
 
   friend bool operator==(const TradeDerived&, const TradeDerived&) = default;
 };

@@ -48,6 +48,7 @@ inline constexpr std::array kTradeColumns = {
     Column{"created_at", ColumnKind::Instant, false},
     Column{"updated_at", ColumnKind::Instant, false},
     Column{"deleted_at", ColumnKind::Instant, true},
+    Column{"r_multiple", ColumnKind::Decimal, true},
 };
 
 // Every stored column of a leg but its trade and position (its place in the list).

@@ -52,13 +52,16 @@ const TradeLeg& firstEntry(const TradeFields& fields) {
 // The risk is what the position would lose at the stop, in dollars like the P&L.
 void deriveRewardToRisk(const TradeFields& fields, TradeDerived& derived) {
   const TradeLeg& entry = firstEntry(fields);
-  if (!entry.plannedSl || !entry.plannedTp || *entry.plannedSl == entry.price) return;
+  if (!entry.plannedSl || *entry.plannedSl == entry.price) return;
   const Decimal stopDistance = (entry.price - *entry.plannedSl).abs();
+  if (derived.pnl) {
+    Decimal risk = stopDistance * entryQuantity(fields) * fields.contractSize;
+    if (quotesInForeignCurrency(fields.symbol)) risk /= *entry.plannedSl;
+    derived.rMultiple = (*derived.pnl / risk).rounded(kRewardToRiskDecimals);
+  }
+  if (!entry.plannedTp) return;
   derived.plannedRr = ((*entry.plannedTp - entry.price).abs() / stopDistance).rounded(kRewardToRiskDecimals);
-  if (!derived.pnl) return;
-  Decimal risk = stopDistance * entryQuantity(fields) * fields.contractSize;
-  if (quotesInForeignCurrency(fields.symbol)) risk /= *entry.plannedSl;
-  derived.realizedRr = (*derived.pnl / risk).rounded(kRewardToRiskDecimals);
+  derived.realizedRr = derived.rMultiple;
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "domain/analytics.h"
+#include "domain/breakdown.h"
+#include "domain/performance.h"
 #include "domain/service_clock.h"
 #include "http/authentication.h"
 #include "http/problem.h"
 #include "http/query_values.h"
 #include "http/routes.h"
 #include "storage/catalog_repository.h"
+#include "storage/day_analytics_repository.h"
 #include "storage/settings_repository.h"
 #include "storage/trade_totals_repository.h"
 #include "storage/trades_repository.h"
@@ -173,6 +176,123 @@ Response plannedVsActual(AppContext& context, const Request& request) {
   });
 }
 
+// Optional inclusive local dates `from` and `to`, each alone or both; without one the
+// period is open on that side.
+struct OpenRange {
+  std::string from = "0000-01-01";
+  std::string to = "9999-12-31";
+};
+
+OpenRange openRange(const Request& request) {
+  OpenRange range;
+  std::optional<LocalDay> from, to;
+  if (request.queryValue("from")) range.from = dayLabel(*(from = dayQuery(request, "from")));
+  if (request.queryValue("to")) range.to = dayLabel(*(to = dayQuery(request, "to")));
+  if (from && to && *to < *from) throw validationFailed({{"to", "must not be before from"}});
+  return range;
+}
+
+nlohmann::json performanceJson(const PerformanceReport& r) {
+  const auto seconds = [](const std::optional<long long>& value) {
+    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+  };
+  return {{"trades", r.trades},
+          {"wins", r.wins},
+          {"losses", r.losses},
+          {"breakeven", r.breakeven},
+          {"win_rate", r.winRate},
+          {"net_pnl", r.netPnl.toString()},
+          {"gross_profit", r.grossProfit.toString()},
+          {"gross_loss", r.grossLoss.toString()},
+          {"profit_factor", numberOrNull(r.profitFactor)},
+          {"avg_win", decimalOrNull(r.avgWin)},
+          {"avg_loss", decimalOrNull(r.avgLoss)},
+          {"payoff_ratio", numberOrNull(r.payoffRatio)},
+          {"expectancy", decimalOrNull(r.expectancy)},
+          {"largest_win", decimalOrNull(r.largestWin)},
+          {"largest_loss", decimalOrNull(r.largestLoss)},
+          {"max_drawdown", r.maxDrawdown.toString()},
+          {"max_drawdown_percent", numberOrNull(r.maxDrawdownPercent)},
+          {"longest_win_streak", r.longestWinStreak},
+          {"longest_loss_streak", r.longestLossStreak},
+          {"current_streak", r.currentStreak},
+          {"avg_hold_seconds", seconds(r.avgHoldSeconds)},
+          {"avg_hold_seconds_win", seconds(r.avgHoldSecondsWin)},
+          {"avg_hold_seconds_loss", seconds(r.avgHoldSecondsLoss)},
+          {"r_trades", r.rTrades},
+          {"avg_r", numberOrNull(r.avgR)},
+          {"total_r", r.totalR}};
+}
+
+Response performance(AppContext& context, const Request& request) {
+  const OpenRange range = openRange(request);
+  return context.db.read([&](storage::Transaction& tx) {
+    const Caller caller = authenticate(tx, request);
+    PerformanceBlock period;
+    for (const auto& day : storage::DayAnalyticsRepository(tx).days(caller.userId, range.from, range.to))
+      period = combine(period, day.block);
+    const auto capital = storedAmount(storage::SettingsRepository(tx).find(caller.userId).startingCapital);
+    return Response::json(200, performanceJson(performanceReport(period, capital)));
+  });
+}
+
+// Strategies, tags and emotions are grouped by id and shown by name.
+std::optional<CatalogKind> catalogKindOf(BreakdownKey key) {
+  switch (key) {
+    case BreakdownKey::Strategy:
+      return CatalogKind::Strategy;
+    case BreakdownKey::Tag:
+      return CatalogKind::Tag;
+    case BreakdownKey::Emotion:
+      return CatalogKind::Emotion;
+    default:
+      return std::nullopt;
+  }
+}
+
+void nameCatalogGroups(storage::Transaction& tx, const std::string& userId, CatalogKind kind,
+                       std::vector<BreakdownRow>& rows) {
+  std::map<std::string, std::string> names;
+  for (const auto& entry : storage::CatalogRepository(tx).list(userId, kind)) names.emplace(entry.id, entry.name);
+  for (auto& row : rows) {
+    if (!row.key) continue;
+    const auto name = names.find(*row.key);
+    row.key = name == names.end() ? std::nullopt : std::optional(name->second);
+  }
+}
+
+nlohmann::json breakdownRowJson(const BreakdownRow& row) {
+  const BreakdownFigures figures = breakdownFigures(row.totals);
+  return {{"key", row.key ? nlohmann::json(*row.key) : nlohmann::json(nullptr)},
+          {"trades", row.totals.trades},
+          {"wins", row.totals.wins},
+          {"win_rate", figures.winRate},
+          {"pnl", row.totals.pnl.toString()},
+          {"avg_pnl", figures.avgPnl.toString()},
+          {"profit_factor", numberOrNull(figures.profitFactor)},
+          {"avg_r", numberOrNull(figures.avgR)}};
+}
+
+Response breakdown(AppContext& context, const Request& request) {
+  const auto by = request.queryValue("by");
+  if (!by) throw validationFailed({{"by", "is required"}});
+  const auto key = breakdownKeyFromName(*by);
+  if (!key)
+    throw validationFailed({{"by",
+                             "must be symbol, strategy, tag, emotion, side, market_type, exchange, weekday, hour or "
+                             "hold_time"}});
+  const OpenRange range = openRange(request);
+  return context.db.read([&](storage::Transaction& tx) {
+    const Caller caller = authenticate(tx, request);
+    auto rows = storage::DayAnalyticsRepository(tx).groups(caller.userId, *key, range.from, range.to);
+    if (const auto kind = catalogKindOf(*key)) nameCatalogGroups(tx, caller.userId, *kind, rows);
+    sortBreakdownRows(rows);
+    nlohmann::json data = nlohmann::json::array();
+    for (const auto& row : rows) data.push_back(breakdownRowJson(row));
+    return Response::json(200, {{"data", std::move(data)}});
+  });
+}
+
 }  // namespace
 
 void registerAnalyticsRoutes(Router& router, AppContext& context) {
@@ -182,6 +302,8 @@ void registerAnalyticsRoutes(Router& router, AppContext& context) {
   router.add("GET", analytics + "/emotions", withContext(context, emotions));
   router.add("GET", analytics + "/pnl-breakdown", withContext(context, pnlBreakdownReply));
   router.add("GET", analytics + "/planned-vs-actual-rr", withContext(context, plannedVsActual));
+  router.add("GET", analytics + "/performance", withContext(context, performance));
+  router.add("GET", analytics + "/breakdown", withContext(context, breakdown));
 }
 
 }  // namespace keldran::http

@@ -46,8 +46,8 @@ void appendChartLinks(std::string& out, std::string_view stored) {
   appendStrings(out, nlohmann::json::parse(stored).get<std::vector<std::string>>());
 }
 
-// Leverage is written as a number: the double nearest to its decimal text.
-void appendLeverage(std::string& out, std::string_view stored) {
+// Leverage and the R-multiple are written as numbers: the double nearest to the decimal text.
+void appendNumber(std::string& out, std::string_view stored) {
   std::string text;
   appendNormalisedDecimal(text, stored);
   appendJsonNumber(out, std::strtod(text.c_str(), nullptr));
@@ -84,7 +84,7 @@ void appendTradeFields(std::string& out, const storage::StoredTrade& t, const st
     out += "{\"funding_fees\":";
     appendDecimal(out, *t.fundingFees);
     out += ",\"leverage\":";
-    appendLeverage(out, *t.leverage);
+    appendNumber(out, *t.leverage);
     out += ",\"margin_type\":";
     appendJsonString(out, *t.marginType);
     out += '}';
@@ -126,6 +126,8 @@ void appendTradeFields(std::string& out, const storage::StoredTrade& t, const st
   appendInstantString(out, t.openedAt);
   out += ",\"pnl\":";
   appendOrNull(out, t.pnl, appendDecimal);
+  out += ",\"r_multiple\":";
+  appendOrNull(out, t.rMultiple, appendNumber);
   out += ",\"side\":";
   appendJsonString(out, t.side);
   out += ",\"status\":";

@@ -2,6 +2,7 @@
 #include "domain/service_clock.h"
 #include "domain/trade_cursor.h"
 #include "domain/trade_derivation.h"
+#include "domain/trade_filter.h"
 #include "domain/trade_request.h"
 #include "domain/uuid.h"
 #include "http/authentication.h"
@@ -107,6 +108,9 @@ Response listTrades(AppContext& context, const Request& request) {
     if (!cursor) throw badRequest("The cursor is invalid");
   }
   const std::optional<LocalDay> day = dayFilter(request);
+  auto read = readTradeFilter([&](std::string_view key) { return request.queryValue(key); });
+  if (!read) throw validationFailed(read.error());
+  const TradeFilter filter = std::move(*read);
   return context.db.read([&](storage::Transaction& tx) {
     const Caller caller = authenticate(tx, request);
     // Written as the rows arrive; one row past the page tells whether more follow.
@@ -125,7 +129,18 @@ Response listTrades(AppContext& context, const Request& request) {
       last.id.assign(trade.id);
     };
     storage::TradesRepository repository(tx);
-    if (day) {
+    if (!filter.empty()) {
+      const LocalCalendar calendar = readCalendar(tx, caller.userId);
+      const auto startOf = [&](const std::optional<LocalDay>& from) {
+        return from ? std::optional(calendar.startOf(*from)) : std::nullopt;
+      };
+      const auto stamped =
+          day ? std::optional(std::pair(calendar.startOf(*day), calendar.startOf(*day + date::days{1}))) : std::nullopt;
+      const auto openedBefore = filter.openedTo ? std::optional(*filter.openedTo + date::days{1}) : std::nullopt;
+      repository.livePageFiltered(
+          caller.userId, storage::filterSql(filter, tx.backend(), startOf(filter.openedFrom), startOf(openedBefore)),
+          stamped, cursor, limit + 1, write);
+    } else if (day) {
       const LocalCalendar calendar = readCalendar(tx, caller.userId);
       repository.livePageStampedWithin(caller.userId, cursor, limit + 1, calendar.startOf(*day),
                                        calendar.startOf(*day + date::days{1}), write);

@@ -8,6 +8,8 @@
 #include "storage/backup_repository.h"
 #include "storage/catalog_repository.h"
 #include "storage/settings_repository.h"
+#include "storage/trade_ledger.h"
+#include "storage/trade_totals_repository.h"
 
 namespace keldran::storage {
 namespace {
@@ -77,14 +79,31 @@ void BackupRestore::header(const BackupHeader& header) {
     if (!LocalCalendar::forZone(backedUp.timezone))
       throw RestoreRefused("The backup's time zone \"" + backedUp.timezone + "\" is not known here");
     current.timezone = backedUp.timezone;
-    zoneChanged_ = true;
   }
   if (!current.startingCapital) current.startingCapital = backedUp.startingCapital;
   if (!current.monthlyGoalPercent) current.monthlyGoalPercent = backedUp.monthlyGoalPercent;
   settings.update(userId_, current);
   calendar_ = LocalCalendar::forZone(current.timezone);
   if (!calendar_) calendar_ = LocalCalendar::forZone("UTC");
-  ledger_.emplace(tx_, *calendar_, userId_);
+  started_ = true;
+}
+
+void BackupRestore::count(const BackupTrade& stored) {
+  const Trade trade = countedTrade(userId_, stored);
+  if (trade.deletedAt) return;
+  ++liveTrades_;
+  const auto facts = closedFactsOf(trade);
+  if (!facts) return;
+  const std::string key = facts->emotionId.value_or("");
+  emotionPnl_[key] = emotionPnl_[key] + facts->pnl;
+  auto& [trades, wins] = emotionTrades_[key];
+  ++trades;
+  if (facts->pnl.sign() > 0) ++wins;
+  if (trade.derived.plannedRr && trade.derived.realizedRr) {
+    ++rewardToRisk_.rows;
+    rewardToRisk_.plannedSum = rewardToRisk_.plannedSum + *trade.derived.plannedRr;
+    rewardToRisk_.realizedSum = rewardToRisk_.realizedSum + *trade.derived.realizedRr;
+  }
 }
 
 const std::string& BackupRestore::mapped(std::size_t kind, const std::string& id) const {
@@ -160,17 +179,24 @@ void BackupRestore::storeBatch() {
     for (auto& leg : trade->legs)
       if (takenLegs.count(*leg[0]) || !legsInBatch.insert(*leg[0]).second) leg[0] = newUuidV7();
     repository.insert(userId_, *trade);
-    ledger_->created(countedTrade(userId_, *trade));
+    count(*trade);
     ++outcome_.tradesAdded;
   }
   batch_.clear();
 }
 
 RestoreOutcome BackupRestore::finish() {
-  if (!ledger_) throw RestoreRefused("The backup holds no trades list");
+  if (!started_) throw RestoreRefused("The backup holds no trades list");
   storeBatch();
-  ledger_->write();
-  if (zoneChanged_) TradeLedger::recountDays(tx_, userId_, *calendar_);
+  TradeTotalsRepository totals(tx_);
+  if (liveTrades_ != 0) totals.addLiveTrades(userId_, liveTrades_);
+  for (const auto& [emotion, pnl] : emotionPnl_) {
+    const auto [trades, wins] = emotionTrades_[emotion];
+    totals.addEmotion(userId_, TotalsChange{"", emotion, pnl, trades, wins});
+  }
+  if (rewardToRisk_.rows != 0) totals.addRewardToRisk(userId_, rewardToRisk_);
+  // Everything cut by local day (and the account's zone may have changed) from all its trades.
+  TradeLedger::recountDays(tx_, userId_, *calendar_);
   return outcome_;
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "domain/analytics.h"
 #include "domain/backup_reader.h"
 #include "domain/local_calendar.h"
 #include "storage/database.h"
-#include "storage/trade_ledger.h"
 
 namespace keldran::storage {
 
@@ -44,14 +44,20 @@ class BackupRestore {
  private:
   void storeBatch();
   void mapReferences(BackupTrade& trade) const;
+  void count(const BackupTrade& trade);
   const std::string& mapped(std::size_t kind, const std::string& id) const;
 
   Transaction& tx_;
   std::string userId_;
   EpochMillis now_;
   std::optional<LocalCalendar> calendar_;
-  std::optional<TradeLedgerBatch> ledger_;
-  bool zoneChanged_ = false;
+  // What the added trades add to the account's totals kept per trade (the day-cut
+  // ones are worked out again from all trades at the end).
+  long long liveTrades_ = 0;
+  std::map<std::string, Decimal> emotionPnl_;
+  std::map<std::string, std::pair<long long, long long>> emotionTrades_;  // trades, wins
+  RrTotals rewardToRisk_;
+  bool started_ = false;
   // For each catalog kind: a backup's entry id to the account's entry id.
   std::array<std::map<std::string, std::string>, 3> catalogIds_;
   std::vector<BackupTrade> batch_;

@@ -30,6 +30,7 @@ StoredTrade storedTradeOf(const Trade& trade, StoredTradeTexts& texts) {
   texts.pnl = decimalText(d.pnl);
   texts.plannedRr = decimalText(d.plannedRr);
   texts.realizedRr = decimalText(d.realizedRr);
+  texts.rMultiple = decimalText(d.rMultiple);
   StoredTrade stored;
   stored.id = trade.id;
   stored.userId = trade.userId;
@@ -48,6 +49,7 @@ StoredTrade storedTradeOf(const Trade& trade, StoredTradeTexts& texts) {
   stored.pnl = texts.pnl;
   stored.plannedRr = texts.plannedRr;
   stored.realizedRr = texts.realizedRr;
+  stored.rMultiple = texts.rMultiple;
   if (f.futures) {
     texts.leverage = f.futures->leverage.toString();
     texts.fundingFees = f.futures->fundingFees.toString();
@@ -92,6 +94,7 @@ Trade tradeOf(const StoredTrade& stored) {
   d.closedAt = stored.closedAt;
   d.plannedRr = decimalFrom(stored.plannedRr);
   d.realizedRr = decimalFrom(stored.realizedRr);
+  d.rMultiple = decimalFrom(stored.rMultiple);
   trade.createdAt = stored.createdAt;
   trade.updatedAt = stored.updatedAt;
   trade.deletedAt = stored.deletedAt;

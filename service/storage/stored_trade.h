@@ -16,7 +16,7 @@ namespace keldran::storage {
 // while the row is being handed over.
 struct StoredTrade {
   std::string_view id, userId, marketType, side, symbol, exchange, contractSize, status, avgEntryPrice, chartLinks;
-  std::optional<std::string_view> title, journal, emotionId, strategyId, pnl, plannedRr, realizedRr;
+  std::optional<std::string_view> title, journal, emotionId, strategyId, pnl, plannedRr, realizedRr, rMultiple;
   std::optional<std::string_view> leverage, marginType, fundingFees;  // all three or none
   std::optional<bool> followedPlan;
   EpochMillis openedAt = 0, createdAt = 0, updatedAt = 0;
@@ -27,7 +27,7 @@ struct StoredTrade {
 // The texts a StoredTrade of a domain trade views besides the trade's own strings.
 struct StoredTradeTexts {
   std::string contractSize, avgEntryPrice, chartLinks, leverage, fundingFees;
-  std::optional<std::string> pnl, plannedRr, realizedRr;
+  std::optional<std::string> pnl, plannedRr, realizedRr, rMultiple;
 };
 
 // `trade` as it is stored; the result views `trade` and `texts`.

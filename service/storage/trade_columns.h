@@ -52,6 +52,7 @@ inline constexpr std::tuple kColumns{
     Column{"created_at", &StoredTrade::createdAt},
     Column{"updated_at", &StoredTrade::updatedAt},
     Column{"deleted_at", &StoredTrade::deletedAt},
+    Column{"r_multiple", &StoredTrade::rMultiple},
 };
 
 inline constexpr std::size_t kCount = std::tuple_size_v<decltype(kColumns)>;

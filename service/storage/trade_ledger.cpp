@@ -1,6 +1,10 @@
 #include "storage/trade_ledger.h"
 
 #include "domain/analytics.h"
+#include "domain/performance.h"
+#include "domain/trade_derivation.h"
+#include "storage/closed_trades_repository.h"
+#include "storage/day_analytics_repository.h"
 #include "storage/trade_totals_repository.h"
 #include "storage/trades_repository.h"
 
@@ -9,6 +13,16 @@ namespace keldran::storage {
 void TradeLedger::create(const Trade& trade) {
   TradesRepository(tx_).insert(trade);
   count(trade, +1);
+  settle(trade.userId);
+}
+
+void TradeLedger::createAll(const std::vector<Trade>& trades) {
+  if (trades.empty()) return;
+  for (const Trade& trade : trades) {
+    TradesRepository(tx_).insert(trade);
+    count(trade, +1);
+  }
+  settle(trades.front().userId);
 }
 
 namespace {
@@ -19,95 +33,109 @@ struct CountedFacts {
   std::optional<ClosedTradeFacts> closed;
   std::optional<Decimal> plannedRr;
   std::optional<Decimal> realizedRr;
+  std::optional<Decimal> rMultiple;
+  EpochMillis openedAt = 0;
+  std::tuple<std::string, std::string, std::string, std::string, std::optional<std::string>, std::vector<std::string>>
+      grouped;
 
   friend bool operator==(const CountedFacts&, const CountedFacts&) = default;
 };
 
 CountedFacts countedFactsOf(const Trade& trade) {
-  return {!trade.deletedAt, closedFactsOf(trade), trade.derived.plannedRr, trade.derived.realizedRr};
+  const TradeFields& f = trade.fields;
+  return {!trade.deletedAt,
+          closedFactsOf(trade),
+          trade.derived.plannedRr,
+          trade.derived.realizedRr,
+          trade.derived.rMultiple,
+          trade.derived.openedAt,
+          {f.marketType, f.side, f.symbol, f.exchange, f.strategyId, f.tagIds}};
 }
 
 }  // namespace
 
 void TradeLedger::change(const Trade& before, const Trade& after) {
   TradesRepository(tx_).update(before, after);
-  // Most changes (a title, notes, tags) leave every total as it was: nothing to write then.
+  // Most changes (a title, notes) leave every total as it was: nothing to write then.
   if (countedFactsOf(before) == countedFactsOf(after)) return;
   count(before, -1);
   count(after, +1);
-}
-
-// Hands what one trade adds to (sign +1) or takes from (−1) its account's totals to
-// `totals`: the number of live trades, the day and emotion sums of a closed one and
-// its reward-to-risk ratios. TradeLedger writes them at once, TradeLedgerBatch gathers them.
-template <class Totals>
-void countTrade(const Trade& trade, int sign, const LocalCalendar& calendar, Totals& totals) {
-  if (!trade.deletedAt) totals.addLiveTrades(trade.userId, sign);
-  const auto facts = closedFactsOf(trade);
-  if (!facts) return;
-  const bool win = facts->pnl.sign() > 0;
-  TotalsChange change{dayLabel(calendar.dayOf(facts->closedAt)), facts->emotionId.value_or(""),
-                      sign > 0 ? facts->pnl : -facts->pnl, sign, win ? sign : 0};
-  totals.apply(trade.userId, change);
-  const auto& planned = trade.derived.plannedRr;
-  const auto& realized = trade.derived.realizedRr;
-  if (planned && realized)
-    totals.addRewardToRisk(trade.userId,
-                           RrTotals{sign, sign > 0 ? *planned : -*planned, sign > 0 ? *realized : -*realized});
+  settle(after.userId);
 }
 
 void TradeLedger::count(const Trade& trade, int sign) {
-  TradeTotalsRepository totals(tx_);
-  countTrade(trade, sign, calendar_, totals);
+  if (!trade.deletedAt) TradeTotalsRepository(tx_).addLiveTrades(trade.userId, sign);
+  const auto facts = closedFactsOf(trade);
+  if (!facts) return;
+  const bool win = facts->pnl.sign() > 0;
+  const LocalDay day = calendar_.dayOf(facts->closedAt);
+  TotalsChange change{dayLabel(day), facts->emotionId.value_or(""), sign > 0 ? facts->pnl : -facts->pnl, sign,
+                      win ? sign : 0};
+  TradeTotalsRepository(tx_).apply(trade.userId, change);
+  const auto& planned = trade.derived.plannedRr;
+  const auto& realized = trade.derived.realizedRr;
+  if (planned && realized)
+    TradeTotalsRepository(tx_).addRewardToRisk(
+        trade.userId, RrTotals{sign, sign > 0 ? *planned : -*planned, sign > 0 ? *realized : -*realized});
+  countGroups(trade, change.day, sign);
+  touchedDays_.insert(day);
 }
 
-// Gathers totals for TradeLedgerBatch.
-struct GatheredTotals {
-  long long& liveTrades;
-  std::map<std::string, TotalsChange>& days;
-  std::map<std::string, TotalsChange>& emotions;
-  RrTotals& rewardToRisk;
-
-  void addLiveTrades(const std::string&, long long delta) { liveTrades += delta; }
-  void apply(const std::string&, const TotalsChange& change) {
-    add(days, change.day, change);
-    add(emotions, change.emotionKey, change);
-  }
-  void addRewardToRisk(const std::string&, const RrTotals& change) {
-    rewardToRisk.rows += change.rows;
-    rewardToRisk.plannedSum = rewardToRisk.plannedSum + change.plannedSum;
-    rewardToRisk.realizedSum = rewardToRisk.realizedSum + change.realizedSum;
-  }
-  static void add(std::map<std::string, TotalsChange>& sums, const std::string& key, const TotalsChange& change) {
-    TotalsChange& sum = sums[key];
-    sum.pnl = sum.pnl + change.pnl;
-    sum.trades += change.trades;
-    sum.wins += change.wins;
-  }
-};
-
-void TradeLedgerBatch::created(const Trade& trade) {
-  GatheredTotals totals{liveTrades_, days_, emotions_, rewardToRisk_};
-  countTrade(trade, +1, calendar_, totals);
+void TradeLedger::countGroups(const Trade& trade, const std::string& day, int sign) {
+  const BreakdownTotals totals = breakdownTotalsOf(*trade.derived.pnl, trade.derived.rMultiple);
+  for (const BreakdownKey key : allBreakdownKeys())
+    for (const auto& group : breakdownGroupsOf(key, trade, calendar_))
+      groupChanges_[{key, group.value_or(""), day}] += sign > 0 ? totals : totals.negated();
 }
 
-void TradeLedgerBatch::write() {
-  TradeTotalsRepository totals(tx_);
-  if (liveTrades_ != 0) totals.addLiveTrades(userId_, liveTrades_);
-  for (auto& [day, change] : days_) {
-    change.day = day;
-    totals.addDay(userId_, change);
+void TradeLedger::settle(const std::string& userId) {
+  DayAnalyticsRepository days(tx_);
+  for (const auto& [where, totals] : groupChanges_) {
+    const auto& [key, group, day] = where;
+    // A change that moves nothing between groups (a new exit price on the same day) adds nothing.
+    if (totals == BreakdownTotals{}) continue;
+    days.addToGroup(userId, key, group, day, totals);
   }
-  for (auto& [emotion, change] : emotions_) {
-    change.emotionKey = emotion;
-    totals.addEmotion(userId_, change);
-  }
-  if (rewardToRisk_.rows != 0) totals.addRewardToRisk(userId_, rewardToRisk_);
+  groupChanges_.clear();
+  if (touchedDays_.empty()) return;
+  // On PostgreSQL a concurrent change of the account waits here until this one commits,
+  // so each sees the other's trades when it works a shared day out again.
+  TradeTotalsRepository(tx_).addLiveTrades(userId, 0);
+  ClosedTradesRepository trades(tx_);
+  for (const LocalDay day : touchedDays_)
+    days.putDay(userId, dayLabel(day),
+                performanceBlockOf(
+                    trades.closedWithin(userId, calendar_.startOf(day), calendar_.startOf(day + date::days{1}))));
+  touchedDays_.clear();
 }
 
 void TradeLedger::recountDays(Transaction& tx, const std::string& userId, const LocalCalendar& calendar) {
   const auto closed = TradesRepository(tx).closedLive(userId);
   TradeTotalsRepository(tx).replaceDays(userId, dayTotalsOf(closed, calendar));
+  DayAnalyticsRepository days(tx);
+  days.clear(userId);
+  TradeLedger ledger(tx, calendar);
+  std::map<LocalDay, std::vector<PerformanceTrade>> byDay;
+  for (const Trade& trade : ClosedTradesRepository(tx).allClosed(userId)) {
+    const LocalDay day = calendar.dayOf(*trade.derived.closedAt);
+    byDay[day].push_back(
+        {trade.derived.openedAt, *trade.derived.closedAt, *trade.derived.pnl, trade.derived.rMultiple});
+    ledger.countGroups(trade, dayLabel(day), +1);
+  }
+  for (const auto& [day, trades] : byDay) days.putDay(userId, dayLabel(day), performanceBlockOf(trades));
+  ledger.settle(userId);
+}
+
+void TradeLedger::rebuildAnalytics(Transaction& tx, const std::string& userId, const LocalCalendar& calendar) {
+  TradesRepository trades(tx);
+  for (const std::string& id : ClosedTradesRepository(tx).idsWithStops(userId)) {
+    const auto before = trades.find(userId, id, true);
+    if (!before) continue;
+    Trade after = *before;
+    after.derived = deriveTrade(after.fields);
+    if (after.derived.rMultiple != before->derived.rMultiple) trades.update(*before, after);
+  }
+  recountDays(tx, userId, calendar);
 }
 
 }  // namespace keldran::storage

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 
-#include "domain/analytics.h"
+#include "domain/breakdown.h"
 #include "domain/local_calendar.h"
 #include "domain/trade.h"
 #include "storage/database.h"
-#include "storage/trade_totals_repository.h"
 
 namespace keldran::storage {
 
@@ -15,43 +16,37 @@ namespace keldran::storage {
 // caller's transaction: a trade counts while it is not deleted, and in the P&L totals
 // while it is also closed, on the local day of its closing in the account's time zone;
 // in the reward-to-risk totals while it is closed, not deleted and has both ratios.
+// The performance block of each day a change touches is worked out again from that
+// day's trades; the totals by group are added to and taken from.
 class TradeLedger {
  public:
   TradeLedger(Transaction& tx, const LocalCalendar& calendar) : tx_(tx), calendar_(calendar) {}
 
   void create(const Trade& trade);
+  // Creates many trades of one account at once: each day they touch is worked out
+  // again once, after all of them, instead of once per trade.
+  void createAll(const std::vector<Trade>& trades);
   // `after` is `before` changed: fields, legs, derived values or deletion time.
   void change(const Trade& before, const Trade& after);
 
-  // Rebuilds the account's day totals after its time zone changed.
+  // Rebuilds the account's day totals, day performance and groups after its time zone
+  // changed (or when they were never worked out).
   static void recountDays(Transaction& tx, const std::string& userId, const LocalCalendar& calendar);
+  // Works out what the account's trades lack from before R-multiples and day
+  // performance were kept: each trade's R-multiple, then everything recountDays does.
+  // Precondition: the account was claimed for this (DayAnalyticsRepository::claimRebuild).
+  static void rebuildAnalytics(Transaction& tx, const std::string& userId, const LocalCalendar& calendar);
 
  private:
   void count(const Trade& trade, int sign);
+  void countGroups(const Trade& trade, const std::string& day, int sign);
+  // Stores the group changes gathered and the performance of each day touched.
+  void settle(const std::string& userId);
 
   Transaction& tx_;
   const LocalCalendar& calendar_;
-};
-
-// Counts many trades of one account stored at once (a restore) in its totals as
-// TradeLedger would one by one, but gathered in memory and written in a few
-// statements at the end; the trades' rows are stored by the caller.
-class TradeLedgerBatch {
- public:
-  TradeLedgerBatch(Transaction& tx, const LocalCalendar& calendar, std::string userId)
-      : tx_(tx), calendar_(calendar), userId_(std::move(userId)) {}
-
-  void created(const Trade& trade);
-  // Adds what was gathered to the stored totals.
-  void write();
-
- private:
-  Transaction& tx_;
-  const LocalCalendar& calendar_;
-  std::string userId_;
-  long long liveTrades_ = 0;
-  std::map<std::string, TotalsChange> days_, emotions_;
-  RrTotals rewardToRisk_;
+  std::map<std::tuple<BreakdownKey, std::string, std::string>, BreakdownTotals> groupChanges_;
+  std::set<LocalDay> touchedDays_;
 };
 
 }  // namespace keldran::storage

@@ -286,6 +286,30 @@ void TradesRepository::livePageStampedWithin(const std::string& userId, const st
                 visit);
 }
 
+void TradesRepository::livePageFiltered(const std::string& userId, const FilterSql& filter,
+                                        const std::optional<std::pair<EpochMillis, EpochMillis>>& stamped,
+                                        const std::optional<TradeCursor>& cursor, int limit,
+                                        const StoredTradeVisitor& visit) {
+  const bool sqlite = tx_.backend() == Backend::Sqlite;
+  std::string where = stamped && sqlite ? " FROM trades t INDEXED BY trades_live_by_stamp" : " FROM trades t";
+  where += " WHERE t.user_id = :user_id AND t.deleted_at IS NULL";
+  if (stamped)
+    where +=
+        " AND COALESCE(t.closed_at, t.opened_at) >= :stamp_from AND COALESCE(t.closed_at, t.opened_at) < :stamp_to";
+  where += filter.conditions;
+  where += " AND (t.opened_at, t.id) < (:opened_at, :id) ORDER BY t.opened_at DESC, t.id DESC LIMIT :limit";
+  ListParameters parameters{
+      {{":user_id", userId}, {":id", cursor ? cursor->id : ""}},
+      {{":opened_at", cursor ? cursor->openedAt : std::numeric_limits<long long>::max()}, {":limit", limit}}};
+  if (stamped) {
+    parameters.numbers.push_back({":stamp_from", stamped->first});
+    parameters.numbers.push_back({":stamp_to", stamped->second});
+  }
+  for (const auto& [name, value] : filter.texts) parameters.texts.push_back({name.c_str(), value});
+  for (const auto& [name, value] : filter.numbers) parameters.numbers.push_back({name.c_str(), value});
+  visitWithTags(tx_, tradesOf(where), tagsOf(where), std::move(parameters), visit);
+}
+
 void TradesRepository::trash(const std::string& userId, EpochMillis since, int limit, const StoredTradeVisitor& visit) {
   visitWithTags(tx_, kSelectTrash, kSelectTrashTags, {{{":user_id", userId}}, {{":since", since}, {":limit", limit}}},
                 visit);

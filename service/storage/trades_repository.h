@@ -11,6 +11,7 @@
 #include "domain/trade_cursor.h"
 #include "storage/database.h"
 #include "storage/stored_trade.h"
+#include "storage/trade_filter_sql.h"
 
 namespace keldran::storage {
 
@@ -37,6 +38,11 @@ class TradesRepository {
   // The same page of the trades whose stamp (closed_at, else opened_at) lies in [from, to).
   void livePageStampedWithin(const std::string& userId, const std::optional<TradeCursor>& cursor, int limit,
                              EpochMillis from, EpochMillis to, const StoredTradeVisitor& visit);
+  // The page of livePage, or of livePageStampedWithin when `stamped` is given, of the
+  // trades that `filter` (as conditions on the row `t`) selects.
+  void livePageFiltered(const std::string& userId, const FilterSql& filter,
+                        const std::optional<std::pair<EpochMillis, EpochMillis>>& stamped,
+                        const std::optional<TradeCursor>& cursor, int limit, const StoredTradeVisitor& visit);
   // Hands over trades deleted at or after `since`, most recently deleted first.
   void trash(const std::string& userId, EpochMillis since, int limit, const StoredTradeVisitor& visit);
 

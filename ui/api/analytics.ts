@@ -102,3 +102,81 @@ export const RR_ROWS_SHOWN = 12;
 export function getPlannedVsActualRr(limit = RR_ROWS_SHOWN): Promise<PlannedVsActualReport> {
   return apiRequest<PlannedVsActualReport>(`/analytics/planned-vs-actual-rr?limit=${limit}`);
 }
+
+/** Inclusive local dates (YYYY-MM-DD) of the account's time zone; a missing end leaves the period open. */
+export type DateRange = { from?: string; to?: string };
+
+function rangeQuery(range: DateRange, query = new URLSearchParams()): string {
+  if (range.from) query.set('from', range.from);
+  if (range.to) query.set('to', range.to);
+  return query.toString();
+}
+
+/** The reply of GET /analytics/performance: money as decimal text, ratios as numbers. */
+export type PerformanceReport = {
+  trades: number;
+  wins: number;
+  losses: number;
+  breakeven: number;
+  win_rate: number;
+  net_pnl: AnalyticsDecimal;
+  gross_profit: AnalyticsDecimal;
+  gross_loss: AnalyticsDecimal;
+  profit_factor: number | null;
+  avg_win: AnalyticsDecimal | null;
+  avg_loss: AnalyticsDecimal | null;
+  payoff_ratio: number | null;
+  expectancy: AnalyticsDecimal | null;
+  largest_win: AnalyticsDecimal | null;
+  largest_loss: AnalyticsDecimal | null;
+  max_drawdown: AnalyticsDecimal;
+  max_drawdown_percent: number | null;
+  longest_win_streak: number;
+  longest_loss_streak: number;
+  current_streak: number;
+  avg_hold_seconds: number | null;
+  avg_hold_seconds_win: number | null;
+  avg_hold_seconds_loss: number | null;
+  r_trades: number;
+  avg_r: number | null;
+  total_r: number;
+};
+
+export function getPerformance(range: DateRange = {}): Promise<PerformanceReport> {
+  const query = rangeQuery(range);
+  return apiRequest<PerformanceReport>(`/analytics/performance${query ? `?${query}` : ''}`);
+}
+
+/** What the breakdown card groups closed trades by, in the order its choice lists them. */
+export const BREAKDOWN_KEYS = [
+  'symbol',
+  'strategy',
+  'tag',
+  'emotion',
+  'side',
+  'market_type',
+  'exchange',
+  'weekday',
+  'hour',
+  'hold_time',
+] as const;
+
+export type BreakdownKey = (typeof BREAKDOWN_KEYS)[number];
+
+/** One group of GET /analytics/breakdown; `key` is null for trades without one (no strategy, tag, emotion). */
+export type BreakdownRow = {
+  key: string | null;
+  trades: number;
+  wins: number;
+  win_rate: number;
+  pnl: AnalyticsDecimal;
+  avg_pnl: AnalyticsDecimal;
+  profit_factor: number | null;
+  avg_r: number | null;
+};
+
+export function getBreakdown(by: BreakdownKey, range: DateRange = {}): Promise<ListEnvelope<BreakdownRow>> {
+  return apiRequest<ListEnvelope<BreakdownRow>>(
+    `/analytics/breakdown?${rangeQuery(range, new URLSearchParams({ by }))}`,
+  );
+}

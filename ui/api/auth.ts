@@ -1,22 +1,14 @@
 import { apiFetch } from './client';
-import { getAccessToken, storeTokens, type TokenPair } from './tokens';
+import type { components } from './schema.generated';
+import { getAccessToken, storeTokens } from './tokens';
 
-/** The signed-in user as the service describes it; other fields travel along unread. */
-export type User = {
-  email: string;
-  display_name: string;
-  plan?: string;
-};
+/** The signed-in user as the service describes it. */
+export type User = components['schemas']['User'];
 
-type SessionReply = {
-  tokens?: TokenPair;
-  user: User;
-};
+type SessionReply = components['schemas']['AuthReply'];
 
-export type ForgotPasswordReply = {
-  /** Present only when the service hands the reset token out directly. */
-  reset_token?: string;
-};
+/** `reset_token` is there only when the service hands the reset token out directly. */
+export type ForgotPasswordReply = components['schemas']['ForgotPasswordReply'];
 
 function post(body: Record<string, string>): RequestInit {
   return { method: 'POST', body: JSON.stringify(body) };

@@ -563,6 +563,50 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/analytics/performance": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Performance figures of closed trades
+         * @description Closed, not deleted trades in closing order (closed_at, then id), optionally only those closed on the
+         *     local days from `from` to `to` of the account's time zone. Money is decimal text rounded half away from
+         *     zero to 8 decimals; ratios, percentages and R are numbers.
+         */
+        get: operations["getPerformance"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/analytics/breakdown": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Closed trades grouped by one key
+         * @description One row per group, highest P&L first, then by key (groups without one last). Strategies, tags and
+         *     emotions by name, null for trades without one; a trade with several tags counts under each. Weekday
+         *     ("1" Monday to "7") and hour ("0" to "23") are those of the opening in the account's time zone.
+         */
+        get: operations["getBreakdown"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -804,6 +848,12 @@ export interface components {
             futures: components["schemas"]["Futures"] | null;
             created_at: components["schemas"]["Instant"];
             updated_at: components["schemas"]["Instant"];
+            /**
+             * @description The P&L in units of the risk to the first entry leg's planned stop (|price − stop| × entry quantity ×
+             *     contract size, converted like the P&L), rounded to 4 decimals; null without a stop, with a stop at the
+             *     entry price, or before anything was exited.
+             */
+            r_multiple: number | null;
         };
         /** @description A trade in a page of the list, without its legs. */
         TradeListItem: components["schemas"]["TradeFields"];
@@ -967,6 +1017,52 @@ export interface components {
                 trades: number;
             }[];
         };
+        PerformanceReport: {
+            trades: number;
+            /** @description P&L above 0. */
+            wins: number;
+            /** @description P&L below 0. */
+            losses: number;
+            breakeven: number;
+            /** @description Percent; 0 without trades. */
+            win_rate: number;
+            net_pnl: components["schemas"]["Decimal"];
+            gross_profit: components["schemas"]["Decimal"];
+            gross_loss: components["schemas"]["Decimal"];
+            /** @description Gross profit ÷ gross loss; null without a loss. */
+            profit_factor: number | null;
+            avg_win: components["schemas"]["Decimal"] | null;
+            avg_loss: components["schemas"]["Decimal"] | null;
+            payoff_ratio: number | null;
+            expectancy: components["schemas"]["Decimal"] | null;
+            largest_win: components["schemas"]["Decimal"] | null;
+            largest_loss: components["schemas"]["Decimal"] | null;
+            max_drawdown: components["schemas"]["Decimal"];
+            /** @description The largest fall against the starting capital plus the high it fell from; null without a capital. */
+            max_drawdown_percent: number | null;
+            longest_win_streak: number;
+            longest_loss_streak: number;
+            /** @description +n wins, −n losses; a break-even trade ends a streak. */
+            current_streak: number;
+            avg_hold_seconds: number | null;
+            avg_hold_seconds_win: number | null;
+            avg_hold_seconds_loss: number | null;
+            r_trades: number;
+            avg_r: number | null;
+            total_r: number;
+        };
+        BreakdownReport: {
+            data: {
+                key: string | null;
+                trades: number;
+                wins: number;
+                win_rate: number;
+                pnl: components["schemas"]["Decimal"];
+                avg_pnl: components["schemas"]["Decimal"];
+                profit_factor: number | null;
+                avg_r: number | null;
+            }[];
+        };
         RewardToRiskReport: {
             data: {
                 symbol: string;
@@ -1102,6 +1198,10 @@ export interface components {
         };
     };
     parameters: {
+        /** @description The first local day (account's time zone) of the trades' closing; open without it. */
+        FromDay: string;
+        /** @description The last local day of the trades' closing, not before `from`; open without it. */
+        ToDay: string;
         /** @description The page size. */
         PageLimit: number;
         /** @description The last this many local days, today included. */
@@ -1901,6 +2001,23 @@ export interface operations {
                  *     opened on it.
                  */
                 date?: string;
+                /** @description The whole symbol, ASCII letters in any case. */
+                symbol?: string;
+                status?: "open" | "closed";
+                /** @description `long` also finds `buy`, `short` also `sell`. */
+                side?: "long" | "short";
+                market_type?: "spot" | "futures";
+                /** @description The whole name, ASCII letters in any case. */
+                exchange?: string;
+                strategy_id?: string;
+                tag_id?: string;
+                emotion_id?: string;
+                /** @description The first local day of the opening, account's time zone. */
+                from?: string;
+                /** @description The last local day of the opening, account's time zone; not before `from`. */
+                to?: string;
+                /** @description Up to 10 words, each of which must appear in the symbol, title or notes. */
+                q?: string;
             };
             header?: never;
             path?: never;
@@ -2125,6 +2242,7 @@ export interface operations {
                      *           "futures": null,
                      *           "created_at": "2026-06-20T08:01:00.000Z",
                      *           "updated_at": "2026-06-28T09:00:00.000Z",
+                     *           "r_multiple": null,
                      *           "deleted_at": "2026-06-28T09:00:00.000Z"
                      *         }
                      *       ]
@@ -2518,6 +2636,119 @@ export interface operations {
                      *     }
                      */
                     "application/json": components["schemas"]["RewardToRiskReport"];
+                };
+            };
+            401: components["responses"]["NotSignedIn"];
+            422: components["responses"]["ValidationFailed"];
+            default: components["responses"]["Problem"];
+        };
+    };
+    getPerformance: {
+        parameters: {
+            query?: {
+                /** @description The first local day (account's time zone) of the trades' closing; open without it. */
+                from?: components["parameters"]["FromDay"];
+                /** @description The last local day of the trades' closing, not before `from`; open without it. */
+                to?: components["parameters"]["ToDay"];
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The figures. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    /**
+                     * @example {
+                     *       "trades": 3,
+                     *       "wins": 2,
+                     *       "losses": 1,
+                     *       "breakeven": 0,
+                     *       "win_rate": 66.66666667,
+                     *       "net_pnl": "14",
+                     *       "gross_profit": "16",
+                     *       "gross_loss": "2",
+                     *       "profit_factor": 8,
+                     *       "avg_win": "8",
+                     *       "avg_loss": "-2",
+                     *       "payoff_ratio": 4,
+                     *       "expectancy": "4.66666667",
+                     *       "largest_win": "10",
+                     *       "largest_loss": "-2",
+                     *       "max_drawdown": "2",
+                     *       "max_drawdown_percent": 0.02,
+                     *       "longest_win_streak": 1,
+                     *       "longest_loss_streak": 1,
+                     *       "current_streak": 1,
+                     *       "avg_hold_seconds": 33600,
+                     *       "avg_hold_seconds_win": 48600,
+                     *       "avg_hold_seconds_loss": 3600,
+                     *       "r_trades": 2,
+                     *       "avg_r": 0.75,
+                     *       "total_r": 1.5
+                     *     }
+                     */
+                    "application/json": components["schemas"]["PerformanceReport"];
+                };
+            };
+            401: components["responses"]["NotSignedIn"];
+            422: components["responses"]["ValidationFailed"];
+            default: components["responses"]["Problem"];
+        };
+    };
+    getBreakdown: {
+        parameters: {
+            query: {
+                by: "symbol" | "strategy" | "tag" | "emotion" | "side" | "market_type" | "exchange" | "weekday" | "hour" | "hold_time";
+                /** @description The first local day (account's time zone) of the trades' closing; open without it. */
+                from?: components["parameters"]["FromDay"];
+                /** @description The last local day of the trades' closing, not before `from`; open without it. */
+                to?: components["parameters"]["ToDay"];
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The groups. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    /**
+                     * @example {
+                     *       "data": [
+                     *         {
+                     *           "key": "BTC/USDT",
+                     *           "trades": 2,
+                     *           "wins": 2,
+                     *           "win_rate": 100,
+                     *           "pnl": "16",
+                     *           "avg_pnl": "8",
+                     *           "profit_factor": null,
+                     *           "avg_r": 2
+                     *         },
+                     *         {
+                     *           "key": "ETH/USDT",
+                     *           "trades": 1,
+                     *           "wins": 0,
+                     *           "win_rate": 0,
+                     *           "pnl": "-2",
+                     *           "avg_pnl": "-2",
+                     *           "profit_factor": 0,
+                     *           "avg_r": -0.5
+                     *         }
+                     *       ]
+                     *     }
+                     */
+                    "application/json": components["schemas"]["BreakdownReport"];
                 };
             };
             401: components["responses"]["NotSignedIn"];

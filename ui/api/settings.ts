@@ -1,22 +1,13 @@
 import { apiRequest } from './client';
+import type { components } from './schema.generated';
 
 /** The account's settings record; decimals travel as text, null when not set. */
-export interface UserSettings {
-  display_name?: string;
-  email?: string;
-  plan?: string;
-  timezone?: string | null;
-  starting_capital?: string | null;
-  monthly_goal_percent?: string | null;
-}
+export type UserSettings = components['schemas']['Settings'];
 
 /** Exactly one field per save: the service changes that field and answers the whole record. */
 export type SettingsChange = { timezone: string } | { starting_capital: string } | { monthly_goal_percent: string };
 
-export interface PasswordChange {
-  current_password: string;
-  new_password: string;
-}
+export type PasswordChange = components['schemas']['PasswordChangeRequest'];
 
 function settingsRecord(reply: unknown): UserSettings {
   if (typeof reply !== 'object' || reply === null || Array.isArray(reply)) {

@@ -1,8 +1,7 @@
+import type { components } from './schema.generated';
+
 /** The session's token pair as the service hands it out at sign-in and registration. */
-export type TokenPair = {
-  access_token: string;
-  refresh_token: string;
-};
+export type TokenPair = Pick<components['schemas']['Tokens'], 'access_token' | 'refresh_token'>;
 
 export const ACCESS_TOKEN_KEY = 'keldra_access_token';
 export const REFRESH_TOKEN_KEY = 'keldra_refresh_token';

@@ -23,6 +23,24 @@ export type TradeLeg = Schemas['TradeLeg'];
 export type Trade = Schemas['TradeListItem'] & { legs?: TradeLeg[]; deleted_at?: string };
 
 export type TradeListReply = Schemas['TradePage'];
+
+/** The list filters of GET /trades, by the service's query keys; a key left out narrows nothing. */
+export type TradeListFilter = Partial<
+  Record<
+    | 'symbol'
+    | 'status'
+    | 'side'
+    | 'market_type'
+    | 'exchange'
+    | 'strategy_id'
+    | 'tag_id'
+    | 'emotion_id'
+    | 'from'
+    | 'to'
+    | 'q',
+    string
+  >
+>;
 export type LegCreateRequest = Schemas['LegCreate'];
 export type FuturesSettings = Schemas['FuturesInput'];
 /** Body of POST /trades; absent keys are left out of the JSON. */
@@ -49,10 +67,16 @@ function jsonBody(method: string, body: unknown): RequestInit {
  * One page of trades, most recent first. With `day` (YYYY-MM-DD) only the trades
  * whose closing time, else opening time, falls on that day of the account's time zone.
  */
-export function listTrades(limit: number = TRADE_PAGE_SIZE, cursor?: string, day?: string): Promise<TradeListReply> {
+export function listTrades(
+  limit: number = TRADE_PAGE_SIZE,
+  cursor?: string,
+  day?: string,
+  filter: TradeListFilter = {},
+): Promise<TradeListReply> {
   const query = new URLSearchParams({ limit: String(limit) });
   if (cursor !== undefined) query.set('cursor', cursor);
   if (day !== undefined) query.set('date', day);
+  for (const [key, value] of Object.entries(filter)) if (value) query.set(key, value);
   return apiRequest<TradeListReply>(`/trades?${query.toString()}`);
 }
 
@@ -158,8 +182,9 @@ export type RecentTrades = {
 
 /**
  * The recent trades loader: loads the first `limit` trades (with a `day`, only
- * that day's trades in the account's time zone) when the screen opens and again
- * whenever `version` (the frame's `tradeVersion`), `limit` or `day` changes.
+ * that day's trades in the account's time zone; with a `filter`, only those it
+ * selects) when the screen opens and again whenever `version` (the frame's
+ * `tradeVersion`), `limit`, `day` or the filter changes.
  * The list stays on screen during a reload; a failed load keeps it and says
  * nothing; a reply for a closed screen or an older load is dropped.
  */
@@ -168,11 +193,13 @@ export function RecentTradesLoader(
   version: number,
   limit: number = TRADE_PAGE_SIZE,
   day?: string | null,
+  filter: TradeListFilter = {},
 ): RecentTrades {
+  const filterKey = new URLSearchParams(filter).toString();
   const { value, loading } = useLatestLoad(
-    () => listTrades(limit, undefined, day ?? undefined).then((reply) => reply.data ?? []),
+    () => listTrades(limit, undefined, day ?? undefined, filter).then((reply) => reply.data ?? []),
     [],
-    [version, limit, day],
+    [version, limit, day, filterKey],
   );
   return { trades: value, loading };
 }

@@ -56,6 +56,12 @@ const PLACEHOLDER_NAMES = [
   'max',
   'row',
   'message',
+  'value',
+  'by',
+  'seconds',
+  'minutes',
+  'hours',
+  'days',
 ];
 
 describe('dictionaries', () => {

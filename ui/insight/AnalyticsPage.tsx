@@ -19,6 +19,8 @@ import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
 import { useLatestLoad } from '../shared/useLatestLoad';
 import { BreakdownBars } from './BreakdownBars';
+import { BreakdownCard } from './BreakdownCard';
+import { PerformanceCard } from './PerformanceCard';
 import { PnlCalendar } from './PnlCalendar';
 import { RrBars } from './RrBars';
 
@@ -92,6 +94,8 @@ export function AnalyticsPage() {
   return (
     <div className="flex flex-col gap-6">
       <PageHeader title={t('pages.analytics')} description={t('analytics.description')} />
+      <PerformanceCard tradeVersion={tradeVersion} currency={currency} />
+      <BreakdownCard tradeVersion={tradeVersion} currency={currency} />
       <Card className="p-5">
         <h2 className="mb-4 text-sm font-medium">{t('calendar.title')}</h2>
         <PnlCalendar variant="full" tradeVersion={tradeVersion} currency={currency} />

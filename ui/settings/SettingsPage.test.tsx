@@ -1,3 +1,4 @@
+import { offDescription } from '../test/offDescription';
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { I18nextProvider } from 'react-i18next';
@@ -9,6 +10,7 @@ import { AuthProvider } from '../auth/AuthContext';
 import { ConnectionProvider } from '../frame/ConnectionContext';
 import { subscribeToToasts, type ToastMessage } from '../frame/toast';
 import { createI18n } from '../i18n/setup';
+
 import { SettingsPage } from './SettingsPage';
 
 type Request = { method: string; path: string; body: unknown };
@@ -16,7 +18,7 @@ type Handler = (request: Request) => Response | Promise<Response>;
 
 const USER = { email: 'ada@example.com', display_name: 'Ada', plan: 'free' };
 
-function settings(overrides: UserSettings = {}): UserSettings {
+function settings(overrides: Partial<UserSettings> = {}): UserSettings {
   return {
     display_name: 'Ada Lovelace',
     email: 'ada@example.com',
@@ -123,7 +125,7 @@ describe('SettingsPage loading', () => {
     on('GET', '/settings', () =>
       Response.json(
         settings({
-          plan: 'pro plus',
+          plan: offDescription('pro plus'),
           timezone: 'Europe/Berlin',
           starting_capital: '1000.5',
           monthly_goal_percent: '5',
@@ -139,7 +141,7 @@ describe('SettingsPage loading', () => {
   });
 
   it('shows Europe/Istanbul for an account without a zone, and saving sends it', async () => {
-    on('GET', '/settings', () => Response.json(settings({ timezone: null })));
+    on('GET', '/settings', () => Response.json(settings({ timezone: offDescription(null) })));
     on('PATCH', '/settings', () => Response.json(settings({ timezone: 'Europe/Istanbul' })));
     const { user } = await renderPage();
     await vi.waitFor(() => expect(field('Timezone').value).toBe('Europe/Istanbul'));

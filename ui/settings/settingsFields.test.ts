@@ -1,10 +1,12 @@
+import { offDescription } from '../test/offDescription';
 import { describe, expect, it } from 'vitest';
 import type { User } from '../api/auth';
 import type { UserSettings } from '../api/settings';
+
 import { capitalizeWords, fieldsFromSettings, profileOf } from './settingsFields';
 
 describe('fieldsFromSettings', () => {
-  it.each<[string, UserSettings, ReturnType<typeof fieldsFromSettings>]>([
+  it.each<[string, Partial<UserSettings>, ReturnType<typeof fieldsFromSettings>]>([
     [
       'every value set',
       { timezone: 'UTC', starting_capital: '1000.5', monthly_goal_percent: '5' },
@@ -13,7 +15,7 @@ describe('fieldsFromSettings', () => {
     ['values missing', {}, { timezone: 'Europe/Istanbul', startingCapital: '', monthlyGoal: '' }],
     [
       'values null',
-      { timezone: null, starting_capital: null, monthly_goal_percent: null },
+      { timezone: offDescription(null), starting_capital: null, monthly_goal_percent: null },
       { timezone: 'Europe/Istanbul', startingCapital: '', monthlyGoal: '' },
     ],
     ['an empty zone kept as it is', { timezone: '' }, { timezone: '', startingCapital: '', monthlyGoal: '' }],
@@ -35,12 +37,12 @@ describe('capitalizeWords', () => {
 });
 
 describe('profileOf', () => {
-  const user: User = { email: 'ada@example.com', display_name: 'Ada', plan: 'free' };
+  const user: Partial<User> = { email: 'ada@example.com', display_name: 'Ada', plan: 'free' };
 
-  it.each<[string, UserSettings | undefined, User | null, ReturnType<typeof profileOf>]>([
+  it.each<[string, Partial<UserSettings> | undefined, Partial<User> | null, ReturnType<typeof profileOf>]>([
     [
       'the record wins',
-      { display_name: 'Ada L.', email: 'ada@l.example', plan: 'pro' },
+      { display_name: 'Ada L.', email: 'ada@l.example', plan: offDescription('pro') },
       user,
       { displayName: 'Ada L.', email: 'ada@l.example', plan: 'Pro' },
     ],

@@ -17,7 +17,7 @@ function textOf(value: unknown): string {
 }
 
 /** The editable fields as a freshly loaded record fills them. */
-export function fieldsFromSettings(record: UserSettings): SettingsFields {
+export function fieldsFromSettings(record: Partial<UserSettings>): SettingsFields {
   return {
     timezone: typeof record.timezone === 'string' ? record.timezone : DEFAULT_TIMEZONE,
     startingCapital: textOf(record.starting_capital),
@@ -40,7 +40,7 @@ export interface Profile {
 }
 
 /** The record's profile texts, each falling back to the signed-in user's while the record lacks it. */
-export function profileOf(record: UserSettings | undefined, user: User | null): Profile {
+export function profileOf(record: Partial<UserSettings> | undefined, user: Partial<User> | null): Profile {
   return {
     displayName: textOf(record?.display_name) || textOf(user?.display_name),
     email: textOf(record?.email) || textOf(user?.email),

@@ -13,6 +13,7 @@ import { formatSignedMoney } from '../shared/money';
 import { chartLinkTarget } from './chartLink';
 import { MAX_CHART_LINKS } from './draft';
 import { LabelChip } from './LabelChip';
+import { formatR } from '../shared/rMultiple';
 import { buildTradePatchRequest, changedLegPatches, legEditOf, type LegEdit } from './tradePatch';
 import { statusName } from './tradeStatus';
 
@@ -84,6 +85,7 @@ export function TradeDetailPanel({
   const legs = trade.legs ?? [];
   const links = trade.chart_links ?? [];
   const pnl = formatSignedMoney(trade.pnl);
+  const r = formatR(trade.r_multiple);
 
   const startEditing = () => {
     setLegEdits(Object.fromEntries(legs.map((leg) => [leg.id, legEditOf(leg)])));
@@ -146,6 +148,9 @@ export function TradeDetailPanel({
         <Figure label={t('trades.statusLabel')}>{statusName(t, trade.status)}</Figure>
         <Figure label={t('trades.opened')}>{formatDate(trade.opened_at)}</Figure>
         <Figure label={t('trades.closed')}>{formatDate(trade.closed_at)}</Figure>
+        <Figure label={t('tradeFilters.rTitle')}>
+          {r ? <span className={classNames('font-data', kToneClass[r.tone])}>{r.text}</span> : MISSING_VALUE}
+        </Figure>
       </dl>
 
       {legs.length > 0 && (

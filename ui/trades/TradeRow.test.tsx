@@ -1,3 +1,4 @@
+import { offDescription } from '../test/offDescription';
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import type { ReactElement } from 'react';
@@ -5,7 +6,7 @@ import { I18nextProvider } from 'react-i18next';
 import { describe, expect, it, vi } from 'vitest';
 import { createI18n } from '../i18n/setup';
 import { TradeRow } from './TradeRow';
-import { offDescription, trade } from './serviceStub';
+import { trade } from './serviceStub';
 
 function renderRow(node: ReactElement) {
   return render(

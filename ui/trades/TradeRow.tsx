@@ -2,8 +2,11 @@ import type { KeyboardEvent, ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Trade } from '../api/trades';
 import { classNames } from '../shared/classNames';
+import { formatDate } from '../shared/date';
 import { formatSignedMoney } from '../shared/money';
+import { formatR } from '../shared/rMultiple';
 import { LabelChip } from './LabelChip';
+import { directionOf } from './tradeSide';
 import { statusName } from './tradeStatus';
 
 type TradeRowProps = {
@@ -24,6 +27,7 @@ export function TradeRow({ trade, selected, onSelect, actions, emotionName, emot
   const { t } = useTranslation();
   const status = statusName(t, trade.status);
   const pnl = formatSignedMoney(trade.pnl);
+  const r = formatR(trade.r_multiple);
   const selectable = onSelect !== undefined;
 
   const onKeyDown = (event: KeyboardEvent<HTMLLIElement>) => {
@@ -47,7 +51,10 @@ export function TradeRow({ trade, selected, onSelect, actions, emotionName, emot
           className={classNames('status-dot', trade.status === 'open' ? 'status-dot-open' : 'status-dot-closed')}
         />
         <div className="min-w-0">
-          <p className="truncate font-medium text-text-primary">{trade.symbol}</p>
+          <p className="flex items-center gap-2">
+            <span className="truncate font-medium text-text-primary">{trade.symbol}</span>
+            <span className="shrink-0 text-xs text-text-secondary">{t(`tradeFilters.${directionOf(trade.side)}`)}</span>
+          </p>
           <p className="truncate text-xs text-text-secondary">
             {trade.exchange} · {status}
           </p>
@@ -55,6 +62,18 @@ export function TradeRow({ trade, selected, onSelect, actions, emotionName, emot
       </div>
       <div className="flex shrink-0 items-center gap-2">
         {emotionName && <LabelChip label={emotionName} color={emotionColor} className="hidden sm:inline-flex" />}
+        <time dateTime={trade.opened_at} className="hidden text-xs text-text-secondary sm:inline">
+          {formatDate(trade.opened_at)}
+        </time>
+        {r && (
+          <span
+            className={classNames('font-data text-xs', kToneClass[r.tone])}
+            title={t('tradeFilters.rTitle')}
+            aria-label={t('tradeFilters.rLabel', { value: r.text })}
+          >
+            {r.text}
+          </span>
+        )}
         <span className={classNames('font-data text-xs', kToneClass[pnl.tone])}>{pnl.text}</span>
         {actions && (
           // Presses on the actions belong to them, not to the row.

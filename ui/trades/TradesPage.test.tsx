@@ -1,19 +1,11 @@
+import { offDescription } from '../test/offDescription';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { MemoryRouter, useLocation } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { TradesPage } from './TradesPage';
 import { renderWithFrame } from './renderWithFrame';
-import {
-  EMOTIONS,
-  leg,
-  offDescription,
-  ok,
-  problem,
-  stubService,
-  trade,
-  type Reply,
-  type SentRequest,
-} from './serviceStub';
+import { EMOTIONS, leg, ok, problem, stubService, trade, type Reply, type SentRequest } from './serviceStub';
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -48,7 +40,11 @@ function row(symbol: string): HTMLElement {
 describe('TradesPage', () => {
   it('lists the first page with each trade’s status, P&L and the actions its status allows', async () => {
     const sent = service();
-    renderWithFrame(<TradesPage />);
+    renderWithFrame(
+      <MemoryRouter>
+        <TradesPage />
+      </MemoryRouter>,
+    );
     expect(screen.getByText('Loading…')).toBeTruthy();
     await screen.findByText('BTC/USDT');
     expect(sent[0]?.path).toBe('/trades?limit=50');
@@ -70,7 +66,11 @@ describe('TradesPage', () => {
     const user = userEvent.setup();
     const sent = service();
     const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
-    const { frame } = renderWithFrame(<TradesPage />);
+    const { frame } = renderWithFrame(
+      <MemoryRouter>
+        <TradesPage />
+      </MemoryRouter>,
+    );
     await screen.findByText('ETH/USDT');
     await user.click(within(row('ETH/USDT')).getByRole('button', { name: 'Delete' }));
     expect(confirm).toHaveBeenCalledWith('Move this trade to trash?');
@@ -82,7 +82,11 @@ describe('TradesPage', () => {
     const user = userEvent.setup();
     const sent = service();
     vi.spyOn(window, 'confirm').mockReturnValue(true);
-    const { frame } = renderWithFrame(<TradesPage />);
+    const { frame } = renderWithFrame(
+      <MemoryRouter>
+        <TradesPage />
+      </MemoryRouter>,
+    );
     await screen.findByText('ETH/USDT');
     await user.click(within(row('ETH/USDT')).getByRole('button', { name: 'Delete' }));
     expect(await screen.findByText('Trade moved to trash')).toBeTruthy();
@@ -96,7 +100,11 @@ describe('TradesPage', () => {
     const user = userEvent.setup();
     service({ remove: problem(500, 'Internal error') });
     vi.spyOn(window, 'confirm').mockReturnValue(true);
-    const { frame } = renderWithFrame(<TradesPage />);
+    const { frame } = renderWithFrame(
+      <MemoryRouter>
+        <TradesPage />
+      </MemoryRouter>,
+    );
     await screen.findByText('ETH/USDT');
     await user.click(within(row('ETH/USDT')).getByRole('button', { name: 'Delete' }));
     expect(await screen.findByText('Could not delete trade')).toBeTruthy();
@@ -107,7 +115,11 @@ describe('TradesPage', () => {
   it('closes an open trade through the dialog and reports it', async () => {
     const user = userEvent.setup();
     const sent = service();
-    const { frame } = renderWithFrame(<TradesPage />);
+    const { frame } = renderWithFrame(
+      <MemoryRouter>
+        <TradesPage />
+      </MemoryRouter>,
+    );
     await screen.findByText('BTC/USDT');
     await user.click(within(row('BTC/USDT')).getByRole('button', { name: 'Close' }));
     const dialog = await screen.findByRole('dialog', { name: 'Close BTC/USDT' });
@@ -126,7 +138,11 @@ describe('TradesPage', () => {
   it('invites a first trade when the list is empty or cannot be loaded', async () => {
     const user = userEvent.setup();
     service({ list: () => problem(500, 'Internal error') });
-    const { frame } = renderWithFrame(<TradesPage />);
+    const { frame } = renderWithFrame(
+      <MemoryRouter>
+        <TradesPage />
+      </MemoryRouter>,
+    );
     await user.click(await screen.findByRole('button', { name: 'Log first trade' }));
     expect(screen.getByText('No trades yet')).toBeTruthy();
     expect(frame.openNewTrade).toHaveBeenCalledTimes(1);
@@ -135,12 +151,112 @@ describe('TradesPage', () => {
   it('reloads when the trades change elsewhere, showing Loading… meanwhile', async () => {
     let listed = kTrades;
     service({ list: () => ok({ data: listed, pagination: { has_more: false } }) });
-    const { rerenderWith } = renderWithFrame(<TradesPage />);
+    const { rerenderWith } = renderWithFrame(
+      <MemoryRouter>
+        <TradesPage />
+      </MemoryRouter>,
+    );
     await screen.findByText('ETH/USDT');
     listed = kTrades.slice(0, 1);
-    rerenderWith(<TradesPage />, { tradeVersion: 1 });
+    rerenderWith(
+      <MemoryRouter>
+        <TradesPage />
+      </MemoryRouter>,
+      { tradeVersion: 1 },
+    );
     expect(screen.getByText('Loading…')).toBeTruthy();
     await waitFor(() => expect(screen.queryByText('ETH/USDT')).toBeNull());
     expect(screen.getByText('BTC/USDT')).toBeTruthy();
+  });
+
+  describe('filters', () => {
+    const kTags = [{ id: 'tag-retest', name: 'Retest' }];
+    const kStrategies = [{ id: 'st-breakout', name: 'Breakout' }];
+
+    function filteredService(list: (query: URLSearchParams) => Reply): SentRequest[] {
+      return stubService((request) => {
+        const url = new URL(request.path, 'http://service');
+        if (url.pathname === '/trades') return list(url.searchParams);
+        if (url.pathname === '/tags') return ok(kTags);
+        if (url.pathname === '/strategies') return ok(kStrategies);
+        return undefined;
+      });
+    }
+
+    function Address() {
+      return <output aria-label="address">{useLocation().search}</output>;
+    }
+
+    function showAt(address: string) {
+      return renderWithFrame(
+        <MemoryRouter initialEntries={[address]}>
+          <TradesPage />
+          <Address />
+        </MemoryRouter>,
+      );
+    }
+
+    const listQueries = (sent: SentRequest[]) =>
+      sent
+        .map((request) => new URL(request.path, 'http://service'))
+        .filter((url) => url.pathname === '/trades')
+        .map((url) => url.searchParams);
+
+    it('asks for the filters the address holds and shows each row’s side, opening date and R', async () => {
+      const sent = filteredService(() =>
+        ok({
+          data: [trade({ id: 'a', side: 'sell', status: 'closed', pnl: '30', r_multiple: 1.5 })],
+          pagination: { has_more: false },
+        }),
+      );
+      showAt('/trades?status=closed&side=short&q=retest&from=2026-06-01&tag_id=tag-retest&side_note=x');
+      await screen.findByText('BTC/USDT');
+      const line = row('BTC/USDT');
+      expect(within(line).getByText('+1.50R')).toBeTruthy();
+      const query = listQueries(sent)[0];
+      expect(Object.fromEntries(query ?? [])).toEqual({
+        limit: '50',
+        status: 'closed',
+        side: 'short',
+        q: 'retest',
+        from: '2026-06-01',
+        tag_id: 'tag-retest',
+      });
+      expect(within(line).getByText('Short')).toBeTruthy();
+      expect(within(line).getByText('Jun 28, 2026')).toBeTruthy();
+      expect(within(line).getByLabelText('R-multiple +1.50R').className).toContain('text-profit');
+      expect((screen.getByLabelText('Status') as HTMLSelectElement).value).toBe('closed');
+      expect((screen.getByLabelText('Search') as HTMLInputElement).value).toBe('retest');
+      expect(await screen.findByRole('option', { name: 'Retest', selected: true })).toBeTruthy();
+    });
+
+    it('keeps every change in the address, says when nothing matches, and clears all filters at once', async () => {
+      const user = userEvent.setup();
+      const sent = filteredService((query) =>
+        ok({ data: query.has('symbol') ? [] : kTrades, pagination: { has_more: false } }),
+      );
+      showAt('/trades?trade=keep');
+      await screen.findByText('ETH/USDT');
+      expect(screen.queryByRole('button', { name: 'Clear filters' })).toBeNull();
+
+      await user.selectOptions(
+        screen.getByLabelText('Strategy'),
+        await screen.findByRole('option', { name: 'Breakout' }),
+      );
+      await user.type(screen.getByLabelText('Symbol'), 'SOL');
+      expect(await screen.findByText('No trades match these filters')).toBeTruthy();
+      expect(screen.getByLabelText('address').textContent).toBe('?trade=keep&strategy_id=st-breakout&symbol=SOL');
+      expect(Object.fromEntries(listQueries(sent).at(-1) ?? [])).toEqual({
+        limit: '50',
+        strategy_id: 'st-breakout',
+        symbol: 'SOL',
+      });
+
+      await user.click(screen.getByRole('button', { name: 'Clear filters' }));
+      expect(await screen.findByText('ETH/USDT')).toBeTruthy();
+      expect(screen.getByLabelText('address').textContent).toBe('?trade=keep');
+      expect(Object.fromEntries(listQueries(sent).at(-1) ?? [])).toEqual({ limit: '50' });
+      expect((screen.getByLabelText('Symbol') as HTMLInputElement).value).toBe('');
+    });
   });
 });

@@ -52,14 +52,6 @@ export function problem(status: number, detail: string, errors?: { field: string
   return { status, body: { title: 'Problem', status, detail, ...(errors ? { errors } : {}) } };
 }
 
-/**
- * A value the service's API description does not allow, typed as the place it goes: for
- * tests that show the interface copes with a reply outside the description.
- */
-export function offDescription<T>(value: unknown): T {
-  return value as T;
-}
-
 export function leg(overrides: Partial<TradeLeg> = {}): TradeLeg {
   return {
     id: 'leg-1',
@@ -97,6 +89,7 @@ export function trade(overrides: Partial<Trade> = {}): Trade {
     futures: null,
     created_at: '2026-06-28T10:00:00.000Z',
     updated_at: '2026-06-28T10:00:00.000Z',
+    r_multiple: null,
     ...overrides,
   };
 }

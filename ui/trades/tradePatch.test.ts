@@ -1,5 +1,6 @@
+import { offDescription } from '../test/offDescription';
 import { describe, expect, it } from 'vitest';
-import { leg, offDescription } from './serviceStub';
+import { leg } from './serviceStub';
 import { buildTradePatchRequest, changedLegPatches, legEditOf } from './tradePatch';
 
 describe('buildTradePatchRequest', () => {

@@ -451,8 +451,10 @@ TEST_F(AnalyticsTest, MigratedJournalsAnswerTheSameRewardToRiskAverages) {
 
   stopServer();
   {
-    // Back to the previous release's schema: without the totals and their migration.
+    // Back to the previous release's schema: without the totals and their migration
+    // (nor the later ones).
     const auto session = database().connect();
+    dropDayAnalytics(*session);
     *session << "DROP TABLE trade_rr_totals";
     *session << "DELETE FROM schema_migrations WHERE version = 5";
   }

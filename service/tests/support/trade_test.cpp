@@ -1,6 +1,7 @@
 #include "support/trade_test.h"
 
 #include <signal.h>
+#include <soci/soci.h>
 
 namespace keldran::testing {
 
@@ -23,6 +24,14 @@ nlohmann::json tradeBody(const TradeShape& shape) {
           {"symbol", shape.symbol},
           {"exchange", "Binance"},
           {"legs", std::move(legs)}};
+}
+
+void dropDayAnalytics(soci::session& session) {
+  session << "DROP TABLE analytics_rebuilds";
+  session << "DROP TABLE trade_day_groups";
+  session << "DROP TABLE trade_day_performance";
+  session << "ALTER TABLE trades DROP COLUMN r_multiple";
+  session << "DELETE FROM schema_migrations WHERE version = 6";
 }
 
 void TradeTest::restartAt(const std::string& now) {

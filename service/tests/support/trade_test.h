@@ -6,6 +6,10 @@
 
 #include "support/service_test.h"
 
+namespace soci {
+class session;
+}
+
 namespace keldran::testing {
 
 // A closed or open trade body in the form the interface sends, for building fixtures.
@@ -21,6 +25,10 @@ struct TradeShape {
 };
 
 nlohmann::json tradeBody(const TradeShape& shape);
+
+// Takes a database back to the schema before R-multiples and per-day analytics were
+// kept (migration 6), for tests of a database from an earlier release.
+void dropDayAnalytics(soci::session& session);
 
 // Service tests about trades: creating them through the API, and restarting the
 // server with its clock fixed at a given instant (KELDRAN_TEST_NOW).

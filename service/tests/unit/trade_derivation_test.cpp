@@ -119,40 +119,50 @@ TEST(TradeDerivationTest, RewardToRiskComesFromTheFirstEntryLegsPlannedLevels) {
     leg.plannedTp = dec(tp);
     return leg;
   };
+  const auto withStop = [](TradeLeg leg, std::string_view sl) {
+    leg.plannedSl = dec(sl);
+    return leg;
+  };
   const struct {
     std::string name;
     TradeFields fields;
     std::optional<std::string> planned;
     std::optional<std::string> realized;
+    std::optional<std::string> r;  // the R-multiple: the realised ratio, also without a target
   } cases[] = {
       // planned 15 ÷ 5 = 3; P&L 20 ÷ (5 × 2) = 2.
-      {"long win", trade("long", "BTC/USDT", {withPlan(entry("100", "2"), "95", "115"), exitLeg("110", "2")}), "3",
+      {"long win", trade("long", "BTC/USDT", {withPlan(entry("100", "2"), "95", "115"), exitLeg("110", "2")}), "3", "2",
        "2"},
       // planned 10 ÷ 5 = 2; P&L −2 ÷ 5 = −0.4.
       {"short loss", trade("short", "BTC/USDT", {withPlan(entry("100", "1"), "105", "90"), exitLeg("102", "1")}), "2",
-       "-0.4"},
+       "-0.4", "-0.4"},
       // risk 3 × 100 lira at the stop of 27 is 300 ÷ 27 dollars; P&L 300 ÷ 33; ratio 27 ÷ 33.
       {"foreign quote", trade("long", "USDT/TRY", {withPlan(entry("30", "100"), "27", "36"), exitLeg("33", "100")}),
-       "2", "0.8182"},
+       "2", "0.8182", "0.8182"},
       // 0.00014999 ÷ 3 is 0.0000499966…: 0 at four places, though it would pass through
       // 0.00005 if it were rounded to eight places first.
       {"rounded once",
        trade("long", "BTC/USDT", {withPlan(entry("100", "1"), "97", "100.00014999"), exitLeg("100.00014999", "1")}),
-       "0", "0"},
+       "0", "0", "0"},
       // 1 ÷ 3 and 2 ÷ 3 of the risk.
       {"thirds", trade("long", "BTC/USDT", {withPlan(entry("100", "1"), "97", "101"), exitLeg("102", "1")}), "0.3333",
-       "0.6667"},
+       "0.6667", "0.6667"},
       {"stop at the entry price has no ratio",
        trade("long", "BTC/USDT", {withPlan(entry("100", "1"), "100", "110"), exitLeg("105", "1")}), std::nullopt,
-       std::nullopt},
+       std::nullopt, std::nullopt},
       {"open trade has a plan but no result", trade("long", "BTC/USDT", {withPlan(entry("100", "1"), "90", "120")}),
-       "2", std::nullopt},
-      {"no plan", trade("long", "BTC/USDT", {entry("100", "1"), exitLeg("105", "1")}), std::nullopt, std::nullopt},
+       "2", std::nullopt, std::nullopt},
+      {"no plan", trade("long", "BTC/USDT", {entry("100", "1"), exitLeg("105", "1")}), std::nullopt, std::nullopt,
+       std::nullopt},
+      // risk 5 × 2 with no target: no planned ratio, the result still in units of the risk.
+      {"stop without a target", trade("long", "BTC/USDT", {withStop(entry("100", "2"), "95"), exitLeg("93", "2")}),
+       std::nullopt, std::nullopt, "-1.4"},
   };
   for (const auto& c : cases) {
     const TradeDerived derived = deriveTrade(c.fields);
     EXPECT_EQ(derived.plannedRr ? std::optional(derived.plannedRr->toString()) : std::nullopt, c.planned) << c.name;
     EXPECT_EQ(derived.realizedRr ? std::optional(derived.realizedRr->toString()) : std::nullopt, c.realized) << c.name;
+    EXPECT_EQ(derived.rMultiple ? std::optional(derived.rMultiple->toString()) : std::nullopt, c.r) << c.name;
   }
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "domain/breakdown.h"
+#include "domain/performance.h"
+#include "storage/database.h"
+
+namespace keldran::storage {
+
+// The performance block of one local day ("YYYY-MM-DD").
+struct DayPerformance {
+  std::string day;
+  PerformanceBlock block;
+};
+
+// Per account and local day: the performance block of its closed trades and their
+// totals by group, which performance and breakdown figures read instead of trades.
+// The trade ledger keeps them in step with the trades.
+class DayAnalyticsRepository {
+ public:
+  explicit DayAnalyticsRepository(Transaction& tx) : tx_(tx) {}
+
+  // Stores the day's block; a block without trades removes the day.
+  void putDay(const std::string& userId, const std::string& day, const PerformanceBlock& block);
+  // Days from `from` to `to` (inclusive "YYYY-MM-DD"), oldest first.
+  std::vector<DayPerformance> days(const std::string& userId, const std::string& from, const std::string& to);
+
+  // Adds `change` to one group of one day.
+  void addToGroup(const std::string& userId, BreakdownKey key, const std::string& group, const std::string& day,
+                  const BreakdownTotals& change);
+  // The groups under `key` of the days from `from` to `to`, summed, those with trades only;
+  // the group '' (trades without one) comes back as none.
+  std::vector<BreakdownRow> groups(const std::string& userId, BreakdownKey key, const std::string& from,
+                                   const std::string& to);
+
+  // Forgets every day and group of the account, before they are worked out again.
+  void clear(const std::string& userId);
+
+  // Accounts left to be worked out from their trades.
+  std::vector<std::string> pendingRebuilds();
+  // Takes the account off that list; false when it was not on it (any more): another
+  // instance took it first (on PostgreSQL this waits until that one commits).
+  bool claimRebuild(const std::string& userId);
+
+ private:
+  Transaction& tx_;
+};
+
+}  // namespace keldran::storage
