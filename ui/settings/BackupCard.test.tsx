@@ -51,13 +51,18 @@ function file(text: string): File {
 }
 
 describe('BackupCard', () => {
-  it('shows what a chosen backup holds and restores it only when asked', async () => {
+  it('shows what a chosen backup holds and sends nothing yet', async () => {
     const user = renderCard();
     await user.upload(screen.getByLabelText('Backup file'), file(JSON.stringify(backup)));
     expect(await screen.findByText(/: 2 trades and 2 catalog entries\.$/)).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Restore' })).toBeTruthy();
     expect(sent.filter((request) => request.url.endsWith('/backup/restore'))).toEqual([]);
+  });
 
-    await user.click(screen.getByRole('button', { name: 'Restore' }));
+  it('sends the chosen file on Restore and tells what came in', async () => {
+    const user = renderCard();
+    await user.upload(screen.getByLabelText('Backup file'), file(JSON.stringify(backup)));
+    await user.click(await screen.findByRole('button', { name: 'Restore' }));
     expect((await screen.findByRole('status')).textContent).toBe(
       'Restored 2 trades and 1 catalog entries; 0 trades were already in the journal.',
     );
