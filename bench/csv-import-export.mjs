@@ -344,7 +344,7 @@ try {
   rmSync(tmp, { recursive: true, force: true });
 }
 
-console.log('CSV import and export in Chromium against keldran-server on SQLite (one request per imported row, 8 in flight)');
+console.log('CSV import and export in Chromium against keldran-server on SQLite (imported rows sent in batches of 1,000)');
 const figure = (value, digits) => (value === undefined ? '-' : value.toFixed(digits));
 console.log(
   `${'work'.padEnd(40)} ${'seconds'.padStart(8)} ${'rows/s'.padStart(8)} ${'peak live heap +MiB'.padStart(20)} ` +

@@ -16,6 +16,8 @@ from webdriver import Driver, Session
 
 BINARY = ""
 SERVER = ""
+BINANCE_SPOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ui", "trades", "import",
+                            "fixtures", "binance-spot.csv")
 EXPORT_HEADER = "symbol,side,market_type,exchange,status,pnl,opened_at,closed_at,journal"
 
 
@@ -102,6 +104,16 @@ class WindowImportTest(unittest.TestCase):
         lines = text.split("\n")
         self.assertEqual(lines[0], EXPORT_HEADER)
         self.assertEqual(sorted(line.split(",")[0] for line in lines[1:]), ["BTC/USDT", "ETH/USDT"])
+
+    def test_groups_a_binance_file_chosen_through_the_file_input_into_trades(self):
+        file_input = self.element("css selector", "input[type=file]")
+        self.app.call("POST", f"/element/{file_input}/value", {"text": os.path.abspath(BINANCE_SPOT)})
+        self.app.wait_for("return document.body.innerText.includes('4 new fills, 0 already in your journal');",
+                          what="the preview of the fills")
+        self.press("Import fills")
+        wait_until(lambda: self.stored_symbols() == ["BTC/USDT", "ETH/BTC"], 20, "the trades in the service")
+        self.app.wait_for("return document.body.innerText.includes('Imported 4 fills into 2 trades');",
+                          what="the toast of the import")
 
 
 if __name__ == "__main__":

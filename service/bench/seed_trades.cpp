@@ -54,13 +54,13 @@ Trade generatedTrade(std::mt19937_64& random, const std::string& userId, const C
   const std::optional<Decimal> stop =
       random() % 4 ? std::optional(cents(fields.side == "long" ? entry - 50000 : entry + 50000)) : std::nullopt;
   fields.legs.push_back(TradeLeg{newUuidV7(), LegType::Entry, cents(entry), Decimal::parse("0.1").value(), cents(500),
-                                 stop, cents(entry + 100000), opened});
+                                 stop, cents(entry + 100000), opened, std::nullopt});
   if (random() % 10 != 0) {
-    fields.legs.push_back(TradeLeg{newUuidV7(), LegType::Exit, cents(entry + move), Decimal::parse("0.1").value(),
-                                   cents(500), std::nullopt, std::nullopt,
-                                   std::min(now, opened + static_cast<EpochMillis>(random() % (3 * kDay)))});
+    fields.legs.push_back(TradeLeg{
+        newUuidV7(), LegType::Exit, cents(entry + move), Decimal::parse("0.1").value(), cents(500), std::nullopt,
+        std::nullopt, std::min(now, opened + static_cast<EpochMillis>(random() % (3 * kDay))), std::nullopt});
   }
-  Trade trade{newUuidV7(), userId, std::move(fields), {}, now, now, std::nullopt};
+  Trade trade{newUuidV7(), userId, std::move(fields), {}, now, now, std::nullopt, std::nullopt};
   trade.derived = deriveTrade(trade.fields);
   return trade;
 }

@@ -61,10 +61,7 @@ std::optional<std::string> passwordProblem(std::string_view password) {
 std::optional<std::string> displayNameProblem(std::string_view displayName) {
   const std::size_t length = characterCount(displayName);
   if (length < 1 || length > kMaxDisplayNameLength) return "must be 1 to 80 characters";
-  if (hasControlCharacter(displayName)) return "must not contain control characters";
-  if (hasBidiControl(displayName)) return "must not contain bidirectional control characters";
-  if (looksEmpty(displayName)) return "must contain a visible character";
-  return std::nullopt;
+  return singleLineTextProblem(displayName);
 }
 
 }  // namespace keldran

@@ -28,10 +28,7 @@ std::string_view catalogKindName(CatalogKind kind) {
 std::optional<std::string> catalogNameProblem(std::string_view name) {
   const std::size_t length = characterCount(name);
   if (length < 1 || length > kMaxCatalogNameLength) return "must be 1 to 40 characters";
-  if (hasControlCharacter(name)) return "must not contain control characters";
-  if (hasBidiControl(name)) return "must not contain bidirectional control characters";
-  if (looksEmpty(name)) return "must contain a visible character";
-  return std::nullopt;
+  return singleLineTextProblem(name);
 }
 
 std::string_view paletteColor(std::size_t ownEntriesBefore) { return kPalette[ownEntriesBefore % kPalette.size()]; }

@@ -36,4 +36,11 @@ InputError Problems::take() {
   return error;
 }
 
+InputError Problems::takeEvery() {
+  InputError error{InputErrorKind::Invalid, {}};
+  for (Found& found : found_) error.errors.push_back(std::move(found.error));
+  found_.clear();
+  return error;
+}
+
 }  // namespace keldran

@@ -32,6 +32,8 @@ class Problems {
   // The problems of the kind that outranks the others (a wrong type, then something
   // missing, then broken rules); leaves this empty.
   InputError take();
+  // Every problem, in the order found, as Invalid: for replies that list them all.
+  InputError takeEvery();
 
  private:
   struct Found {

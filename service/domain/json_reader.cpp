@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "domain/strict_json.h"
+
 namespace keldran {
 namespace {
 
@@ -93,7 +95,7 @@ std::optional<Decimal> JsonReader::decimal(std::string_view key, DecimalRule rul
   }
   if (value->is_number_float()) {
     const std::string written = value->dump();
-    if (written.find_first_of("eE") != std::string::npos) {
+    if (isExponentNumber(*value) || written.find_first_of("eE") != std::string::npos) {
       problems_.invalid(pathOf(key),
                         "must be written as text, such as \"0.00000001\": a number this small or large "
                         "is not read exactly");
@@ -116,7 +118,12 @@ std::optional<EpochMillis> JsonReader::instant(std::string_view key) {
   const auto raw = text(key);
   if (!raw) return std::nullopt;
   const auto parsed = parseExecutionTime(*raw);
-  if (!parsed) problems_.invalid(pathOf(key), "must be a date and time in ISO 8601");
+  if (!parsed) {
+    problems_.invalid(pathOf(key), "must be a date and time in ISO 8601");
+  } else if (!isPlausibleTradeTime(*parsed)) {
+    problems_.invalid(pathOf(key), "must be from 1970-01-01 to before 2200-01-01");
+    return std::nullopt;
+  }
   return parsed;
 }
 

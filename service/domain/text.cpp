@@ -49,6 +49,28 @@ int hexValue(char c) {
   return -1;
 }
 
+// The blank Braille pattern draws nothing, yet Unicode counts it a symbol.
+constexpr UChar32 kBrailleBlank = 0x2800;
+
+bool isControl(UChar32 c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+bool isLineSeparator(UChar32 c) { return c == 0x2028 || c == 0x2029; }
+
+bool isCombiningMark(UChar32 c) { return (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0; }
+
+// Each character of well-formed UTF-8 text in turn; true as soon as `test` holds.
+template <class Test>
+bool anyCharacter(std::string_view utf8, Test&& test) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto length = static_cast<int32_t>(utf8.size());
+  for (int32_t at = 0; at < length;) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    if (test(c)) return true;
+  }
+  return false;
+}
+
 locale_t unicodeLocale() {
   static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   return locale;
@@ -104,27 +126,29 @@ std::string nameKey(std::string_view utf8) {
 }
 
 bool looksEmpty(std::string_view utf8) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-  const auto length = static_cast<int32_t>(utf8.size());
-  for (int32_t at = 0; at < length;) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, at, length, c);
-    const bool invisible = c < 0 || u_isUWhiteSpace(c) || u_iscntrl(c) || u_charType(c) == U_FORMAT_CHAR ||
-                           u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
-    if (!invisible) return false;
-  }
-  return true;
+  return !anyCharacter(utf8, [](UChar32 c) {
+    const bool invisible = c < 0 || c == kBrailleBlank || u_isUWhiteSpace(c) || u_iscntrl(c) ||
+                           u_charType(c) == U_FORMAT_CHAR || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+    return !invisible;
+  });
 }
 
 bool hasBidiControl(std::string_view utf8) {
+  return anyCharacter(utf8, [](UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL); });
+}
+
+std::optional<std::string> singleLineTextProblem(std::string_view utf8) {
+  if (anyCharacter(utf8, [](UChar32 c) { return c >= 0 && isControl(c); }))
+    return "must not contain control characters";
+  if (anyCharacter(utf8, isLineSeparator)) return "must be a single line";
+  if (hasBidiControl(utf8)) return "must not contain bidirectional control characters";
+  if (looksEmpty(utf8)) return "must contain a visible character";
   const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-  const auto length = static_cast<int32_t>(utf8.size());
-  for (int32_t at = 0; at < length;) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, at, length, c);
-    if (c >= 0 && u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL)) return true;
-  }
-  return false;
+  UChar32 first = 0;
+  int32_t at = 0;
+  U8_NEXT(bytes, at, static_cast<int32_t>(utf8.size()), first);
+  if (first >= 0 && isCombiningMark(first)) return "must not start with a combining mark";
+  return std::nullopt;
 }
 
 bool isValidUtf8(std::string_view text) {

@@ -24,12 +24,19 @@ std::string caseFoldKey(std::string_view utf8);
 std::string nameKey(std::string_view utf8);
 
 // True when nothing of the text would show: it is empty or holds only blanks,
-// format characters (U+200B, U+2060, ...) and other invisible characters.
+// format characters (U+200B, U+2060, ...), the blank Braille pattern (U+2800) and
+// other invisible characters.
 bool looksEmpty(std::string_view utf8);
 
 // True when the text holds a bidirectional control (U+202A–U+202E, U+2066–U+2069,
 // U+200E, U+200F, U+061C), which can make a name read as something else.
 bool hasBidiControl(std::string_view utf8);
+
+// The rule for every text shown on one line (names, symbols, exchanges, titles): the
+// problem with it, or nothing. Refused: control characters (C0, DEL and C1, such as
+// NEL), line and paragraph separators, bidirectional controls, text that shows
+// nothing (see looksEmpty) and text that starts with a combining mark.
+std::optional<std::string> singleLineTextProblem(std::string_view utf8);
 
 // True when the bytes are well-formed UTF-8 (no stray, overlong or surrogate sequences).
 bool isValidUtf8(std::string_view text);

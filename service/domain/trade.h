@@ -20,6 +20,7 @@ struct TradeLeg {
   std::optional<Decimal> plannedSl;  // entry legs only
   std::optional<Decimal> plannedTp;  // entry legs only
   EpochMillis executedAt = 0;
+  std::optional<std::string> sourceId;  // the exchange fill it was imported from
 
   friend bool operator==(const TradeLeg&, const TradeLeg&) = default;
 };
@@ -83,6 +84,7 @@ struct Trade {
   EpochMillis createdAt = 0;
   EpochMillis updatedAt = 0;
   std::optional<EpochMillis> deletedAt;
+  std::optional<std::string> sourceId;  // where an imported trade came from
 
   friend bool operator==(const Trade&, const Trade&) = default;
 };

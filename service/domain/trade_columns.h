@@ -49,6 +49,7 @@ inline constexpr std::array kTradeColumns = {
     Column{"updated_at", ColumnKind::Instant, false},
     Column{"deleted_at", ColumnKind::Instant, true},
     Column{"r_multiple", ColumnKind::Decimal, true},
+    Column{"source_id", ColumnKind::Text, true},
 };
 
 // Every stored column of a leg but its trade and position (its place in the list).
@@ -57,6 +58,7 @@ inline constexpr std::array kLegColumns = {
     Column{"price", ColumnKind::Decimal, false},     Column{"quantity", ColumnKind::Decimal, false},
     Column{"fees", ColumnKind::Decimal, false},      Column{"planned_sl", ColumnKind::Decimal, true},
     Column{"planned_tp", ColumnKind::Decimal, true}, Column{"executed_at", ColumnKind::Instant, false},
+    Column{"source_id", ColumnKind::Text, true},
 };
 
 // The place of a column in its table above; a programming error when absent.

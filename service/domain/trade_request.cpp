@@ -15,19 +15,6 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
-// A text that must be one of a few words, in any letter case; stored in lower case.
-std::optional<std::string> readChoice(JsonReader& in, std::string_view key,
-                                      std::initializer_list<std::string_view> choices, std::string_view message) {
-  const auto raw = in.text(key);
-  if (!raw) return std::nullopt;
-  const std::string value = lowerCase(trimmed(*raw));
-  if (std::find(choices.begin(), choices.end(), value) == choices.end()) {
-    in.problems().invalid(in.pathOf(key), std::string(message));
-    return std::nullopt;
-  }
-  return value;
-}
-
 // An optional note: an empty text means none.
 std::optional<std::string> readNote(JsonReader& in, std::string_view key) {
   auto value = in.text(key);
@@ -158,6 +145,18 @@ void patchChoice(const nlohmann::json& patch, JsonReader& in, std::string_view k
 
 }  // namespace
 
+std::optional<std::string> readChoice(JsonReader& in, std::string_view key,
+                                      std::initializer_list<std::string_view> choices, std::string_view message) {
+  const auto raw = in.text(key);
+  if (!raw) return std::nullopt;
+  const std::string value = lowerCase(trimmed(*raw));
+  if (std::find(choices.begin(), choices.end(), value) == choices.end()) {
+    in.problems().invalid(in.pathOf(key), std::string(message));
+    return std::nullopt;
+  }
+  return value;
+}
+
 Result<TradeFields, InputError> readNewTrade(const nlohmann::json& body, const VisibleCatalog& catalog) {
   if (!body.is_object()) return wrongBody();
   Problems problems;
@@ -223,7 +222,7 @@ Result<TradeFields, InputError> applyTradeClose(const TradeFields& current, cons
     problems.invalid("executed_at", "must not be before the trade opened");
   if (problems.any() || !price || !quantity || !executedAt) return fail(problems.take());
   fields.legs.push_back(TradeLeg{"", LegType::Exit, *price, *quantity, fees.value_or(Decimal()), std::nullopt,
-                                 std::nullopt, *executedAt});
+                                 std::nullopt, *executedAt, std::nullopt});
   const std::string note = trimmed(reflection.value_or(""));
   if (!note.empty())
     fields.journal = fields.journal && !fields.journal->empty() ? *fields.journal + "\n\n" + note : note;

@@ -3,11 +3,17 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/input_error.h"
+#include "domain/json_reader.h"
 #include "domain/result.h"
 #include "domain/trade.h"
 #include "domain/trade_rules.h"
 
 namespace keldran {
+
+// A text that must be one of a few words, in any letter case, lower-cased; a problem
+// with `message` otherwise.
+std::optional<std::string> readChoice(JsonReader& in, std::string_view key,
+                                      std::initializer_list<std::string_view> choices, std::string_view message);
 
 // The fields of a new trade from a create body, legs in execution order.
 // Errors: WrongType for a value of the wrong JSON type, Invalid for broken rules.

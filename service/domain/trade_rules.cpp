@@ -3,19 +3,29 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <optional>
 
 #include "domain/trade_derivation.h"
 
 namespace keldran {
 namespace {
 
-void checkLength(std::string_view field, std::string_view text, std::size_t min, std::size_t max, Problems& problems) {
+// True when the length is within bounds; otherwise records the problem.
+bool checkLength(std::string_view field, std::string_view text, std::size_t min, std::size_t max, Problems& problems) {
   const std::size_t count = characterCount(text);
-  if (count < min || count > max) {
-    problems.invalid(std::string(field),
-                     min == 0 ? "must be at most " + std::to_string(max) + " characters"
-                              : "must be " + std::to_string(min) + " to " + std::to_string(max) + " characters");
-  }
+  if (count >= min && count <= max) return true;
+  problems.invalid(std::string(field),
+                   min == 0 ? "must be at most " + std::to_string(max) + " characters"
+                            : "must be " + std::to_string(min) + " to " + std::to_string(max) + " characters");
+  return false;
+}
+
+// A blank title is allowed (it shows as none); any other single-line text is held
+// to the rule.
+void checkSingleLine(std::string_view field, std::string_view text, std::size_t min, std::size_t max,
+                     Problems& problems) {
+  if (!checkLength(field, text, min, max, problems) || (min == 0 && trimmed(text).empty())) return;
+  if (auto problem = singleLineTextProblem(text)) problems.invalid(std::string(field), *problem);
 }
 
 // The scheme of a link such as "javascript:..." or "https://...", lower-cased; empty when
@@ -64,6 +74,30 @@ void checkChartLinks(const std::vector<std::string>& links, Problems& problems) 
   }
 }
 
+// The first exit, by its place in the list, that sells more than was held at its
+// time: legs taken in execution order, entries first among legs of the same moment.
+std::optional<std::size_t> firstOverdrawnExit(const TradeFields& fields) {
+  std::vector<std::size_t> order(fields.legs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const TradeLeg& first = fields.legs[a];
+    const TradeLeg& second = fields.legs[b];
+    if (first.executedAt != second.executedAt) return first.executedAt < second.executedAt;
+    return first.type == LegType::Entry && second.type == LegType::Exit;
+  });
+  Decimal held;
+  for (std::size_t i : order) {
+    const TradeLeg& leg = fields.legs[i];
+    if (leg.type == LegType::Entry) {
+      held += leg.quantity;
+    } else {
+      held -= leg.quantity;
+      if (held.sign() < 0) return i;
+    }
+  }
+  return std::nullopt;
+}
+
 void checkLegs(const TradeFields& fields, Problems& problems) {
   if (fields.legs.empty() || fields.legs.size() > kMaxLegs) {
     problems.invalid("legs", "must hold 1 to 100 legs");
@@ -78,9 +112,16 @@ void checkLegs(const TradeFields& fields, Problems& problems) {
   }
   if (!anyEntry) return;
   const EpochMillis opened = firstEntryTime(fields);
+  bool exitBeforeEntry = false;
   for (std::size_t i = 0; i < fields.legs.size(); ++i)
-    if (fields.legs[i].type == LegType::Exit && fields.legs[i].executedAt < opened)
+    if (fields.legs[i].type == LegType::Exit && fields.legs[i].executedAt < opened) {
       problems.invalid(indexedField("legs", i) + ".executed_at", "must not be before the first entry leg");
+      exitBeforeEntry = true;
+    }
+  if (exitBeforeEntry || exitQuantity(fields) > entryQuantity(fields)) return;
+  if (const auto overdrawn = firstOverdrawnExit(fields))
+    problems.invalid(indexedField("legs", *overdrawn) + ".quantity",
+                     "must not exit more than the position held at that time");
 }
 
 void checkCatalogRefs(const TradeFields& fields, const VisibleCatalog& catalog, Problems& problems) {
@@ -120,9 +161,9 @@ void sortLegsByExecution(TradeFields& fields) {
 }
 
 void checkTradeRules(const TradeFields& fields, const VisibleCatalog& catalog, Problems& problems) {
-  checkLength("symbol", fields.symbol, 1, 32, problems);
-  checkLength("exchange", fields.exchange, 1, 64, problems);
-  if (fields.title) checkLength("title", *fields.title, 0, 200, problems);
+  checkSingleLine("symbol", fields.symbol, 1, 32, problems);
+  checkSingleLine("exchange", fields.exchange, 1, 64, problems);
+  if (fields.title) checkSingleLine("title", *fields.title, 0, 200, problems);
   if (fields.journal) checkLength("journal", *fields.journal, 0, 20000, problems);
   if (fields.futures && fields.marketType != "futures")
     problems.invalid("futures", "is only allowed for futures trades");

@@ -174,7 +174,7 @@ Response forgotPassword(AppContext& context, const Request& request) {
 }
 
 Response resetPassword(AppContext& context, const Request& request) {
-  const nlohmann::json body = parseJsonObject(request);
+  const nlohmann::json body = addressLimitedBody(context, request);
   Problems problems;
   JsonReader in(body, "", problems);
   const std::string token = in.requiredString("token").value_or("");
@@ -183,11 +183,17 @@ Response resetPassword(AppContext& context, const Request& request) {
   addProblem(problems, "new_password", passwordProblem(password));
   refuseAny(problems);
 
+  // A guessed token costs a lookup, never a password hash.
+  const std::string tokenHash = tokenDigest(token);
+  const bool usable = context.db.read([&](storage::Transaction& tx) {
+    return storage::PasswordResetsRepository(tx).isUsable(tokenHash, serviceNow());
+  });
+  if (!usable) throw badRequest(kInvalidResetLink);
   const std::string passwordHash = hashPassword(password);
   context.db.write([&](storage::Transaction& tx) {
     storage::PasswordResetsRepository resets(tx);
     const EpochMillis now = serviceNow();
-    const auto userId = resets.consume(tokenDigest(token), now);
+    const auto userId = resets.consume(tokenHash, now);
     if (!userId) throw badRequest(kInvalidResetLink);
     resets.endAllOf(*userId, now);
     storage::UsersRepository(tx).updatePasswordHash(*userId, passwordHash);

@@ -1,42 +1,36 @@
 #include "http/json_body.h"
 
+#include "domain/strict_json.h"
 #include "http/problem.h"
-
-#include <vector>
 
 namespace keldran::http {
 namespace {
 
-bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+// Keys are named in the reply only while they read as a name.
+constexpr std::size_t kNamedKeyLength = 64;
 
-// True when a key or string anywhere in `value` holds U+0000. Walks with a stack
-// of its own: a body may nest deeper than the thread's stack allows.
-bool anyTextHoldsNul(const nlohmann::json& value) {
-  std::vector<const nlohmann::json*> pending{&value};
-  while (!pending.empty()) {
-    const nlohmann::json& item = *pending.back();
-    pending.pop_back();
-    if (item.is_string() && holdsNul(item.get_ref<const std::string&>())) return true;
-    if (item.is_object())
-      for (const auto& [key, member] : item.items()) {
-        if (holdsNul(key)) return true;
-        pending.push_back(&member);
-      }
-    if (item.is_array())
-      for (const nlohmann::json& element : item) pending.push_back(&element);
+ApiError refusal(const StrictJsonError& error) {
+  switch (error.kind) {
+    case StrictJsonErrorKind::NotJson:
+      return badRequest("The request body is not valid JSON");
+    case StrictJsonErrorKind::DuplicateKey:
+      if (error.key.size() <= kNamedKeyLength)
+        return badRequest("The request body gives the key \"" + error.key + "\" twice in one object");
+      return badRequest("The request body gives a key twice in one object");
+    case StrictJsonErrorKind::NulInText:
+      // PostgreSQL text cannot hold U+0000: it would cut the value short there.
+      return badRequest("Text in the request body must not contain the character U+0000");
   }
-  return false;
+  return badRequest("The request body is not valid JSON");
 }
 
 }  // namespace
 
 nlohmann::json parseJsonObject(const Request& request) {
-  nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
-  if (body.is_discarded()) throw badRequest("The request body is not valid JSON");
-  if (!body.is_object()) throw badRequest("The request body must be a JSON object");
-  // PostgreSQL text cannot hold U+0000: it would cut the value short there.
-  if (anyTextHoldsNul(body)) throw badRequest("Text in the request body must not contain the character U+0000");
-  return body;
+  auto body = readStrictJson(request.body);
+  if (!body) throw refusal(body.error());
+  if (!body->is_object()) throw badRequest("The request body must be a JSON object");
+  return std::move(body).value();
 }
 
 }  // namespace keldran::http

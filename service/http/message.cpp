@@ -1,6 +1,7 @@
 #include "http/message.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include "domain/text.h"
 
@@ -33,6 +34,8 @@ std::optional<std::string> Request::queryValue(std::string_view key) const {
   }
   return std::nullopt;
 }
+
+OpenFile::~OpenFile() { ::close(fd_); }
 
 Response Response::json(int status, const nlohmann::json& value) {
   return jsonText(status, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

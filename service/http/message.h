@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,11 +27,26 @@ struct Request {
   std::string clientAddress;
   // The body was refused unread for its size: answer 413 whatever the route.
   bool bodyTooLarge = false;
+  // The body was refused unread because the server held too many others: answer 503.
+  bool serverBusy = false;
 
   // The first header of that name, compared without regard to case.
   std::optional<std::string> header(std::string_view name) const;
   // The percent-decoded value of a query key ('+' is a blank); nothing when absent.
   std::optional<std::string> queryValue(std::string_view key) const;
+};
+
+// A file opened for a reply, closed when the last reply holding it is gone.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile();
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
 };
 
 // Takes a streamed body piece by piece as it is made; the pieces go out while the
@@ -60,7 +76,7 @@ struct Response {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   // When set, the body is this file, sent as it is with its length.
-  std::optional<std::filesystem::path> file;
+  std::shared_ptr<const OpenFile> file;
   // When set, the body is made by this while it is sent (chunked).
   BodyStream stream;
 

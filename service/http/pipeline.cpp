@@ -23,7 +23,8 @@ bool isDistributionPath(const std::string& path) {
   return startsWith(path, "/update/") || startsWith(path, "/download/");
 }
 
-// Raises 414, 431 or 413 for a request over the size limits.
+// Raises 414, 431 or 413 for a request over the size limits, 503 for a body refused
+// while the server held too many others.
 void checkSizes(const Request& request) {
   if (request.path.size() + request.query.size() > kMaxUrlBytes)
     throw ApiError(414, "The request address is longer than 32 KiB");
@@ -33,11 +34,23 @@ void checkSizes(const Request& request) {
   if (headerTooLong || request.headers.size() > kMaxHeaderCount)
     throw ApiError(431, "The request headers are larger than allowed (at most 100 headers of 32 KiB each)");
   if (request.bodyTooLarge || request.body.size() > kMaxBodyBytes) throw payloadTooLarge();
+  if (request.serverBusy)
+    throw ApiError(503, "The service is receiving too many request bodies at once; try again shortly", {},
+                   std::chrono::seconds(1));
 }
 
 std::string lowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
+}
+
+// Two Host fields leave it to each reader which one counts (a proxy may route by one
+// and this service check the other): HTTP/1.1 requires refusing such a request.
+void checkSingleHost(const Request& request) {
+  const auto hosts = std::count_if(request.headers.begin(), request.headers.end(), [](const auto& header) {
+    return header.first.size() == 4 && lowerCase(header.first) == "host";
+  });
+  if (hosts > 1) throw badRequest("A request must not carry more than one Host header");
 }
 
 // Every body is JSON. Refusing other types also means a page of another origin
@@ -99,6 +112,7 @@ Response Pipeline::handle(const Request& request) const {
 Response Pipeline::dispatch(const Request& request) const {
   try {
     checkSizes(request);
+    checkSingleHost(request);
     if (allowedHosts_) {
       const std::string host = lowerCase(request.header("Host").value_or(""));
       if (std::find(allowedHosts_->begin(), allowedHosts_->end(), host) == allowedHosts_->end())

@@ -88,15 +88,47 @@ void restinio::impl::acceptor_t<keldran::http::ServerTraits>::call_accept_now(st
       }));
 }
 
-// As the server library's own, except that it parses with parserSettings() and, for a
-// body over the size limit: instead of
-// dropping the connection, the request goes to the handler marked as refused
-// (it answers 413) and the rest of the body is read and dropped, never kept.
+// The bytes of a body held while it arrives count towards the server's bound; a
+// connection's share is always the size of its body so far, given back when the body
+// becomes a request, is refused, or goes with its connection.
+template <>
+restinio::impl::connection_t<keldran::http::ServerTraits>::~connection_t() {
+  keldran::http::bufferedBodyBytes -= static_cast<std::int64_t>(m_input.m_parser_ctx.m_body.size());
+  // A connection gone mid-body leaves no file behind.
+  keldran::http::bodySpools().drop(&m_input.m_parser_ctx);
+}
+
+// As the server library's own, except that it parses with parserSettings() (the restore's
+// body goes to a file, not counted as held), and for a body over the size limit or past the bound of
+// bodies held: instead of dropping the connection, the request goes to the handler marked
+// as refused (it answers 413 or 503) and the rest of the body is read and dropped, never
+// kept, or the connection closes after the reply.
 template <>
 void restinio::impl::connection_t<keldran::http::ServerTraits>::consume_data(const char* data, std::size_t length) {
   auto& parser = m_input.m_parser;
+  auto& body = m_input.m_parser_ctx.m_body;
+  const auto bodyBefore = body.size();
   const auto nparsed = http_parser_execute(&parser, &keldran::http::parserSettings(), data, length);
   m_input.m_buf.consumed_bytes(nparsed);
+  const auto held = keldran::http::bufferedBodyBytes += static_cast<std::int64_t>(body.size() - bodyBefore);
+
+  const auto giveBodyBack = [&] {
+    keldran::http::bufferedBodyBytes -= static_cast<std::int64_t>(body.size());
+    std::string().swap(body);
+  };
+  // Hands the handler a request without its body, marked with why it was refused.
+  const auto dispatchRefused = [&](const char* why, bool keepAlive) {
+    giveBodyBack();
+    auto& context = m_input.m_parser_ctx;
+    context.m_header.method(keldran::http::ServerTraits::http_methods_mapper_t::from_nodejs(parser.method));
+    context.m_header.should_keep_alive(keepAlive);
+    context.m_header.set_field(keldran::http::kBodyRefusedField, why);
+    const auto requestId = m_response_coordinator.register_new_request();
+    guard_request_handling_operation();
+    m_request_handler(std::make_shared<generic_request_t>(requestId, std::move(context.m_header), std::string{},
+                                                          nullptr, shared_from_concrete<connection_base_t>(),
+                                                          m_remote_endpoint, m_settings->extra_data_factory()));
+  };
 
   if (HPE_OK != parser.http_errno && HPE_PAUSED != parser.http_errno) {
     const auto err = HTTP_PARSER_ERRNO(&parser);
@@ -118,16 +150,8 @@ void restinio::impl::connection_t<keldran::http::ServerTraits>::consume_data(con
     const bool discard = declared && parser.content_length <= keldran::http::kDiscardableBodyBytes;
     std::uint64_t remaining = discard ? parser.content_length : 0;
     try {
-      auto& context = m_input.m_parser_ctx;
-      context.m_header.method(keldran::http::ServerTraits::http_methods_mapper_t::from_nodejs(parser.method));
-      context.m_header.should_keep_alive(discard && http_should_keep_alive(&parser) != 0);
-      context.m_header.set_field(keldran::http::kBodyRefusedField,
-                                 discard ? "discard" : keldran::http::kBodyRefusedClose);
-      const auto requestId = m_response_coordinator.register_new_request();
-      guard_request_handling_operation();
-      m_request_handler(std::make_shared<generic_request_t>(requestId, std::move(context.m_header), std::string{},
-                                                            nullptr, shared_from_concrete<connection_base_t>(),
-                                                            m_remote_endpoint, m_settings->extra_data_factory()));
+      dispatchRefused(discard ? "discard" : keldran::http::kBodyRefusedClose,
+                      discard && http_should_keep_alive(&parser) != 0);
     } catch (const std::exception& error) {
       trigger_error_and_close([&] { return fmt::format("[connection:{}] {}", connection_id(), error.what()); });
       return;
@@ -175,8 +199,21 @@ void restinio::impl::connection_t<keldran::http::ServerTraits>::consume_data(con
     return;
   }
 
-  if (m_input.m_parser_ctx.m_message_complete)
+  if (m_input.m_parser_ctx.m_message_complete) {
+    // The body leaves the connection: it is the request's now.
+    keldran::http::bufferedBodyBytes -= static_cast<std::int64_t>(body.size());
     on_request_message_complete();
-  else
-    consume_message();
+    return;
+  }
+  const bool overBound = held > keldran::http::kMaxBufferedBodyBytes;
+  m_logger.bodiesFull(overBound);
+  if (overBound && body.size() > bodyBefore && static_cast<std::int64_t>(body.size()) < held) {
+    try {
+      dispatchRefused(keldran::http::kBodyRefusedBusy, false);
+    } catch (const std::exception& error) {
+      trigger_error_and_close([&] { return fmt::format("[connection:{}] {}", connection_id(), error.what()); });
+    }
+    return;
+  }
+  consume_message();
 }

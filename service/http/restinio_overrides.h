@@ -1,30 +1,24 @@
 #pragma once
 
-// The server library's traits as this service uses them, the two member functions
-// of the library that it replaces (http/restinio_overrides.cpp), and the files that
-// the restore's large bodies are kept in while they arrive. The replacements are
+// The server library's traits as this service uses them, and the member functions
+// of the library that it replaces (http/restinio_overrides.cpp). The replacements are
 // the library's own code of one version, changed: another version must not build.
 #include <restinio/all.hpp>
 #include <restinio/version.hpp>
 
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <map>
-#include <mutex>
-#include <optional>
 #include <string>
 
+#include "http/body_spools.h"
 #include "http/log.h"
 #include "http/pipeline.h"
 
 static_assert(RESTINIO_VERSION == RESTINIO_VERSION_MAKE(0ull, 6ull, 16ull),
-              "http/restinio_overrides.cpp replaces code of RESTinio 0.6.16: compare acceptor_t::call_accept_now "
-              "and connection_t::consume_data with the new version's, then change the version here and in "
+              "http/restinio_overrides.cpp replaces code of RESTinio 0.6.16: compare acceptor_t::call_accept_now, "
+              "connection_t::consume_data and connection_t::~connection_t with the new version's, then change the "
+              "version here and in "
               "service/CMakeLists.txt");
 
 namespace keldran::http {
@@ -36,10 +30,18 @@ inline constexpr std::uint64_t kDiscardableBodyBytes = 16 * kMaxBodyBytes;
 // After a failed accept (out of files, say) the next try waits this long.
 inline constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
 
-// Marks a request whose body was refused for its size; a client cannot send a
-// field of this name (blanks are not allowed in field names).
+// Marks a request whose body was refused for its size, or because the server holds
+// too many bodies at once; a client cannot send a field of this name (blanks are not
+// allowed in field names).
 inline constexpr const char* kBodyRefusedField = "keldran body refused";
 inline constexpr const char* kBodyRefusedClose = "close";
+inline constexpr const char* kBodyRefusedBusy = "busy";
+
+// Bytes of request bodies held by all connections while they arrive. Past the bound a
+// body that grows further is refused (503, the connection closes), unless it is the only
+// one held: 600 clients each sending just under 1 MiB would otherwise hold 600 MiB.
+inline constexpr std::int64_t kMaxBufferedBodyBytes = 64 * 1024 * 1024;
+inline std::atomic<std::int64_t> bufferedBodyBytes{0};
 
 // Receives the server library's reports; only the acceptor's failures and
 // recoveries reach the service log, once per episode.
@@ -65,6 +67,16 @@ class ServerLogger {
       }
     }
   }
+  // Logged once each time the bodies held reach their bound, and once when they fall below.
+  void bodiesFull(bool full) noexcept {
+    if (bodiesFull_.exchange(full) == full || !log_) return;
+    try {
+      log_->line(full ? "request bodies held reached " + std::to_string(kMaxBufferedBodyBytes >> 20) +
+                            " MiB; refusing bodies that grow further (503)"
+                      : "request bodies held are below their bound again");
+    } catch (...) {
+    }
+  }
   void acceptWorks() noexcept {
     if (failing_.load(std::memory_order_relaxed) && failing_.exchange(false) && log_) {
       try {
@@ -77,81 +89,50 @@ class ServerLogger {
  private:
   Logger* log_ = nullptr;
   std::atomic<bool> failing_{false};
+  std::atomic<bool> bodiesFull_{false};
 };
 
-// Names the file a spooled body was kept in (see BodySpools).
-inline constexpr const char* kBodyFileField = "keldran body file";
-
-// The files that spooled bodies are being written to, by the parser state of their
-// connection. A connection that drops mid-body leaves its file until the next request
-// parsed at that place, or the end of the server.
-class BodySpools {
+// Counts the open connections of one address for the log: once when they reach the
+// limit (new ones then wait in the listen queue) and once when they are back under nine
+// tenths of it, so that traffic at the limit does not log every connection.
+class ConnectionCounter {
  public:
-  void useFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
-  const std::filesystem::path& folder() const { return folder_; }
+  ConnectionCounter(Logger& log, std::string address, std::size_t limit)
+      : log_(log), address_(std::move(address)), limit_(limit) {}
 
-  // False when no file could be made.
-  bool start(const void* owner) {
-    drop(owner);
-    if (folder_.empty()) return false;
-    std::string name = (folder_ / "body-XXXXXX").string();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
-    std::lock_guard lock(mutex_);
-    files_[owner] = Spool{fd, name, 0};
-    return true;
-  }
-  bool active(const void* owner) {
-    std::lock_guard lock(mutex_);
-    return files_.count(owner) != 0;
-  }
-  // False when the write failed or the body grew past the limit.
-  bool append(const void* owner, const char* data, std::size_t length) {
-    std::lock_guard lock(mutex_);
-    Spool& spool = files_.at(owner);
-    spool.size += length;
-    if (spool.size > kMaxSpooledBodyBytes) return false;
-    while (length > 0) {
-      const ssize_t written = ::write(spool.fd, data, length);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return false;
-      data += written;
-      length -= static_cast<std::size_t>(written);
+  void state_changed(const restinio::connection_state::notice_t& notice) noexcept {
+    const auto cause = notice.cause();
+    if (restinio::holds_alternative<restinio::connection_state::accepted_t>(cause)) {
+      if (++open_ >= limit_ && !atLimit_.exchange(true))
+        say("connection limit reached on " + address_ + " (" + std::to_string(limit_) +
+            " open); new connections wait until one closes");
+    } else if (restinio::holds_alternative<restinio::connection_state::closed_t>(cause)) {
+      if (--open_ <= limit_ * 9 / 10 && atLimit_.exchange(false))
+        say("connections on " + address_ + " are below the limit again");
     }
-    return true;
-  }
-  // The file of a complete body, closed; it is the caller's to remove.
-  std::optional<std::string> finish(const void* owner) {
-    std::lock_guard lock(mutex_);
-    const auto found = files_.find(owner);
-    if (found == files_.end()) return std::nullopt;
-    ::close(found->second.fd);
-    std::string path = found->second.path;
-    files_.erase(found);
-    return path;
-  }
-  void drop(const void* owner) {
-    if (auto path = finish(owner)) ::unlink(path->c_str());
   }
 
  private:
-  struct Spool {
-    int fd;
-    std::string path;
-    std::uint64_t size;
-  };
-  std::filesystem::path folder_;
-  std::mutex mutex_;
-  std::map<const void*, Spool> files_;
+  void say(const std::string& line) noexcept {
+    try {
+      log_.line(line);
+    } catch (...) {
+    }
+  }
+
+  Logger& log_;
+  const std::string address_;
+  const std::size_t limit_;
+  std::atomic<std::size_t> open_{0};
+  std::atomic<bool> atLimit_{false};
 };
 
-inline BodySpools& bodySpools() {
-  static BodySpools spools;
-  return spools;
-}
+// Names the file a spooled body was kept in (http/body_spools.h).
+inline constexpr const char* kBodyFileField = "keldran body file";
 
 struct ServerTraits : restinio::traits_t<restinio::asio_timer_manager_t, ServerLogger> {
   static constexpr bool use_connection_count_limiter = true;
+  using connection_state_listener_t = ConnectionCounter;
 };
 
 }  // namespace keldran::http
@@ -161,3 +142,5 @@ template <>
 void restinio::impl::acceptor_t<keldran::http::ServerTraits>::call_accept_now(std::size_t index) noexcept;
 template <>
 void restinio::impl::connection_t<keldran::http::ServerTraits>::consume_data(const char* data, std::size_t length);
+template <>
+restinio::impl::connection_t<keldran::http::ServerTraits>::~connection_t();

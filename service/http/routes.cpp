@@ -9,6 +9,7 @@ void registerRoutes(Router& router, AppContext& context) {
   registerSettingsRoutes(router, context);
   registerCatalogRoutes(router, context);
   registerTradeRoutes(router, context);
+  registerTradeImportRoutes(router, context);
   registerAnalyticsRoutes(router, context);
   registerBackupRoutes(router, context);
   if (context.releasesDir) registerDistributionRoutes(router, context);

@@ -26,6 +26,7 @@ void registerSettingsRoutes(Router& router, AppContext& context);
 void registerCatalogRoutes(Router& router, AppContext& context);
 void registerDistributionRoutes(Router& router, AppContext& context);
 void registerTradeRoutes(Router& router, AppContext& context);
+void registerTradeImportRoutes(Router& router, AppContext& context);
 void registerAnalyticsRoutes(Router& router, AppContext& context);
 void registerBackupRoutes(Router& router, AppContext& context);
 

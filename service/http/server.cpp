@@ -1,5 +1,6 @@
 #include "http/server.h"
 
+#include <malloc.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -31,6 +32,9 @@ constexpr std::chrono::seconds kHandlerTimeLimit{120};
 // A streamed body goes out in chunks of about this size, one at a time: the next is
 // made only once the last was written, so a slow client holds back its maker.
 constexpr std::size_t kStreamChunkBytes = 256 * 1024;
+// Large blocks (a body past 128 KiB) are mapped on their own and given back to the
+// system when freed, rather than kept in the heap after a crowd of bodies has gone.
+constexpr int kOwnMappingBytes = 128 * 1024;
 
 using RestinioServer = restinio::http_server_t<ServerTraits>;
 
@@ -41,7 +45,7 @@ Request toRequest(const restinio::request_t& source) {
   request.query = std::string(source.header().query());
   source.header().for_each_field([&](const restinio::http_header_field_t& field) {
     if (field.name() == kBodyRefusedField)
-      request.bodyTooLarge = true;
+      (field.value() == kBodyRefusedBusy ? request.serverBusy : request.bodyTooLarge) = true;
     else if (field.name() == kBodyFileField)
       request.bodyFile = std::filesystem::path(field.value());
     else
@@ -77,7 +81,8 @@ struct RemovedAfter {
 
 // True when the connection must close after the reply (a refused body that was not read).
 bool closesAfterReply(const restinio::request_t& source) {
-  return source.header().get_field_or(kBodyRefusedField, "") == kBodyRefusedClose;
+  const auto refused = source.header().get_field_or(kBodyRefusedField, "");
+  return refused == kBodyRefusedClose || refused == kBodyRefusedBusy;
 }
 
 }  // namespace
@@ -89,7 +94,9 @@ struct HttpServer::Impl {
         log(logger),
         readers(config.readThreads),
         workers(config.workerThreads),
-        passwordWorkers(config.passwordThreads) {}
+        passwordWorkers(config.passwordThreads) {
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+  }
 
   restinio::request_handling_status_t accept(restinio::request_handle_t request) {
     ++inFlight;
@@ -205,7 +212,11 @@ struct HttpServer::Impl {
     if (response.file) {
       try {
         // Release files may be large and links slow: allow more than the default write time.
-        auto file = restinio::sendfile(response.file->c_str()).timelimit(kFileSendLimit);
+        // The reply owns a descriptor of its own; the file was opened and checked once.
+        restinio::file_descriptor_holder_t copy{::dup(response.file->fd())};
+        if (copy.fd() < 0) throw std::runtime_error("no descriptor for the release file");
+        const auto meta = restinio::get_file_meta<restinio::file_meta_t>(copy.fd());
+        auto file = restinio::sendfile(std::move(copy), meta).timelimit(kFileSendLimit);
         send(source, response, [&](auto& builder) { builder.set_body(std::move(file)); });
         return;
       } catch (const std::exception&) {
@@ -245,6 +256,7 @@ struct HttpServer::Impl {
   }
 
   void listen(const std::string& address) {
+    const std::size_t limit = std::max<std::size_t>(config.maxConnections / config.addresses.size(), 1);
     auto server = std::make_unique<RestinioServer>(restinio::external_io_context(io), [&](auto& settings) {
       settings.address(asio::ip::make_address(address))
           .port(config.port)
@@ -254,7 +266,8 @@ struct HttpServer::Impl {
           })
           .handle_request_timeout(kHandlerTimeLimit)
           .logger(&log)
-          .max_parallel_connections(std::max<std::size_t>(config.maxConnections / config.addresses.size(), 1))
+          .max_parallel_connections(limit)
+          .connection_state_listener(std::make_shared<ConnectionCounter>(log, address, limit))
           .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}
                                         .max_body_size(kMaxSpooledBodyBytes)
                                         .max_url_size(kParserHeaderSectionBytes)

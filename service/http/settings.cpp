@@ -7,6 +7,7 @@
 #include "http/json_body.h"
 #include "http/problem.h"
 #include "http/routes.h"
+#include "storage/password_resets_repository.h"
 #include "storage/sessions_repository.h"
 #include "storage/settings_repository.h"
 #include "storage/users_repository.h"
@@ -93,6 +94,8 @@ Response changePassword(AppContext& context, const Request& request) {
   context.db.write([&](storage::Transaction& tx) {
     storage::UsersRepository(tx).updatePasswordHash(caller.userId, passwordHash);
     storage::SessionsRepository(tx).removeAllOfExcept(caller.userId, caller.sessionId);
+    // A reset link asked for before the change would undo it.
+    storage::PasswordResetsRepository(tx).endAllOf(caller.userId, serviceNow());
   });
   return Response::noContent();
 }

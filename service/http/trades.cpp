@@ -12,6 +12,7 @@
 #include "http/query_values.h"
 #include "http/routes.h"
 #include "http/trade_json.h"
+#include "http/trade_writes.h"
 #include "storage/catalog_repository.h"
 #include "storage/settings_repository.h"
 #include "storage/trade_ledger.h"
@@ -21,6 +22,7 @@
 #include <utility>
 
 namespace keldran::http {
+
 namespace {
 
 constexpr int kDefaultPageSize = 50;
@@ -34,19 +36,12 @@ std::set<std::string> catalogIds(storage::CatalogRepository& catalog, const std:
   return ids;
 }
 
+}  // namespace
+
 VisibleCatalog visibleCatalog(storage::Transaction& tx, const std::string& userId) {
   storage::CatalogRepository catalog(tx);
   return {catalogIds(catalog, userId, CatalogKind::Emotion), catalogIds(catalog, userId, CatalogKind::Strategy),
           catalogIds(catalog, userId, CatalogKind::Tag)};
-}
-
-// A trade and a body that name no catalog entry need no catalog to be checked against.
-VisibleCatalog catalogFor(storage::Transaction& tx, const std::string& userId, const nlohmann::json& body,
-                          const TradeFields& current = {}) {
-  const bool refersToCatalog = body.contains("emotion_id") || body.contains("strategy_id") ||
-                               body.contains("tag_ids") || current.emotionId || current.strategyId ||
-                               !current.tagIds.empty();
-  return refersToCatalog ? visibleCatalog(tx, userId) : VisibleCatalog{};
 }
 
 LocalCalendar accountCalendar(storage::Transaction& tx, const std::string& userId) {
@@ -60,6 +55,17 @@ void settle(Trade& trade) {
   for (auto& leg : trade.fields.legs)
     if (leg.id.empty()) leg.id = newUuidV7();
   trade.derived = deriveTrade(trade.fields);
+}
+
+namespace {
+
+// A trade and a body that name no catalog entry need no catalog to be checked against.
+VisibleCatalog catalogFor(storage::Transaction& tx, const std::string& userId, const nlohmann::json& body,
+                          const TradeFields& current = {}) {
+  const bool refersToCatalog = body.contains("emotion_id") || body.contains("strategy_id") ||
+                               body.contains("tag_ids") || current.emotionId || current.strategyId ||
+                               !current.tagIds.empty();
+  return refersToCatalog ? visibleCatalog(tx, userId) : VisibleCatalog{};
 }
 
 Trade liveTrade(storage::Transaction& tx, const std::string& userId, const std::string& id, bool lockForChange) {
@@ -77,7 +83,7 @@ Response createTrade(AppContext& context, const Request& request) {
     auto fields = readNewTrade(body, catalogFor(tx, caller.userId, body));
     if (!fields) throw refused(fields.error());
     const EpochMillis now = serviceNow();
-    Trade created{newUuidV7(), caller.userId, std::move(*fields), {}, now, now, std::nullopt};
+    Trade created{newUuidV7(), caller.userId, std::move(*fields), {}, now, now, std::nullopt, std::nullopt};
     settle(created);
     storage::TradeLedger(tx, accountCalendar(tx, caller.userId)).create(created);
     return created;

@@ -41,13 +41,6 @@ std::string columnList(const std::array<Column, N>& columns, std::string_view pr
   return list;
 }
 
-// ", :c0, :c1, ..." for the columns of a row.
-std::string placeholders(std::size_t count) {
-  std::string list;
-  for (std::size_t i = 0; i < count; ++i) list += ", :c" + std::to_string(i);
-  return list;
-}
-
 // The page of an account's trades after a given id; its legs and tags come by the same filter.
 #define KELDRAN_BACKUP_PAGE " FROM trades WHERE user_id = :user_id AND id > :after ORDER BY id LIMIT :limit"
 const std::string kSelectPage = "SELECT " + columnList(kTradeColumns, "") + KELDRAN_BACKUP_PAGE;
@@ -57,13 +50,6 @@ const std::string kSelectPageLegs = "SELECT trade_id, " + columnList(kLegColumns
 const std::string kSelectPageTags =
     "SELECT trade_id, tag_id FROM trade_tags WHERE trade_id IN (SELECT id" KELDRAN_BACKUP_PAGE
     ") ORDER BY trade_id, position";
-const std::string kInsertTrade = "INSERT INTO trades (user_id, " + columnList(kTradeColumns, "") +
-                                 ") VALUES (:user_id" + placeholders(kTradeColumns.size()) + ")";
-const std::string kInsertLeg = "INSERT INTO trade_legs (trade_id, position, " + columnList(kLegColumns, "") +
-                               ") VALUES (:trade_id, :position" + placeholders(kLegColumns.size()) + ")";
-constexpr const char* kInsertTag =
-    "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES (:trade_id, :tag_id, :position)";
-
 struct Page {
   std::vector<BackupTrade> trades;
   std::map<std::string, std::vector<ColumnValues>> legs;
@@ -147,26 +133,60 @@ void readPostgresqlPage(Transaction& tx, const std::string& userId, const std::s
 struct BoundValue {
   std::string text;
   long long number = 0;
+  bool whole = false;
   soci::indicator indicator = soci::i_null;
 };
 
+BoundValue textValue(const std::optional<std::string>& text) {
+  return {text.value_or(""), 0, false, text ? soci::i_ok : soci::i_null};
+}
+BoundValue wholeValue(long long number) { return {"", number, true, soci::i_ok}; }
+
 template <std::size_t N>
-void bindValues(Statement& statement, const std::array<Column, N>& columns, const ColumnValues& values,
-                std::vector<BoundValue>& bound, std::vector<std::string>& names) {
-  bound.assign(N, {});
-  names.resize(N);
+void appendValues(std::vector<BoundValue>& row, const std::array<Column, N>& columns, const ColumnValues& values) {
   for (std::size_t i = 0; i < N; ++i) {
-    BoundValue& value = bound[i];
-    names[i] = "c" + std::to_string(i);
-    value.indicator = values[i] ? soci::i_ok : soci::i_null;
     const bool whole = columns[i].kind == ColumnKind::Instant || columns[i].kind == ColumnKind::Flag;
-    if (whole) {
-      if (values[i]) value.number = std::stoll(*values[i]);
-      statement.bind(soci::use(value.number, value.indicator, names[i]));
-    } else {
-      value.text = values[i].value_or("");
-      statement.bind(soci::use(value.text, value.indicator, names[i]));
+    if (whole && values[i])
+      row.push_back(wholeValue(std::stoll(*values[i])));
+    else
+      row.push_back(textValue(values[i]));
+    row.back().whole = whole;
+  }
+}
+
+// Rows stored this many to a statement: one round trip for many rows, and the same
+// few statements prepared once and used again for the whole restore.
+constexpr std::size_t kRowsPerInsert = 100;
+
+// Inserts rows of `width` values each (`values` holds them one row after another) by
+// `head` ("INSERT INTO t (a, b) VALUES "): kRowsPerInsert rows to a statement, the
+// rest one by one.
+void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values) {
+  const auto rowsText = [&](std::size_t rows) {
+    std::string text = head;
+    for (std::size_t r = 0; r < rows; ++r) {
+      text += r ? ", (" : "(";
+      for (std::size_t c = 0; c < width; ++c) text += (c ? ", :v" : ":v") + std::to_string(r * width + c);
+      text += ')';
     }
+    return text;
+  };
+  std::vector<std::string> names(kRowsPerInsert * width);
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = "v" + std::to_string(i);
+  const std::string many = rowsText(kRowsPerInsert), one = rowsText(1);
+  const std::size_t rows = values.size() / width;
+  for (std::size_t start = 0; start < rows;) {
+    const std::size_t count = rows - start >= kRowsPerInsert ? kRowsPerInsert : 1;
+    Statement statement(tx, count == 1 ? one : many);
+    for (std::size_t i = 0; i < count * width; ++i) {
+      BoundValue& value = values[start * width + i];
+      if (value.whole)
+        statement.bind(soci::use(value.number, value.indicator, names[i]));
+      else
+        statement.bind(soci::use(value.text, value.indicator, names[i]));
+    }
+    statement.execute(true);
+    start += count;
   }
 }
 
@@ -248,29 +268,56 @@ std::set<std::string> BackupRepository::takenLegIds(const std::vector<std::strin
   return taken;
 }
 
-void BackupRepository::insert(const std::string& userId, const BackupTrade& trade) {
-  std::vector<BoundValue> bound;
-  std::vector<std::string> names;
-  {
-    Statement statement(tx_, kInsertTrade);
-    statement.bind(soci::use(userId, "user_id"));
-    bindValues(statement, kTradeColumns, trade.values, bound, names);
-    statement.execute(true);
+std::set<std::string> BackupRepository::takenSourceIds(const std::string& userId, bool ofLegs,
+                                                       const std::vector<std::string>& ids) {
+  std::set<std::string> taken;
+  std::string id;
+  forIdsIn(
+      tx_,
+      ofLegs ? "SELECT source_id FROM trade_legs WHERE source_user_id = :user_id AND source_id IN "
+             : "SELECT source_id FROM trades WHERE user_id = :user_id AND source_id IN ",
+      ids,
+      [&](soci::statement& statement) {
+        statement.exchange(soci::use(userId, "user_id"));
+        statement.exchange(soci::into(id));
+      },
+      [&](soci::statement& statement) {
+        statement.define_and_bind();
+        statement.execute(false);
+        while (statement.fetch()) taken.insert(id);
+      });
+  return taken;
+}
+
+void BackupRepository::insert(const std::string& userId, const std::vector<const BackupTrade*>& trades) {
+  static const std::string kTradesHead = "INSERT INTO trades (user_id, " + columnList(kTradeColumns, "") + ") VALUES ";
+  static const std::string kLegsHead =
+      "INSERT INTO trade_legs (trade_id, position, source_user_id, " + columnList(kLegColumns, "") + ") VALUES ";
+  static const std::string kTagsHead = "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES ";
+  constexpr std::size_t kLegSource = columnIndex(kLegColumns, "source_id");
+
+  std::vector<BoundValue> tradeRows, legRows, tagRows;
+  for (const BackupTrade* trade : trades) {
+    tradeRows.push_back(textValue(userId));
+    appendValues(tradeRows, kTradeColumns, trade->values);
+    const std::optional<std::string>& tradeId = trade->values[0];
+    for (std::size_t i = 0; i < trade->legs.size(); ++i) {
+      const ColumnValues& leg = trade->legs[i];
+      legRows.push_back(textValue(tradeId));
+      legRows.push_back(wholeValue(static_cast<long long>(i)));
+      // A leg's source id is unique within its account, kept beside it.
+      legRows.push_back(textValue(leg[kLegSource] ? std::optional(userId) : std::nullopt));
+      appendValues(legRows, kLegColumns, leg);
+    }
+    for (std::size_t i = 0; i < trade->tagIds.size(); ++i) {
+      tagRows.push_back(textValue(tradeId));
+      tagRows.push_back(textValue(trade->tagIds[i]));
+      tagRows.push_back(wholeValue(static_cast<long long>(i)));
+    }
   }
-  const std::string& tradeId = *trade.values[0];
-  for (std::size_t i = 0; i < trade.legs.size(); ++i) {
-    const int position = static_cast<int>(i);
-    Statement statement(tx_, kInsertLeg);
-    statement.bind(soci::use(tradeId, "trade_id"), soci::use(position, "position"));
-    bindValues(statement, kLegColumns, trade.legs[i], bound, names);
-    statement.execute(true);
-  }
-  for (std::size_t i = 0; i < trade.tagIds.size(); ++i) {
-    const int position = static_cast<int>(i);
-    Statement(tx_, kInsertTag)
-        .bind(soci::use(tradeId, "trade_id"), soci::use(trade.tagIds[i], "tag_id"), soci::use(position, "position"))
-        .execute(true);
-  }
+  insertRows(tx_, kTradesHead, kTradeColumns.size() + 1, tradeRows);
+  insertRows(tx_, kLegsHead, kLegColumns.size() + 3, legRows);
+  insertRows(tx_, kTagsHead, 3, tagRows);
 }
 
 }  // namespace keldran::storage

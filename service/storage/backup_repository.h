@@ -27,8 +27,11 @@ class BackupRepository {
   // Of `ids`, the leg ids that are stored (for any account).
   std::set<std::string> takenLegIds(const std::vector<std::string>& ids);
 
-  // Stores the trade, its legs and tags for the account, as they are.
-  void insert(const std::string& userId, const BackupTrade& trade);
+  // Of `ids`, the source ids (of trades, or with `ofLegs` of legs) the account holds.
+  std::set<std::string> takenSourceIds(const std::string& userId, bool ofLegs, const std::vector<std::string>& ids);
+
+  // Stores the trades, their legs and tags for the account, as they are.
+  void insert(const std::string& userId, const std::vector<const BackupTrade*>& trades);
 
  private:
   Transaction& tx_;

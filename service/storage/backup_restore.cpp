@@ -1,5 +1,6 @@
 #include "storage/backup_restore.h"
 
+#include <algorithm>
 #include <set>
 
 #include "domain/catalog_rules.h"
@@ -170,19 +171,50 @@ void BackupRestore::storeBatch() {
     }
     adding.push_back(&trade);
   }
+  dropHeldSources(repository, adding);
   std::vector<std::string> legIds;
   for (const BackupTrade* trade : adding)
     for (const auto& leg : trade->legs) legIds.push_back(*leg[0]);
   const std::set<std::string> takenLegs = repository.takenLegIds(legIds);
   std::set<std::string> legsInBatch;
+  std::vector<const BackupTrade*> stored;
   for (BackupTrade* trade : adding) {
     for (auto& leg : trade->legs)
       if (takenLegs.count(*leg[0]) || !legsInBatch.insert(*leg[0]).second) leg[0] = newUuidV7();
-    repository.insert(userId_, *trade);
+    stored.push_back(trade);
     count(*trade);
     ++outcome_.tradesAdded;
   }
+  repository.insert(userId_, stored);
   batch_.clear();
+}
+
+void BackupRestore::dropHeldSources(BackupRepository& repository, std::vector<BackupTrade*>& adding) {
+  constexpr std::size_t kTradeSource = columnIndex(kTradeColumns, "source_id");
+  constexpr std::size_t kLegSource = columnIndex(kLegColumns, "source_id");
+  std::vector<std::string> tradeSources, legSources;
+  for (const BackupTrade* trade : adding) {
+    if (const auto& source = trade->values[kTradeSource]) tradeSources.push_back(*source);
+    for (const auto& leg : trade->legs)
+      if (leg[kLegSource]) legSources.push_back(*leg[kLegSource]);
+  }
+  if (tradeSources.empty() && legSources.empty()) return;
+  const auto heldTrades = repository.takenSourceIds(userId_, false, tradeSources);
+  const auto heldLegs = repository.takenSourceIds(userId_, true, legSources);
+  // Held already (or earlier in this backup): the trade came in from the same exchange
+  // history before, so it is the account's already.
+  const auto held = [&](BackupTrade* trade) {
+    bool taken = false;
+    if (const auto& source = trade->values[kTradeSource])
+      taken = heldTrades.count(*source) || !tradeSources_.insert(*source).second;
+    for (const auto& leg : trade->legs)
+      if (leg[kLegSource])
+        taken = heldLegs.count(*leg[kLegSource]) || !legSources_.insert(*leg[kLegSource]).second || taken;
+    return taken;
+  };
+  const auto kept = std::remove_if(adding.begin(), adding.end(), held);
+  outcome_.tradesSkipped += adding.end() - kept;
+  adding.erase(kept, adding.end());
 }
 
 RestoreOutcome BackupRestore::finish() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "domain/analytics.h"
 #include "domain/backup_reader.h"
 #include "domain/local_calendar.h"
+#include "storage/backup_repository.h"
 #include "storage/database.h"
 
 namespace keldran::storage {
@@ -32,7 +34,8 @@ struct RestoreOutcome {
 // Catalog entries are matched by name as the catalogs compare names (system entries
 // too) and added when missing; a setting is taken where the account's is still the
 // default; trades are stored as they are, except that one whose id the account has is
-// skipped and an id (of a trade or a leg) that another account has is replaced by a new one.
+// skipped, as is one from exchange history the account holds (a source id it has), and
+// an id (of a trade or a leg) that another account has is replaced by a new one.
 class BackupRestore {
  public:
   BackupRestore(Transaction& tx, std::string userId, EpochMillis now);
@@ -43,6 +46,9 @@ class BackupRestore {
 
  private:
   void storeBatch();
+  // Leaves out of `adding` (and counts as skipped) a trade whose source id, or a leg's,
+  // the account holds or an earlier trade of the backup had.
+  void dropHeldSources(BackupRepository& repository, std::vector<BackupTrade*>& adding);
   void mapReferences(BackupTrade& trade) const;
   void count(const BackupTrade& trade);
   const std::string& mapped(std::size_t kind, const std::string& id) const;
@@ -61,6 +67,7 @@ class BackupRestore {
   // For each catalog kind: a backup's entry id to the account's entry id.
   std::array<std::map<std::string, std::string>, 3> catalogIds_;
   std::vector<BackupTrade> batch_;
+  std::set<std::string> tradeSources_, legSources_;
   RestoreOutcome outcome_;
 };
 

@@ -6,9 +6,11 @@
 
 #include <fcntl.h>
 #include <libpq-fe.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 
 #include "domain/instant.h"
@@ -104,6 +106,23 @@ void createPrivately(const std::filesystem::path& file) {
   if (fd >= 0) ::close(fd);
 }
 
+// A journal made before it was kept private, or copied in with the default
+// permissions, is made the owner's alone: the file and its WAL and shared-memory
+// files (SQLite gives new ones the journal's permissions).
+void tightenPrivately(const std::filesystem::path& file, const Database::NoticeSink& notices) {
+  for (const std::string suffix : {"", "-wal", "-shm"}) {
+    const std::string path = file.string() + suffix;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || (status.st_mode & 077) == 0) continue;
+    if (::chmod(path.c_str(), (status.st_mode & 0700) | 0600) != 0) continue;
+    if (notices) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+      notices("the journal file " + path + " was open to other users (" + mode + "); now only its owner's (0600)");
+    }
+  }
+}
+
 // The group's failure for one of its writes. Each write's thread gets an exception of
 // its own: one object rethrown in several threads at once would be shared by them
 // (SOCI's errors build their message on first use).
@@ -197,6 +216,7 @@ std::unique_ptr<Database> Database::open(const std::string& url, std::size_t con
       const std::filesystem::path path(url.substr(kSqlitePrefix.size()));
       if (path.empty()) throw DatabaseError("the SQLite URL names no file (sqlite:PATH)");
       createPrivately(path);
+      tightenPrivately(path, notices);
       database.reset(
           new Database(Backend::Sqlite, sqliteConnectString(path.string()), connections, std::move(notices)));
     } else if (startsWith(url, "postgresql://") || startsWith(url, "postgres://")) {

@@ -11,6 +11,9 @@ constexpr const char* kInsertReset =
 constexpr const char* kMarkResetUsed =
     "UPDATE password_resets SET used_at = :now"
     " WHERE token_hash = :token_hash AND user_id IS NOT NULL AND used_at IS NULL AND expires_at > :now";
+constexpr const char* kCountUsable =
+    "SELECT COUNT(*) FROM password_resets"
+    " WHERE token_hash = :token_hash AND user_id IS NOT NULL AND used_at IS NULL AND expires_at > :now";
 constexpr const char* kEndResetsOfUser =
     "UPDATE password_resets SET used_at = :now WHERE user_id = :user_id AND used_at IS NULL";
 constexpr const char* kRemoveExpired = "DELETE FROM password_resets WHERE expires_at < :now";
@@ -34,6 +37,12 @@ std::optional<std::string> PasswordResetsRepository::consume(const std::string& 
   std::string userId;
   tx_.sql() << kSelectResetUser, soci::use(tokenHash, "token_hash"), soci::into(userId);
   return userId;
+}
+
+bool PasswordResetsRepository::isUsable(const std::string& tokenHash, EpochMillis now) {
+  long long usable = 0;
+  tx_.sql() << kCountUsable, soci::use(tokenHash, "token_hash"), soci::use(now, "now"), soci::into(usable);
+  return usable == 1;
 }
 
 void PasswordResetsRepository::endAllOf(const std::string& userId, EpochMillis now) {

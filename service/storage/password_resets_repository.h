@@ -21,6 +21,9 @@ class PasswordResetsRepository {
   // unknown, already used or expired at `now`. A token works once.
   std::optional<std::string> consume(const std::string& tokenHash, EpochMillis now);
 
+  // True when `consume` would take the token at `now`; changes nothing.
+  bool isUsable(const std::string& tokenHash, EpochMillis now);
+
   // Marks every unused token of the account used, so that none works any more.
   void endAllOf(const std::string& userId, EpochMillis now);
 

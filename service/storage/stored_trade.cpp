@@ -63,6 +63,7 @@ StoredTrade storedTradeOf(const Trade& trade, StoredTradeTexts& texts) {
   stored.createdAt = trade.createdAt;
   stored.updatedAt = trade.updatedAt;
   stored.deletedAt = trade.deletedAt;
+  stored.sourceId = trade.sourceId;
   stored.tagIds = &f.tagIds;
   return stored;
 }
@@ -98,6 +99,7 @@ Trade tradeOf(const StoredTrade& stored) {
   trade.createdAt = stored.createdAt;
   trade.updatedAt = stored.updatedAt;
   trade.deletedAt = stored.deletedAt;
+  trade.sourceId = textFrom(stored.sourceId);
   return trade;
 }
 

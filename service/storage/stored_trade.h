@@ -17,6 +17,7 @@ namespace keldran::storage {
 struct StoredTrade {
   std::string_view id, userId, marketType, side, symbol, exchange, contractSize, status, avgEntryPrice, chartLinks;
   std::optional<std::string_view> title, journal, emotionId, strategyId, pnl, plannedRr, realizedRr, rMultiple;
+  std::optional<std::string_view> sourceId;  // where an imported trade came from; never in replies
   std::optional<std::string_view> leverage, marginType, fundingFees;  // all three or none
   std::optional<bool> followedPlan;
   EpochMillis openedAt = 0, createdAt = 0, updatedAt = 0;

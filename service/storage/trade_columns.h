@@ -53,6 +53,7 @@ inline constexpr std::tuple kColumns{
     Column{"updated_at", &StoredTrade::updatedAt},
     Column{"deleted_at", &StoredTrade::deletedAt},
     Column{"r_multiple", &StoredTrade::rMultiple},
+    Column{"source_id", &StoredTrade::sourceId},
 };
 
 inline constexpr std::size_t kCount = std::tuple_size_v<decltype(kColumns)>;

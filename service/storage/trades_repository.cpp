@@ -29,13 +29,13 @@ const std::string kSelectTrade = tradesOf(" FROM trades t WHERE t.id = :id AND t
 // Row locks keep two changes of one trade apart; SQLite has a single writer anyway.
 const std::string kSelectTradeForUpdatePostgresql = kSelectTrade + " FOR UPDATE";
 constexpr const char* kSelectLegs =
-    "SELECT id, leg_type, price, quantity, fees, planned_sl, planned_tp, executed_at FROM trade_legs"
+    "SELECT id, leg_type, price, quantity, fees, planned_sl, planned_tp, executed_at, source_id FROM trade_legs"
     " WHERE trade_id = :trade_id ORDER BY position";
 constexpr const char* kSelectTags = "SELECT tag_id FROM trade_tags WHERE trade_id = :trade_id ORDER BY position";
 constexpr const char* kInsertLeg =
     "INSERT INTO trade_legs (id, trade_id, position, leg_type, price, quantity, fees, planned_sl, planned_tp,"
-    " executed_at) VALUES (:id, :trade_id, :position, :leg_type, :price, :quantity, :fees, :planned_sl,"
-    " :planned_tp, :executed_at)";
+    " executed_at, source_user_id, source_id) VALUES (:id, :trade_id, :position, :leg_type, :price, :quantity,"
+    " :fees, :planned_sl, :planned_tp, :executed_at, :source_user_id, :source_id)";
 constexpr const char* kInsertTag =
     "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES (:trade_id, :tag_id, :position)";
 constexpr const char* kDeleteLegs = "DELETE FROM trade_legs WHERE trade_id = :trade_id";
@@ -208,11 +208,16 @@ void TradesRepository::insertLegs(const Trade& trade) {
     const std::string type = legTypeName(leg.type);
     const std::string price = leg.price.toString(), quantity = leg.quantity.toString(), fees = leg.fees.toString();
     Nullable<std::string> sl = decimalText(leg.plannedSl), tp = decimalText(leg.plannedTp);
+    // The account goes with a source id only: the pair is unique.
+    Nullable<std::string> sourceId(leg.sourceId);
+    Nullable<std::string> sourceUserId(leg.sourceId ? std::optional(trade.userId) : std::nullopt);
     Statement(tx_, kInsertLeg)
         .bind(soci::use(leg.id, "id"), soci::use(trade.id, "trade_id"), soci::use(position, "position"),
               soci::use(type, "leg_type"), soci::use(price, "price"), soci::use(quantity, "quantity"),
               soci::use(fees, "fees"), soci::use(sl.value, sl.indicator, "planned_sl"),
-              soci::use(tp.value, tp.indicator, "planned_tp"), soci::use(leg.executedAt, "executed_at"))
+              soci::use(tp.value, tp.indicator, "planned_tp"), soci::use(leg.executedAt, "executed_at"),
+              soci::use(sourceUserId.value, sourceUserId.indicator, "source_user_id"),
+              soci::use(sourceId.value, sourceId.indicator, "source_id"))
         .execute(true);
   }
 }
@@ -241,11 +246,12 @@ std::optional<Trade> TradesRepository::find(const std::string& userId, const std
 
   TradeLeg leg;
   std::string type, price, quantity, fees;
-  Nullable<std::string> sl, tp;
+  Nullable<std::string> sl, tp, sourceId;
   Statement legs(tx_, kSelectLegs);
   legs.bind(soci::use(trade.id, "trade_id"), soci::into(leg.id), soci::into(type), soci::into(price),
             soci::into(quantity), soci::into(fees), soci::into(sl.value, sl.indicator),
-            soci::into(tp.value, tp.indicator), soci::into(leg.executedAt));
+            soci::into(tp.value, tp.indicator), soci::into(leg.executedAt),
+            soci::into(sourceId.value, sourceId.indicator));
   legs.execute(false);
   while (legs.fetch()) {
     leg.type = type == "exit" ? LegType::Exit : LegType::Entry;
@@ -254,6 +260,7 @@ std::optional<Trade> TradesRepository::find(const std::string& userId, const std
     leg.fees = decimalFrom(fees);
     leg.plannedSl = decimalFrom(sl);
     leg.plannedTp = decimalFrom(tp);
+    leg.sourceId = sourceId.get();
     trade.fields.legs.push_back(leg);
   }
   std::string tagId;

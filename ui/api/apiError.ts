@@ -1,11 +1,16 @@
-/** A failure reply of the journal service: its status and the text meant for the user. */
+/** One refused field of a validation reply: its path ("legs[0].price") and the service's reason. */
+export type FieldError = { field: string; message: string };
+
+/** A failure reply of the journal service: its status, the text meant for the user and the refused fields. */
 export class ApiError extends Error {
   override readonly name = 'ApiError';
   readonly status: number;
+  readonly fieldErrors: readonly FieldError[];
 
-  constructor(status: number, message: string) {
+  constructor(status: number, message: string, fieldErrors: readonly FieldError[] = []) {
     super(message);
     this.status = status;
+    this.fieldErrors = fieldErrors;
   }
 }
 
@@ -47,4 +52,15 @@ export function extractErrorMessage(text: string): string {
   const problem = parseProblem(text);
   if (problem === undefined) return text;
   return nonEmptyText(problem.detail) ?? joinedErrorMessages(problem.errors) ?? nonEmptyText(problem.title) ?? text;
+}
+
+/** The `errors` of a failure reply body that name a field and a reason; anything else is left out. */
+export function extractFieldErrors(text: string): FieldError[] {
+  const errors = parseProblem(text)?.errors;
+  if (!Array.isArray(errors)) return [];
+  return errors.flatMap((item: unknown) => {
+    if (typeof item !== 'object' || item === null) return [];
+    const { field, message } = item as { field?: unknown; message?: unknown };
+    return typeof field === 'string' && typeof message === 'string' ? [{ field, message }] : [];
+  });
 }

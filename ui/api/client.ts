@@ -1,15 +1,19 @@
-import { ApiError, extractErrorMessage } from './apiError';
+import { ApiError, extractErrorMessage, extractFieldErrors } from './apiError';
 import { API_BASE_URL } from './config';
 import { getAccessToken } from './tokens';
 
-async function failureMessage(response: Response): Promise<string> {
+async function failureOf(response: Response): Promise<ApiError> {
   let text: string;
   try {
     text = await response.text();
   } catch {
     text = response.statusText;
   }
-  return extractErrorMessage(text) || `HTTP ${response.status}`;
+  return new ApiError(
+    response.status,
+    extractErrorMessage(text) || `HTTP ${response.status}`,
+    extractFieldErrors(text),
+  );
 }
 
 /**
@@ -30,7 +34,7 @@ async function send(path: string, options: RequestInit): Promise<Response> {
   }
   const response = await fetch(`${API_BASE_URL}${path}`, { ...options, headers });
   if (!response.ok) {
-    throw new ApiError(response.status, await failureMessage(response));
+    throw await failureOf(response);
   }
   return response;
 }

@@ -365,6 +365,55 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/trades/import": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Record up to 1,000 trades at once, each source once
+         * @description All or nothing: any refused trade answers 422 with every problem listed under its trade
+         *     (`trades[3].legs[0].price`) and nothing is stored. A trade whose `source_id` the account already has
+         *     (deleted trades included), or an earlier trade of the batch has, is not created but listed in
+         *     `duplicates`. With `dry_run` the answer is 200 with the same figures and nothing is stored.
+         */
+        post: operations["importTrades"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/trades/import-fills": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Group up to 5,000 exchange fills into trades
+         * @description Per symbol, exchange and market, in execution order: a fill from a flat position opens a trade, fills the
+         *     same way add entry legs, the other way exit legs, and the trade closes at zero; the account's open trade
+         *     of the market is continued. A fill beyond the position closes it and, on futures, opens the reverse
+         *     trade; on spot it is `unmatched`, as is a spot sell without a position. A fee in the quote asset goes on
+         *     its leg, one in the base asset is converted at the fill's price, any other is noted in the trade's
+         *     journal ("Fee paid in BNB: 0.003"). A fill whose `source_id` the account's legs already hold is skipped.
+         *     With `dry_run` the answer is 200 with the same figures and nothing is stored.
+         */
+        post: operations["importFills"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/trades/trash": {
         parameters: {
             query?: never;
@@ -925,6 +974,66 @@ export interface components {
             legs: components["schemas"]["LegCreate"][];
             /** @description Only on futures trades. */
             futures?: components["schemas"]["FuturesInput"] | null;
+        };
+        TradeImport: {
+            /** @description 1 to 1,000 trades. */
+            trades: (components["schemas"]["TradeCreate"] & {
+                /** @description Where the trade came from: 1 to 200 characters, unique per account. */
+                source_id?: string | null;
+            })[];
+            /** @description Only say what would happen. */
+            dry_run?: boolean | null;
+        };
+        TradeImportResult: {
+            /** @description The trades created (on a dry run, that would be). */
+            created: number;
+            /** @description The trades created, in request order; empty on a dry run. */
+            trade_ids: string[];
+            duplicates: {
+                index: number;
+                /** @description The trade of the same source; null on a dry run for an earlier trade of the batch. */
+                trade_id: string | null;
+            }[];
+        };
+        FillInput: {
+            /** @description The exchange's id of the fill: 1 to 200 characters, unique per account. */
+            source_id: string;
+            /** @description BASE/QUOTE, at most 32 characters. */
+            symbol: string;
+            /** @description `spot` or `futures`, in any letter case. */
+            market_type: string;
+            /** @description 1 to 64 characters after trimming. */
+            exchange: string;
+            /** @description `buy` or `sell`, in any letter case. */
+            side: string;
+            price: components["schemas"]["DecimalInput"];
+            quantity: components["schemas"]["DecimalInput"];
+            /** @description At least 0; 0 when absent. */
+            fee?: components["schemas"]["OptionalDecimalInput"];
+            /** @description The asset of the fee; required with a fee, at most 20 characters. */
+            fee_asset?: string | null;
+            executed_at: components["schemas"]["TimeInput"];
+        };
+        FillImport: {
+            /** @description 1 to 5,000 fills. */
+            fills: components["schemas"]["FillInput"][];
+            /** @description Only say what would happen. */
+            dry_run?: boolean | null;
+        };
+        FillImportResult: {
+            /** @description The fills stored (on a dry run, that would be). */
+            fills_new: number;
+            /** @description Fills already in the journal or repeated in the batch. */
+            fills_duplicate: number;
+            trades_created: number;
+            trades_continued: number;
+            unmatched: {
+                index: number;
+                /** @enum {string} */
+                reason: "no_open_position" | "beyond_open_position";
+            }[];
+            /** @description The trades created and continued; empty on a dry run. */
+            trade_ids: string[];
         };
         LegPatch: {
             /** @description A leg of this trade. */
@@ -2196,6 +2305,111 @@ export interface operations {
                 };
             };
             401: components["responses"]["NotSignedIn"];
+            default: components["responses"]["Problem"];
+        };
+    };
+    importTrades: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["TradeImport"];
+            };
+        };
+        responses: {
+            /** @description A dry run; nothing stored. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TradeImportResult"];
+                };
+            };
+            /** @description The trades created and the duplicates left out. */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    /**
+                     * @example {
+                     *       "created": 1,
+                     *       "trade_ids": [
+                     *         "0190f0a2-1c4e-7b3a-9d5f-2a6b8c0d1e2f"
+                     *       ],
+                     *       "duplicates": [
+                     *         {
+                     *           "index": 1,
+                     *           "trade_id": "0190f0a2-1c4e-7b3a-9d5f-000000000001"
+                     *         }
+                     *       ]
+                     *     }
+                     */
+                    "application/json": components["schemas"]["TradeImportResult"];
+                };
+            };
+            400: components["responses"]["BadRequest"];
+            401: components["responses"]["NotSignedIn"];
+            422: components["responses"]["ValidationFailed"];
+            default: components["responses"]["Problem"];
+        };
+    };
+    importFills: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["FillImport"];
+            };
+        };
+        responses: {
+            /** @description A dry run; nothing stored. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["FillImportResult"];
+                };
+            };
+            /** @description What the fills did. */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    /**
+                     * @example {
+                     *       "fills_new": 3,
+                     *       "fills_duplicate": 1,
+                     *       "trades_created": 1,
+                     *       "trades_continued": 0,
+                     *       "unmatched": [
+                     *         {
+                     *           "index": 2,
+                     *           "reason": "no_open_position"
+                     *         }
+                     *       ],
+                     *       "trade_ids": [
+                     *         "0190f0a2-1c4e-7b3a-9d5f-2a6b8c0d1e2f"
+                     *       ]
+                     *     }
+                     */
+                    "application/json": components["schemas"]["FillImportResult"];
+                };
+            };
+            400: components["responses"]["BadRequest"];
+            401: components["responses"]["NotSignedIn"];
+            422: components["responses"]["ValidationFailed"];
             default: components["responses"]["Problem"];
         };
     };

@@ -76,16 +76,39 @@ describe('routes for a signed-in trader', { timeout: 20_000 }, () => {
     expect(screen.queryByText('Loading...')).toBeNull();
   });
 
-  it.each<[string, 'network-error' | { status: number; body: unknown }]>([
-    ['a refused token', { status: 401, body: { detail: 'Invalid or expired token' } }],
-    ['an unreachable service', 'network-error'],
-  ])('after %s at start the tokens are gone and the sign-in screen follows', async (_case, reply) => {
+  it('after a refused token at start the tokens are gone and the sign-in screen follows', async () => {
     storeTokens({ access_token: 'stale', refresh_token: 'stale-refresh' });
-    fakeService({ 'GET /auth/me': reply });
+    fakeService({ 'GET /auth/me': { status: 401, body: { detail: 'Invalid or expired token' } } });
     const app = renderApp(['/dashboard']);
     expect(await screen.findByRole('button', { name: 'Sign In' })).toBeTruthy();
     expect(app.location().pathname).toBe('/login');
     expect([localStorage.getItem(ACCESS_TOKEN_KEY), localStorage.getItem(REFRESH_TOKEN_KEY)]).toEqual([null, null]);
+  });
+
+  it('after an unreachable service at start the tokens stay, the offline banner shows, and the frame follows once the service answers', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      storeTokens({ access_token: 'kept', refresh_token: 'kept-refresh' });
+      let reachable = false;
+      fakeService({
+        'GET /auth/me': () => (reachable ? { status: 200, body: trader } : 'network-error'),
+        'GET /health': { status: 200, body: {} },
+      });
+      const app = renderApp(['/dashboard']);
+      expect((await screen.findByRole('alert')).textContent).toBe(
+        'You are offline — forms are disabled until the connection returns',
+      );
+      expect(screen.getByText('Loading...')).toBeTruthy();
+      expect(localStorage.getItem(ACCESS_TOKEN_KEY)).toBe('kept');
+
+      reachable = true;
+      await act(() => vi.advanceTimersByTimeAsync(1000));
+      await findFrame();
+      expect(app.location().pathname).toBe('/dashboard');
+      expect(screen.queryByRole('alert')).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('the start-up check carries the stored token', async () => {

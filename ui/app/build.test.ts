@@ -183,7 +183,7 @@ describe('built style sheet in Chromium', () => {
       ['--force-dark-mode'],
       ['14px', 'rgba(255, 255, 255, 0.9)', 'rgb(25, 25, 25)'],
     ],
-    ['the profit colour as text', 'text-profit', [], ['14px', 'rgb(15, 123, 108)', 'rgba(0, 0, 0, 0)']],
+    ['the profit colour as text', 'text-profit', [], ['14px', 'rgb(12, 113, 99)', 'rgba(0, 0, 0, 0)']],
   ])(
     '%s',
     (_case, classes, flags, expected) => {

@@ -3,7 +3,7 @@ import { renderToString } from 'react-dom/server';
 import { StaticRouter } from 'react-router';
 import { ACCESS_TOKEN_KEY } from '../api/tokens';
 import { AuthProvider } from '../auth/AuthContext';
-import { FALLBACK_LANGUAGE, LANGUAGES, type Language } from '../i18n/language';
+import { CHOSEN_LANGUAGE_KEY, FALLBACK_LANGUAGE, LANGUAGES, type Language } from '../i18n/language';
 import { createI18n } from '../i18n/setup';
 import { AppScreens } from './App';
 import { SIGN_IN_LANGUAGE_ATTRIBUTE, keepStartMarkup } from './startMarkup';
@@ -58,7 +58,9 @@ export function withSignInScreen(html: string): string {
   const templates = LANGUAGES.filter((language) => language !== FALLBACK_LANGUAGE).map(
     (language) => `<template ${SIGN_IN_LANGUAGE_ATTRIBUTE}="${language}">${renderSignIn(language)}</template>`,
   );
-  const parameters = [JSON.stringify(ACCESS_TOKEN_KEY), JSON.stringify(startTag[1])].join(', ');
+  const parameters = [ACCESS_TOKEN_KEY, startTag[1], CHOSEN_LANGUAGE_KEY]
+    .map((value) => JSON.stringify(value))
+    .join(', ');
   const script = `<script>(${keepStartMarkup.toString()})(document, ${parameters});</script>`;
   return html
     .replace(startTag[0], '')

@@ -5,7 +5,7 @@ import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ACCESS_TOKEN_KEY, clearTokens } from '../api/tokens';
 import { en } from '../i18n/en';
-import { chooseStartLanguage, type Language } from '../i18n/language';
+import { CHOSEN_LANGUAGE_KEY, chooseStartLanguage, type Language } from '../i18n/language';
 import { createI18n } from '../i18n/setup';
 import { tr } from '../i18n/tr';
 import { fakeService } from '../test/fakeService';
@@ -25,7 +25,7 @@ function openPage(path: string, languages: readonly string[]): HTMLElement {
   history.replaceState(null, '', path);
   vi.spyOn(navigator, 'languages', 'get').mockReturnValue(languages);
   document.body.innerHTML = kBuiltBody;
-  keepStartMarkup(document, ACCESS_TOKEN_KEY, kStartScript);
+  keepStartMarkup(document, ACCESS_TOKEN_KEY, kStartScript, CHOSEN_LANGUAGE_KEY);
   const root = document.getElementById('root');
   if (root === null) throw new Error('no root');
   return root;
@@ -163,6 +163,18 @@ describe('the sign-in screen drawn into the page', () => {
     },
   );
 
+  it.each<[string, readonly string[], string]>([
+    ['Turkish on an English system', ['en-US'], 'tr'],
+    ['English on a Turkish system', ['tr-TR'], 'en'],
+  ])('draws the language chosen on this computer: %s', (_case, languages, chosen) => {
+    localStorage.setItem(CHOSEN_LANGUAGE_KEY, chosen);
+    const root = openPage('/', languages);
+    expect(emailLabel(root)).toBe((chosen === 'tr' ? tr : en).login.email);
+    expect(root.getAttribute('data-sign-in')).toBe(chosen);
+    expect(document.documentElement.lang).toBe(chosen);
+    localStorage.removeItem(CHOSEN_LANGUAGE_KEY);
+  });
+
   it('holds Enter back until the script has taken over, so the page does not reload', () => {
     const form = openPage('/', ['en']).querySelector('form');
     const submit = new Event('submit', { cancelable: true });
@@ -199,6 +211,27 @@ describe('the start script taking over', { timeout: 20_000 }, () => {
       email: 'ayse@example.com',
       password: 'password1',
     });
+    expect(pageErrors).toEqual([]);
+  });
+
+  it.each<[string, (user: ReturnType<typeof userEvent.setup>) => Promise<void>]>([
+    ['Enter', (user) => user.keyboard('{Enter}')],
+    ['a click on Sign In', (user) => user.click(screen.getByRole('button', { name: en.login.submit }))],
+  ])('signs in once the script has taken over when %s came before it', async (_case, press) => {
+    const seen = fakeService({ 'POST /auth/login': session, 'GET /health': { status: 200, body: {} } });
+    const user = userEvent.setup();
+    const root = openPage('/', ['en-US']);
+    await user.keyboard('ayse@example.com');
+    await user.click(screen.getByLabelText('Password'));
+    await user.keyboard('password1');
+    await press(user);
+    expect(seen.filter((request) => request.path === '/auth/login')).toHaveLength(0);
+
+    await start(root, 'en');
+    await waitFor(() => expect(location.pathname).toBe('/dashboard'));
+    expect(seen.filter((request) => request.path === '/auth/login').map((request) => request.body)).toEqual([
+      { email: 'ayse@example.com', password: 'password1' },
+    ]);
     expect(pageErrors).toEqual([]);
   });
 

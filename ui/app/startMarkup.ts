@@ -1,7 +1,7 @@
 /** Marks the root whose drawn sign-in screen `main` hydrates; the value is the screen's language. */
 export const SIGN_IN_LANGUAGE_ATTRIBUTE = 'data-sign-in';
 
-/** The button the trader last pressed on the drawn screen before the script ran. */
+/** The button the trader last pressed (a sign-in by Enter counts as its button) before the script ran. */
 type EarlyInput = { action?: HTMLButtonElement };
 
 /** The root of a drawn sign-in screen, noting presses until the script takes it over. */
@@ -27,10 +27,14 @@ export function takeOverEarlyInput(root: DrawnRoot): void {
     input.dispatchEvent(new Event('input', { bubbles: true }));
   });
   const action = early.action;
-  if (action === undefined || !action.isConnected) return;
-  // As a real press does, the button takes the focus before it acts.
-  action.focus();
-  action.click();
+  if (action === undefined) return;
+  // Pressed once the screen has taken the refilled text into its state (a sign-in reads it);
+  // as a real press does, the button takes the focus before it acts.
+  setTimeout(() => {
+    if (!action.isConnected) return;
+    action.focus();
+    action.click();
+  });
 }
 
 /**
@@ -40,9 +44,10 @@ export function takeOverEarlyInput(root: DrawnRoot): void {
  * start script `startScript`: at once for a cleared screen, and after the first paint for
  * a kept one, as parsing and running the script first would hold that paint back. The
  * build inlines this function's source, so it may use only its parameters and the page's
- * globals, and it repeats the start-language rule of `chooseStartLanguage`.
+ * globals, and it repeats the start-language rule of `chooseStartLanguage` (the language
+ * chosen on this computer under `languageKey`, else the system's).
  */
-export function keepStartMarkup(doc: Document, tokenKey: string, startScript: string): void {
+export function keepStartMarkup(doc: Document, tokenKey: string, startScript: string, languageKey: string): void {
   const view = doc.defaultView;
   const root = doc.getElementById('root');
   const drawn = Array.from(doc.querySelectorAll<HTMLTemplateElement>('template[data-sign-in]'));
@@ -65,17 +70,23 @@ export function keepStartMarkup(doc: Document, tokenKey: string, startScript: st
 
   const nav = view.navigator;
   const tags = nav.languages !== undefined && nav.languages.length > 0 ? nav.languages : [nav.language];
-  const language = String(tags[0] ?? '')
-    .toLowerCase()
-    .startsWith('tr')
-    ? 'tr'
-    : 'en';
+  let chosen: string | null = null;
   let signedOut = false;
   try {
+    chosen = view.localStorage.getItem(languageKey);
     signedOut = view.localStorage.getItem(tokenKey) === null;
   } catch {
     signedOut = false;
   }
+  const language =
+    chosen === 'en' || chosen === 'tr'
+      ? chosen
+      : String(tags[0] ?? '')
+            .toLowerCase()
+            .startsWith('tr')
+        ? 'tr'
+        : 'en';
+  doc.documentElement.lang = language;
   if (!signedOut || /^\/reset-password\/?$/i.test(view.location.pathname)) {
     root.replaceChildren();
     loadStartScript();
@@ -87,9 +98,9 @@ export function keepStartMarkup(doc: Document, tokenKey: string, startScript: st
   root.setAttribute('data-sign-in', language);
   // Every signed-out address but the reset screen's ends on /login; the app would redirect there.
   if (view.location.pathname !== '/login') view.history.replaceState(view.history.state, '', '/login');
-  // Until the script takes over, Enter must not send the form away as a page load, and a
-  // sign-in must wait for the script; the last other button pressed is noted and pressed
-  // again once the script has taken over (switching to sign-up, or to the reset request).
+  // Until the script takes over, Enter must not send the form away as a page load; the last
+  // button pressed (sign-in, by click or Enter, or switching to sign-up or the reset request)
+  // is noted and pressed again once the script has taken over.
   const drawnRoot: DrawnRoot = root;
   const early: EarlyInput = {};
   drawnRoot.keldranEarlyInput = early;
@@ -98,7 +109,10 @@ export function keepStartMarkup(doc: Document, tokenKey: string, startScript: st
     if (drawnRoot.keldranEarlyInput === early && button?.type === 'button') early.action = button;
   });
   root.querySelector('form')?.addEventListener('submit', (event) => {
-    if (drawnRoot.keldranEarlyInput === early) event.preventDefault();
+    if (drawnRoot.keldranEarlyInput !== early) return;
+    event.preventDefault();
+    const submitter = event.submitter ?? (event.target as HTMLFormElement).querySelector('button[type=submit]');
+    if (submitter instanceof view.HTMLButtonElement) early.action = submitter;
   });
   root.querySelector('input')?.focus();
 

@@ -62,6 +62,51 @@ describe('AuthProvider', () => {
     expect(auth.state().user).toEqual(trader);
   });
 
+  it('ends the stored session only when the service answers 401', async () => {
+    storeTokens({ access_token: 'revoked', refresh_token: 'revoked-r' });
+    fakeService({ 'GET /auth/me': { status: 401, body: { detail: 'Not signed in' } } });
+    const auth = renderAuth();
+    await waitFor(() => expect(auth.state().loading).toBe(false));
+    expect(auth.state().user).toBeNull();
+    expect(auth.state().unreachable).toBe(false);
+    expect(localStorage.getItem(ACCESS_TOKEN_KEY)).toBeNull();
+  });
+
+  it.each<[string, () => FakeReply]>([
+    ['the service cannot be reached', () => 'network-error'],
+    ['the service fails', () => ({ status: 503, body: { detail: 'Unavailable' } })],
+    [
+      'a page load aborts the check',
+      () => {
+        throw new DOMException('The operation was aborted.', 'AbortError');
+      },
+    ],
+  ])('keeps the stored session when %s, and checks again until the service answers', async (_case, failure) => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      storeTokens({ access_token: 'kept', refresh_token: 'kept-r' });
+      let failing = true;
+      const seen = fakeService({ 'GET /auth/me': () => (failing ? failure() : { status: 200, body: trader }) });
+      const auth = renderAuth();
+      await waitFor(() => expect(auth.state().unreachable).toBe(true));
+      expect(auth.state().loading).toBe(true);
+      expect(localStorage.getItem(ACCESS_TOKEN_KEY)).toBe('kept');
+
+      await act(() => vi.advanceTimersByTimeAsync(1000));
+      expect(seen.filter((request) => request.path === '/auth/me')).toHaveLength(2);
+      expect(localStorage.getItem(ACCESS_TOKEN_KEY)).toBe('kept');
+
+      failing = false;
+      await act(() => vi.advanceTimersByTimeAsync(2000));
+      await waitFor(() => expect(auth.state().user).toEqual(trader));
+      expect(auth.state().loading).toBe(false);
+      expect(auth.state().unreachable).toBe(false);
+      expect(seen.at(-1)?.headers.get('Authorization')).toBe('Bearer kept');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('a refused sign-in reaches the caller and leaves the state as it was', async () => {
     fakeService({ 'POST /auth/login': { status: 401, body: { detail: 'Invalid email or password' } } });
     const auth = renderAuth();

@@ -1,11 +1,14 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { authLogin, authMe, authRegister, type User } from '../api/auth';
 import { clearTokens, getAccessToken } from '../api/tokens';
+import { endsSession, retryDelayMs } from './sessionCheck';
 
 export type AuthState = {
   user: User | null;
   /** True until the start-up check of a stored token has ended, then false for good. */
   loading: boolean;
+  /** The start-up check could not reach the service and is tried again until it does. */
+  unreachable: boolean;
   login: (email: string, password: string) => Promise<void>;
   register: (email: string, password: string, displayName: string) => Promise<void>;
   logout: () => void;
@@ -16,25 +19,42 @@ const AuthContext = createContext<AuthState | null>(null);
 export function AuthProvider({ children }: { children: ReactNode }) {
   const [user, setUser] = useState<User | null>(null);
   const [loading, setLoading] = useState(() => getAccessToken() !== null);
+  const [unreachable, setUnreachable] = useState(false);
 
   useEffect(() => {
     const checked = getAccessToken();
     if (checked === null) return;
     let current = true;
-    authMe()
-      .then((me) => {
-        if (current) setUser(me);
-      })
-      .catch(() => {
-        // A token the service does not accept, or no service at all: start signed out. A
-        // session started on the sign-in screen meanwhile holds a newer token and stays.
-        if (current && getAccessToken() === checked) clearTokens();
-      })
-      .finally(() => {
-        if (current) setLoading(false);
-      });
+    let retry: ReturnType<typeof setTimeout> | undefined;
+    const settle = () => {
+      setUnreachable(false);
+      setLoading(false);
+    };
+    const check = (failures: number) => {
+      authMe().then(
+        (me) => {
+          if (!current) return;
+          setUser(me);
+          settle();
+        },
+        (error: unknown) => {
+          if (!current) return;
+          // A session started on the sign-in screen meanwhile holds a newer token and stays.
+          const replaced = getAccessToken() !== checked;
+          if (endsSession(error) || replaced) {
+            if (!replaced) clearTokens();
+            settle();
+            return;
+          }
+          setUnreachable(true);
+          retry = setTimeout(() => check(failures + 1), retryDelayMs(failures + 1));
+        },
+      );
+    };
+    check(0);
     return () => {
       current = false;
+      clearTimeout(retry);
     };
   }, []);
 
@@ -51,7 +71,10 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     setUser(null);
   }, []);
 
-  const value = useMemo(() => ({ user, loading, login, register, logout }), [user, loading, login, register, logout]);
+  const value = useMemo(
+    () => ({ user, loading, unreachable, login, register, logout }),
+    [user, loading, unreachable, login, register, logout],
+  );
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }
 

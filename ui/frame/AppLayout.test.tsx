@@ -1,5 +1,6 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { lazy, type ComponentType } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { MemoryRouter, Route, Routes, useNavigate } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -224,6 +225,27 @@ describe('page frame context', () => {
     renderFrame();
     await user.click(screen.getByRole('button', { name: button }));
     expect(await screen.findByRole('dialog', { name: 'New Trade' }, { timeout: 5000 })).toBeTruthy();
+  });
+
+  it("shows a light placeholder in the main area while a screen's code is still loading", async () => {
+    serviceWithHealth();
+    const NeverLoaded = lazy(() => new Promise<{ default: ComponentType }>(() => undefined));
+    render(
+      <I18nextProvider i18n={createI18n('en')}>
+        <AuthProvider>
+          <MemoryRouter initialEntries={['/slow']}>
+            <Routes>
+              <Route element={<AppLayout />}>
+                <Route path="/slow" element={<NeverLoaded />} />
+              </Route>
+            </Routes>
+          </MemoryRouter>
+        </AuthProvider>
+      </I18nextProvider>,
+    );
+    const main = await screen.findByRole('main');
+    expect(main.textContent).toBe('Loading…');
+    expect(main.querySelectorAll('.skeleton').length).toBeGreaterThan(1);
   });
 
   it('keeps the wizard closed while the service is unreachable', async () => {

@@ -4,6 +4,7 @@ import { Outlet } from 'react-router';
 import { ConnectionBanner } from './ConnectionBanner';
 import { ConnectionProvider, useConnection } from './ConnectionContext';
 import { PageFrameContext, type PageFrame } from './PageFrameContext';
+import { PagePlaceholder } from './PagePlaceholder';
 import { Sidebar } from './Sidebar';
 import { ToastHost } from './ToastHost';
 
@@ -54,13 +55,16 @@ function Frame() {
         {!isOnline && <ConnectionBanner />}
         <div className="flex min-h-0 flex-1">
           <Sidebar isOnline={isOnline} onNewTrade={openNewTrade} />
-          <main className="min-w-0 flex-1 overflow-y-auto">
-            <div className="page-enter mx-auto max-w-[900px] p-10">
-              <Suspense fallback={null}>
-                <Outlet />
-              </Suspense>
-            </div>
-          </main>
+          <div className="flex min-w-0 flex-1 flex-col">
+            <main className="min-h-0 flex-1 overflow-y-auto">
+              <div className="page-enter mx-auto max-w-[900px] p-10">
+                <Suspense fallback={<PagePlaceholder />}>
+                  <Outlet />
+                </Suspense>
+              </div>
+            </main>
+            <ToastHost />
+          </div>
         </div>
       </div>
       {wizardLoaded && (
@@ -68,7 +72,6 @@ function Frame() {
           <TradeWizard open={wizardOpen} onClose={closeWizard} onCreated={bumpTrades} />
         </Suspense>
       )}
-      <ToastHost />
     </PageFrameContext.Provider>
   );
 }

@@ -4,8 +4,8 @@ import { LoadingScreen } from './LoadingScreen';
 
 /** Lets only a signed-in user through; the address asked for is not remembered. */
 export function RequireAuth() {
-  const { user, loading } = useAuth();
-  if (loading) return <LoadingScreen />;
+  const { user, loading, unreachable } = useAuth();
+  if (loading) return <LoadingScreen offline={unreachable} />;
   if (!user) return <Navigate to="/login" replace />;
   return <Outlet />;
 }

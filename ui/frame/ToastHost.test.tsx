@@ -20,7 +20,7 @@ describe('ToastHost', () => {
     render(<ToastHost />);
     act(() => showToast('first', 'success'));
     act(() => vi.advanceTimersByTime(300));
-    act(() => showToast('second', 'error'));
+    act(() => showToast('second', 'info'));
     act(() => vi.advanceTimersByTime(300));
     act(() => showToast('third'));
     expect(shownToasts()).toEqual(['first', 'second', 'third']);
@@ -33,6 +33,27 @@ describe('ToastHost', () => {
     expect(shownToasts()).toEqual(['third']);
     act(() => vi.advanceTimersByTime(300));
     expect(shownToasts()).toEqual([]);
+  });
+
+  it('keeps an error for 12 seconds, long after a success raised with it has gone', () => {
+    render(<ToastHost />);
+    act(() => showToast('Could not save changes', 'error'));
+    act(() => showToast('Journal updated', 'success'));
+    act(() => vi.advanceTimersByTime(4000));
+    expect(shownToasts()).toEqual(['Could not save changes']);
+    act(() => vi.advanceTimersByTime(7999));
+    expect(shownToasts()).toEqual(['Could not save changes']);
+    act(() => vi.advanceTimersByTime(1));
+    expect(shownToasts()).toEqual([]);
+  });
+
+  it('lets the trader dismiss one toast at once, leaving the others', () => {
+    render(<ToastHost />);
+    act(() => showToast('Could not delete trade', 'error'));
+    act(() => showToast('Trade closed', 'success'));
+    const [first] = screen.getAllByRole('button', { name: 'toast.dismiss' });
+    act(() => first?.click());
+    expect(shownToasts()).toEqual(['Trade closed']);
   });
 
   it.each([

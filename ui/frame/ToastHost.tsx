@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
-import { TOAST_DURATION_MS, subscribeToToasts, type ToastMessage, type ToastVariant } from './toast';
+import { useTranslation } from 'react-i18next';
+import { subscribeToToasts, toastDuration, type ToastMessage, type ToastVariant } from './toast';
 
 const kVariantClass: Record<ToastVariant, string> = {
   info: '',
@@ -7,8 +8,13 @@ const kVariantClass: Record<ToastVariant, string> = {
   error: 'text-loss',
 };
 
-/** The stack of toasts at the bottom right, newest at the bottom, each leaving on its own timer. */
+/**
+ * The stack of toasts, newest at the bottom, each leaving on its own timer or when dismissed.
+ * It is a strip of its own below the screen, not a layer over it, so a toast never lies over
+ * a button; the screen above gives up the height while toasts are shown.
+ */
 export function ToastHost() {
+  const { t } = useTranslation();
   const [toasts, setToasts] = useState<ToastMessage[]>([]);
 
   useEffect(() => {
@@ -18,7 +24,7 @@ export function ToastHost() {
       const timer = setTimeout(() => {
         timers.delete(timer);
         setToasts((shown) => shown.filter((item) => item.id !== toast.id));
-      }, TOAST_DURATION_MS);
+      }, toastDuration(toast.variant));
       timers.add(timer);
     });
     return () => {
@@ -27,18 +33,27 @@ export function ToastHost() {
     };
   }, []);
 
+  const dismiss = (id: number) => setToasts((shown) => shown.filter((item) => item.id !== id));
+
   return (
     <div
       role="status"
       aria-live="polite"
-      className="pointer-events-none fixed right-4 bottom-4 z-[1000] flex max-w-[24rem] flex-col gap-2"
+      className="flex flex-col items-end gap-2 px-4 empty:hidden [&:not(:empty)]:py-3"
     >
       {toasts.map((toast) => (
-        <div
-          key={toast.id}
-          className={`glass-panel pointer-events-auto px-4 py-3 text-sm ${kVariantClass[toast.variant]}`}
-        >
-          {toast.message}
+        <div key={toast.id} className="glass-panel flex max-w-[24rem] items-start gap-3 py-2 pr-2 pl-4 text-sm">
+          <p className={`py-1 ${kVariantClass[toast.variant]}`}>{toast.message}</p>
+          <button
+            type="button"
+            aria-label={t('toast.dismiss')}
+            className="shrink-0 rounded-[var(--radius-control)] p-1.5 text-text-secondary hover:bg-surface-hover hover:text-text-primary"
+            onClick={() => dismiss(toast.id)}
+          >
+            <svg aria-hidden="true" width="12" height="12" viewBox="0 0 12 12" stroke="currentColor" strokeWidth="1.5">
+              <path d="M2 2l8 8M10 2l-8 8" strokeLinecap="round" />
+            </svg>
+          </button>
         </div>
       ))}
     </div>

@@ -11,6 +11,13 @@ type ToastListener = (toast: ToastMessage) => void;
 /** How long a toast stays, counted from its own arrival. */
 export const TOAST_DURATION_MS = 4000;
 
+/** An error stays long enough to be read and acted on; any toast can be dismissed sooner. */
+export const ERROR_TOAST_DURATION_MS = 12_000;
+
+export function toastDuration(variant: ToastVariant): number {
+  return variant === 'error' ? ERROR_TOAST_DURATION_MS : TOAST_DURATION_MS;
+}
+
 const listeners = new Set<ToastListener>();
 let nextId = 1;
 

@@ -42,6 +42,7 @@ const SAME_IN_BOTH = [
   'wizard.marketType.futures',
   'wizard.fields.plannedSl',
   'wizard.fields.plannedTp',
+  'serviceErrors.onLeg',
 ];
 
 const PLACEHOLDER_NAMES = [
@@ -56,12 +57,22 @@ const PLACEHOLDER_NAMES = [
   'max',
   'row',
   'message',
+  'format',
+  'new',
+  'duplicates',
+  'created',
+  'continued',
+  'reason',
+  'fills',
+  'trades',
   'value',
   'by',
   'seconds',
   'minutes',
   'hours',
   'days',
+  'leg',
+  'field',
 ];
 
 describe('dictionaries', () => {

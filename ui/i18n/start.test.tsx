@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { I18nextProvider, useTranslation } from 'react-i18next';
 import { afterEach, describe, expect, it } from 'vitest';
 import { en } from './en';
-import type { Language, LanguageSource } from './language';
+import { CHOSEN_LANGUAGE_KEY, rememberLanguage, type Language, type LanguageSource } from './language';
 import { startI18n } from './start';
 import { tr } from './tr';
 import { useLanguage } from './useLanguage';
@@ -32,14 +32,28 @@ describe('startI18n', () => {
     expect(i18n.language).toBe('en');
   });
 
-  it('keeps a switched language in memory only', async () => {
+  it('remembers a switched language on this computer and starts in it next time', async () => {
     const first = await startI18n(kEnglishSystem);
     await first.changeLanguage('tr');
     expect(first.t('sidebar.newTrade')).toBe(tr.sidebar.newTrade);
-    expect(localStorage.length).toBe(0);
+    expect(document.documentElement.lang).toBe('tr');
+    // Only the trader's own choice is remembered: a switch made by the interface itself is not.
+    expect(localStorage.getItem(CHOSEN_LANGUAGE_KEY)).toBeNull();
 
+    rememberLanguage('tr');
     const restarted = await startI18n(kEnglishSystem);
-    expect(restarted.language).toBe('en');
+    expect(restarted.language).toBe('tr');
+    expect(document.documentElement.lang).toBe('tr');
+  });
+
+  it.each<[string, string]>([
+    ['a language the interface does not have', 'de'],
+    ['an empty text', ''],
+  ])('follows the system when the remembered choice is %s', async (_case, stored) => {
+    localStorage.setItem(CHOSEN_LANGUAGE_KEY, stored);
+    const i18n = await startI18n(kEnglishSystem);
+    expect(i18n.language).toBe('en');
+    expect(document.documentElement.lang).toBe('en');
   });
 
   it('starts in English without the Turkish dictionary and fetches it on the first switch', async () => {
@@ -79,7 +93,9 @@ describe('the language switch of a started interface', () => {
     expect(screen.getByRole('heading').textContent).toBe(en.pages.settings);
     await user.click(screen.getByRole('button', { name: 'Türkçe' }));
     expect((await screen.findByRole('heading', { name: tr.pages.settings })).textContent).toBe(tr.pages.settings);
+    expect([localStorage.getItem(CHOSEN_LANGUAGE_KEY), document.documentElement.lang]).toEqual(['tr', 'tr']);
     await act(async () => user.click(screen.getByRole('button', { name: 'English' })));
     expect(screen.getByRole('heading').textContent).toBe(en.pages.settings);
+    expect([localStorage.getItem(CHOSEN_LANGUAGE_KEY), document.documentElement.lang]).toEqual(['en', 'en']);
   });
 });

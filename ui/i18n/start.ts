@@ -1,7 +1,13 @@
 import i18next, { type BackendModule, type i18n as I18n, type ResourceKey } from 'i18next';
 import { initReactI18next } from 'react-i18next';
 import { en } from './en';
-import { chooseStartLanguage, systemLanguageTags, type LanguageSource } from './language';
+import {
+  chooseStartLanguage,
+  chosenLanguage,
+  markDocumentLanguage,
+  systemLanguageTags,
+  type LanguageSource,
+} from './language';
 import { i18nOptions } from './options';
 
 // English is the fallback of every text, so it comes with the start script; Turkish is
@@ -24,17 +30,18 @@ const dictionaries: BackendModule = {
 };
 
 /**
- * The running interface's texts in the system language, resolved once its dictionary is at
- * hand; `changeLanguage` fetches the other dictionary before it switches. The choice is held
- * in memory only: every start reads the system language again.
+ * The running interface's texts in the language chosen earlier on this computer, else the
+ * system's, resolved once its dictionary is at hand; `changeLanguage` fetches the other
+ * dictionary before it switches. The document's language follows every switch.
  */
 export async function startI18n(nav: LanguageSource | undefined = globalThis.navigator): Promise<I18n> {
   const instance = i18next.createInstance();
+  instance.on('languageChanged', markDocumentLanguage);
   await instance
     .use(dictionaries)
     .use(initReactI18next)
     .init({
-      ...i18nOptions(chooseStartLanguage(systemLanguageTags(nav))),
+      ...i18nOptions(chooseStartLanguage(systemLanguageTags(nav), chosenLanguage())),
       resources: { en: { translation: en } },
       partialBundledLanguages: true,
     });

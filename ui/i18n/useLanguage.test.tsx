@@ -2,6 +2,7 @@ import { act, cleanup, render, screen } from '@testing-library/react';
 import { I18nextProvider, useTranslation } from 'react-i18next';
 import { afterEach, describe, expect, it } from 'vitest';
 import { en } from './en';
+import { CHOSEN_LANGUAGE_KEY } from './language';
 import { createI18n } from './setup';
 import { tr } from './tr';
 import { useLanguage } from './useLanguage';
@@ -51,11 +52,11 @@ describe('useLanguage', () => {
     expect(screen.getByLabelText('language').textContent).toBe('en');
   });
 
-  it('leaves the document language and local storage untouched', async () => {
-    document.documentElement.lang = 'en';
+  it('remembers the chosen language on this computer, and only that', async () => {
     renderProbe();
     await act(async () => screen.getByRole('button', { name: 'Türkçe' }).click());
-    expect(document.documentElement.lang).toBe('en');
-    expect(localStorage.length).toBe(0);
+    expect(localStorage.getItem(CHOSEN_LANGUAGE_KEY)).toBe('tr');
+    expect(localStorage.length).toBe(1);
+    localStorage.clear();
   });
 });

@@ -1,5 +1,5 @@
 import { useTranslation } from 'react-i18next';
-import { FALLBACK_LANGUAGE, isLanguage, type Language } from './language';
+import { FALLBACK_LANGUAGE, isLanguage, rememberLanguage, type Language } from './language';
 
 export interface LanguageControl {
   language: Language;
@@ -13,6 +13,7 @@ export function useLanguage(): LanguageControl {
   return {
     language,
     changeLanguage: async (next) => {
+      rememberLanguage(next);
       await i18n.changeLanguage(next);
     },
   };

@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, useId, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   getAnalyticsSummary,
@@ -84,6 +84,7 @@ function Chip({ active, onClick, children }: { active: boolean; onClick: () => v
 export function AnalyticsPage() {
   const { t } = useTranslation();
   const { tradeVersion } = usePageFrame();
+  const pnlBreakdownTitle = useId();
   const [period, setPeriod] = useState<PeriodChoice>('30');
   const [group, setGroup] = useState<BreakdownGroup>('day');
   const currency = useReportingCurrency(tradeVersion);
@@ -110,9 +111,11 @@ export function AnalyticsPage() {
           <EmptyState title={t('analytics.rrEmptyTitle')} description={t('analytics.rrEmptyHint')} />
         )}
       </Card>
-      <Card className="p-5">
+      <Card className="p-5" role="region" aria-labelledby={pnlBreakdownTitle}>
         <div className="mb-4 flex flex-wrap items-center justify-between gap-3">
-          <h2 className="text-sm font-medium">{t('analytics.pnlBreakdown')}</h2>
+          <h2 id={pnlBreakdownTitle} className="text-sm font-medium">
+            {t('analytics.pnlBreakdown')}
+          </h2>
           <div className="flex flex-wrap gap-2">
             {PERIOD_CHOICES.map((choice) => (
               <Chip key={choice} active={period === choice} onClick={() => setPeriod(choice)}>

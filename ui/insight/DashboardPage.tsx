@@ -104,7 +104,7 @@ function PanelCard({ title, children }: { title: string; children: ReactNode }) 
 /** The trader's standing at a glance; every figure is the service's. */
 export function DashboardPage() {
   const { t } = useTranslation();
-  const { openNewTrade, tradeVersion, bumpTrades } = usePageFrame();
+  const { openNewTrade, tradeVersion, bumpTrades, isOnline } = usePageFrame();
   const [period, setPeriod] = useState<PeriodChoice>('30');
   const analytics = useDashboardAnalytics(tradeVersion, period);
   const recent = RecentTradesLoader(tradeVersion, 5);
@@ -112,7 +112,7 @@ export function DashboardPage() {
   const hasTrades = figures.tradeCount > 0 || recent.trades.length > 0;
   const ready = !analytics.loading && !recent.loading;
   const firstTrade = (
-    <button type="button" className="btn-primary" onClick={openNewTrade}>
+    <button type="button" className="btn-primary" disabled={!isOnline} onClick={openNewTrade}>
       {t('activation.firstTrade')}
     </button>
   );

@@ -77,6 +77,8 @@ type JournalTimelineProps = {
   emotions: Emotion[];
   onSelect: (id: string) => void;
   onClose: (trade: Trade) => void;
+  /** Closing waits for the connection, as every form does. */
+  isOnline: boolean;
 };
 
 /** The trades by day; kept apart so loading a trade's details does not redraw every row. */
@@ -86,6 +88,7 @@ const JournalTimeline = memo(function JournalTimeline({
   emotions,
   onSelect,
   onClose,
+  isOnline,
 }: JournalTimelineProps) {
   const { t } = useTranslation();
   return (
@@ -108,7 +111,12 @@ const JournalTimeline = memo(function JournalTimeline({
                   emotionColor={emotion?.color}
                   actions={
                     trade.status === 'open' ? (
-                      <button type="button" className="text-xs text-accent" onClick={() => onClose(trade)}>
+                      <button
+                        type="button"
+                        className="text-xs text-accent disabled:opacity-50"
+                        disabled={!isOnline}
+                        onClick={() => onClose(trade)}
+                      >
                         {t('trades.close')}
                       </button>
                     ) : undefined
@@ -126,7 +134,7 @@ const JournalTimeline = memo(function JournalTimeline({
 export function JournalPage() {
   const { t } = useTranslation();
   const { language } = useLanguage();
-  const { tradeVersion, openNewTrade, bumpTrades } = usePageFrame();
+  const { tradeVersion, openNewTrade, bumpTrades, isOnline } = usePageFrame();
   const [searchParams, setSearchParams] = useSearchParams();
   const day = parseDateParam(searchParams.get('date'));
   // With a day, only that day's trades, so the timeline agrees with the calendar that links here.
@@ -178,7 +186,7 @@ export function JournalPage() {
         title={t('journal.emptyTitle')}
         description={t('journal.emptyDescription')}
         action={
-          <button type="button" className="btn-primary" onClick={openNewTrade}>
+          <button type="button" className="btn-primary" disabled={!isOnline} onClick={openNewTrade}>
             {t('activation.firstTrade')}
           </button>
         }
@@ -192,6 +200,7 @@ export function JournalPage() {
         emotions={emotions}
         onSelect={setSelection}
         onClose={setToClose}
+        isOnline={isOnline}
       />
     );
   }

@@ -9,14 +9,7 @@ import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
 import { formatRate } from '../shared/percent';
 import { useLatestLoad } from '../shared/useLatestLoad';
-import {
-  computeWeeklyReview,
-  signedSum,
-  UNTAGGED,
-  wholePercent,
-  type ReviewTrade,
-  type WeeklyReview,
-} from './weeklyReview';
+import { computeWeeklyReview, signedSum, UNTAGGED, type ReviewTrade, type WeeklyReview } from './weeklyReview';
 
 function reviewTrades(trades: readonly Trade[], emotionNames: ReadonlyMap<string, string>): ReviewTrade[] {
   return trades.map((trade) => ({
@@ -50,7 +43,7 @@ function StatCard({ label, children }: { label: string; children: ReactNode }) {
 /** The last seven days, computed here from the trades themselves: win rate, plan adherence, toughest emotion, prompts. */
 export function ReviewPage() {
   const { t } = useTranslation();
-  const { tradeVersion, openNewTrade } = usePageFrame();
+  const { tradeVersion, openNewTrade, isOnline } = usePageFrame();
   const { value: review, loading } = useLatestLoad<WeeklyReview | null>(loadReview, null, [tradeVersion]);
 
   if (loading || review === null) return <p className="text-sm text-text-secondary">{t('common.loading')}</p>;
@@ -66,9 +59,7 @@ export function ReviewPage() {
               <p className="text-xs text-text-secondary">{t('review.closedCount', { count: review.closedCount })}</p>
             </StatCard>
             <StatCard label={t('review.planAdherence')}>
-              <p className="font-data text-3xl font-medium text-text-primary">
-                {wholePercent(review.planAdherencePct)}%
-              </p>
+              <p className="font-data text-3xl font-medium text-text-primary">{review.planAdherencePercent}%</p>
             </StatCard>
             <StatCard label={t('review.worstEmotion')}>
               <p className="text-lg font-medium">{review.worstEmotion.name}</p>
@@ -93,7 +84,7 @@ export function ReviewPage() {
             description={t('review.emptyDescription')}
             action={
               <div className="flex items-center justify-center gap-2">
-                <button type="button" className="btn-primary" onClick={openNewTrade}>
+                <button type="button" className="btn-primary" disabled={!isOnline} onClick={openNewTrade}>
                   {t('activation.firstTrade')}
                 </button>
                 <Link to="/trades" className="chip">

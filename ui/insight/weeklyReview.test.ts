@@ -83,6 +83,19 @@ describe('computeWeeklyReview', () => {
     expect(review(trades).worstEmotion).toEqual(worst);
   });
 
+  it.each([
+    [23, 40, 58],
+    [1, 3, 33],
+    [2, 3, 67],
+    [1, 8, 13],
+    [0, 5, 0],
+  ])('rounds %d of %d followed plans to %d %%, shown and asked about alike', (followed, answered, percent) => {
+    const trades = Array.from({ length: answered }, (_, at) => trade({ followed_plan: at < followed }));
+    const result = review(trades);
+    expect(result.planAdherencePercent).toBe(percent);
+    expect(result.prompts[2]).toBe(`Plan adherence was ${percent}%. Which trades broke your rules, and why?`);
+  });
+
   it('counts an unreadable P&L as no win and a missing one as zero', () => {
     const result = review([trade({ pnl: 'n/a' }), trade({ pnl: null }), trade({ pnl: '1' })]);
     expect(result.winningCount).toBe(1);
@@ -94,6 +107,7 @@ describe('computeWeeklyReview', () => {
       closedCount: 0,
       winningCount: 0,
       planAdherencePct: 0,
+      planAdherencePercent: 0,
       worstEmotion: null,
       prompts: [],
     });
@@ -104,21 +118,21 @@ describe('reviewPrompts', () => {
   const worst = { name: 'Calm', pnl: 12 };
 
   it('says "trade" for one trade and shows a gain with its plus', () => {
-    const [first, second] = reviewPrompts(1, worst, 1, 1);
+    const [first, second] = reviewPrompts(1, worst, 1, { followed: 1, answered: 1 });
     expect(first).toBe('You closed 1 trade this week. What pattern do you notice across them?');
     expect(second).toBe('Your toughest emotion was Calm (+12.00 P&L). What triggered it?');
   });
 
   it.each([
-    [0, 1, 'Plan adherence was 0%. Which trades broke your rules, and why?'],
-    [0.695, 1, 'Plan adherence was 70%. Which trades broke your rules, and why?'],
-    [0.8, 0.25, 'Win rate was low despite discipline. Was your edge off, or sizing wrong?'],
-    [0.7, 0.4, 'What one habit from this week should you repeat next week?'],
-  ])('plan adherence %d and win rate %d ask: %s', (plan, winRate, third) => {
-    expect(reviewPrompts(4, worst, winRate, plan)[2]).toBe(third);
+    [0, 4, 1, 'Plan adherence was 0%. Which trades broke your rules, and why?'],
+    [139, 200, 1, 'Plan adherence was 70%. Which trades broke your rules, and why?'],
+    [4, 5, 0.25, 'Win rate was low despite discipline. Was your edge off, or sizing wrong?'],
+    [7, 10, 0.4, 'What one habit from this week should you repeat next week?'],
+  ])('%d of %d plans followed at win rate %d ask: %s', (followed, answered, winRate, third) => {
+    expect(reviewPrompts(4, worst, winRate, { followed, answered })[2]).toBe(third);
   });
 
   it('writes a zero sum with a plus', () => {
-    expect(reviewPrompts(2, { name: 'Bored', pnl: 0 }, 0.5, 1)[1]).toContain('(+0.00 P&L)');
+    expect(reviewPrompts(2, { name: 'Bored', pnl: 0 }, 0.5, { followed: 1, answered: 1 })[1]).toContain('(+0.00 P&L)');
   });
 });

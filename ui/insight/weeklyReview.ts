@@ -19,9 +19,14 @@ export type WeeklyReview = {
   winningCount: number;
   /** Share of plan answers that say the plan was followed, 0–1. */
   planAdherencePct: number;
+  /** The same share as a whole percentage, rounded from the counts. */
+  planAdherencePercent: number;
   worstEmotion: WorstEmotion | null;
   prompts: string[];
 };
+
+/** How many closed trades answered the plan question, and how many of them followed the plan. */
+export type PlanAnswers = { followed: number; answered: number };
 
 export type ReviewOptions = { windowDays?: number; now?: Date | number };
 
@@ -73,7 +78,8 @@ export function computeWeeklyReview(trades: readonly ReviewTrade[], options: Rev
     winningCount: winning,
     planAdherencePct,
     worstEmotion,
-    prompts: reviewPrompts(closedCount, worstEmotion, winRate, planAdherencePct),
+    planAdherencePercent: wholePercent({ followed, answered }),
+    prompts: reviewPrompts(closedCount, worstEmotion, winRate, { followed, answered }),
   };
 }
 
@@ -82,9 +88,12 @@ export function signedSum(pnl: number): string {
   return `${pnl >= 0 ? '+' : ''}${toFixedExact(pnl, 2)}`;
 }
 
-/** Plan adherence as a whole percentage, halves upwards. */
-export function wholePercent(fraction: number): number {
-  return Math.round(fraction * 100);
+/**
+ * Plan adherence as a whole percentage, halves upwards, from the counts: 23 of 40 is 58,
+ * where the share 0.575 times 100 would fall just below the half and give 57.
+ */
+export function wholePercent({ followed, answered }: PlanAnswers): number {
+  return answered === 0 ? 0 : Math.round((followed * 100) / answered);
 }
 
 /**
@@ -95,13 +104,14 @@ export function reviewPrompts(
   closedCount: number,
   worstEmotion: WorstEmotion | null,
   winRate: number,
-  planAdherence: number,
+  plan: PlanAnswers,
 ): string[] {
   if (closedCount < 1 || worstEmotion === null) return [];
   const plural = closedCount === 1 ? '' : 's';
   let third: string;
-  if (planAdherence < 0.7) {
-    third = `Plan adherence was ${wholePercent(planAdherence)}%. Which trades broke your rules, and why?`;
+  // Below 70 %, compared in whole numbers so that 7 of 10 is not just under it.
+  if (plan.followed * 10 < plan.answered * 7) {
+    third = `Plan adherence was ${wholePercent(plan)}%. Which trades broke your rules, and why?`;
   } else if (winRate < 0.4) {
     third = 'Win rate was low despite discipline. Was your edge off, or sizing wrong?';
   } else {

@@ -1,6 +1,7 @@
 import { useId, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { changePassword } from '../api/settings';
+import { MIN_PASSWORD_LENGTH } from '../auth/credentials';
 import { showToast } from '../frame/toast';
 import { Card } from '../shared/Card';
 
@@ -8,6 +9,7 @@ import { Card } from '../shared/Card';
 export function PasswordCard({ isOnline }: { isOnline: boolean }) {
   const { t } = useTranslation();
   const headingId = useId();
+  const ruleId = useId();
   const [current, setCurrent] = useState('');
   const [next, setNext] = useState('');
   const [confirm, setConfirm] = useState('');
@@ -35,7 +37,7 @@ export function PasswordCard({ isOnline }: { isOnline: boolean }) {
 
   const fields = [
     { label: t('settings.currentPassword'), value: current, set: setCurrent, autoComplete: 'current-password' },
-    { label: t('login.newPassword'), value: next, set: setNext, autoComplete: 'new-password' },
+    { label: t('login.newPassword'), value: next, set: setNext, autoComplete: 'new-password', rule: true },
     { label: t('login.confirmPassword'), value: confirm, set: setConfirm, autoComplete: 'new-password' },
   ];
 
@@ -60,11 +62,16 @@ export function PasswordCard({ isOnline }: { isOnline: boolean }) {
             aria-label={field.label}
             placeholder={field.label}
             autoComplete={field.autoComplete}
+            minLength={field.rule ? MIN_PASSWORD_LENGTH : undefined}
+            aria-describedby={field.rule ? ruleId : undefined}
             value={field.value}
             disabled={!isOnline}
             onChange={(event) => field.set(event.target.value)}
           />
         ))}
+        <p id={ruleId} className="text-xs text-text-secondary">
+          {t('settings.passwordRule')}
+        </p>
         <button
           type="submit"
           className="btn-primary self-start"

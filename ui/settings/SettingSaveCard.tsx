@@ -11,8 +11,10 @@ type SettingSaveCardProps = {
   onSave: () => void;
   busy: boolean;
   disabled: boolean;
+  /** Why the typed text was not sent; shown under the field until it is edited. */
+  refusal?: string;
   /** The field's kind and limits (type, min, step, placeholder). */
-  field: Pick<InputHTMLAttributes<HTMLInputElement>, 'type' | 'min' | 'step' | 'placeholder' | 'inputMode'>;
+  field: Pick<InputHTMLAttributes<HTMLInputElement>, 'type' | 'placeholder' | 'inputMode'>;
   /** A sign written after the field, such as %. */
   unit?: string;
   /** Values the field offers while typing; any other text may still be typed. */
@@ -28,6 +30,7 @@ export function SettingSaveCard({
   onSave,
   busy,
   disabled,
+  refusal,
   field,
   unit,
   suggestions,
@@ -36,6 +39,8 @@ export function SettingSaveCard({
   const headingId = useId();
   const hintId = useId();
   const listId = useId();
+  const refusalId = useId();
+  const described = [hint ? hintId : '', refusal ? refusalId : ''].filter((id) => id !== '').join(' ');
   return (
     <Card className="p-5">
       <h2 id={headingId} className="text-base font-semibold text-text-primary">
@@ -55,10 +60,11 @@ export function SettingSaveCard({
       >
         <input
           {...field}
-          className={classNames('input-field w-auto min-w-[200px]', field.type === 'number' && 'font-data')}
+          className={classNames('input-field w-auto min-w-[200px]', field.inputMode === 'decimal' && 'font-data')}
           list={suggestions ? listId : undefined}
           aria-labelledby={headingId}
-          aria-describedby={hint ? hintId : undefined}
+          aria-describedby={described || undefined}
+          aria-invalid={refusal ? true : undefined}
           value={value}
           disabled={disabled}
           onChange={(event) => onChange(event.target.value)}
@@ -75,6 +81,11 @@ export function SettingSaveCard({
           {busy ? t('common.loading') : t('settings.save')}
         </button>
       </form>
+      {refusal && (
+        <p id={refusalId} role="alert" className="mt-2 text-sm text-loss">
+          {refusal}
+        </p>
+      )}
     </Card>
   );
 }

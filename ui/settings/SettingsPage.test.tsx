@@ -106,7 +106,7 @@ async function renderPage({ periodMs = 60_000 } = {}) {
 }
 
 function field(name: string): HTMLInputElement {
-  return screen.getByRole(name === 'Timezone' ? 'combobox' : 'spinbutton', { name }) as HTMLInputElement;
+  return screen.getByRole(name === 'Timezone' ? 'combobox' : 'textbox', { name }) as HTMLInputElement;
 }
 
 function saveButtonOf(name: string): HTMLButtonElement {
@@ -208,6 +208,69 @@ describe('SettingsPage saves', () => {
     },
   );
 
+  it.each([
+    ['Starting Capital', '1000,50', { starting_capital: '1000.50' }],
+    ['Starting Capital', ' 2500 ', { starting_capital: '2500' }],
+    ['Monthly Goal (%)', '5,5', { monthly_goal_percent: '5.5' }],
+    ['Monthly Goal (%)', ',5', { monthly_goal_percent: '0.5' }],
+  ])('%s: reads %j as typed, a decimal comma included, and sends %j', async (name, typed, body) => {
+    on('PATCH', '/settings', () => Response.json(settings()));
+    const { user } = await renderPage();
+    await user.type(field(name), typed);
+    await user.click(saveButtonOf(name));
+    await vi.waitFor(() => expect(sent('PATCH', '/settings').map((request) => request.body)).toEqual([body]));
+  });
+
+  it.each([
+    ['Starting Capital', '1 000', 'Enter the starting capital as a number of 0 or more, such as 1000 or 1000,50'],
+    ['Starting Capital', '12.5%', 'Enter the starting capital as a number of 0 or more, such as 1000 or 1000,50'],
+    ['Starting Capital', 'abc', 'Enter the starting capital as a number of 0 or more, such as 1000 or 1000,50'],
+    ['Starting Capital', '-5', 'Enter the starting capital as a number of 0 or more, such as 1000 or 1000,50'],
+    ['Monthly Goal (%)', '5,5,5', 'Enter the monthly goal as a number from 0 to 1000, such as 5 or 2,5'],
+    ['Monthly Goal (%)', '1001', 'Enter the monthly goal as a number from 0 to 1000, such as 5 or 2,5'],
+  ])(
+    "%s: refuses %j with the field's message, sends nothing and keeps the stored value",
+    async (name, typed, message) => {
+      on('GET', '/settings', () => Response.json(settings({ starting_capital: '10', monthly_goal_percent: '3' })));
+      const { user } = await renderPage();
+      await vi.waitFor(() => expect(field('Starting Capital').value).toBe('10'));
+      await user.clear(field(name));
+      await user.type(field(name), typed);
+      await user.click(saveButtonOf(name));
+      expect(screen.getByRole('alert').textContent).toBe(message);
+      expect(field(name).getAttribute('aria-invalid')).toBe('true');
+      expect(sent('PATCH', '/settings')).toEqual([]);
+      expect(toastTexts()).toEqual([]);
+      expect(field(name).value).toBe(typed);
+      await user.type(field(name), '{Backspace}');
+      expect(screen.queryByRole('alert')).toBeNull();
+    },
+  );
+
+  it('keeps a saved value when the first load of the page lands after the save, filling the other fields', async () => {
+    let answerLoad = (_response: Response) => {};
+    on('GET', '/settings', () => new Promise<Response>((resolve) => (answerLoad = resolve)));
+    on('PATCH', '/settings', () => Response.json(settings({ starting_capital: '500' })));
+    render(
+      <I18nextProvider i18n={createI18n('en')}>
+        <AuthProvider>
+          <ConnectionProvider lostMessage="lost" restoredMessage="restored" periodMs={60_000}>
+            <SettingsPage />
+          </ConnectionProvider>
+        </AuthProvider>
+      </I18nextProvider>,
+    );
+    const user = userEvent.setup();
+    await screen.findByText('Calm');
+    await user.type(field('Starting Capital'), '500');
+    await user.click(saveButtonOf('Starting Capital'));
+    await vi.waitFor(() => expect(toastTexts()).toEqual([['Starting capital saved', 'success']]));
+    await act(async () => answerLoad(Response.json(settings({ starting_capital: '10', timezone: 'Asia/Tokyo' }))));
+    expect(field('Starting Capital').value).toBe('500');
+    expect(field('Timezone').value).toBe('Asia/Tokyo');
+    expect(screen.getByText('Ada Lovelace')).toBeTruthy();
+  });
+
   it('reports a refused save with its own toast and keeps the typed text and the record', async () => {
     on('GET', '/settings', () => Response.json(settings({ plan: 'free', starting_capital: '10' })));
     on('PATCH', '/settings', () => failure(422, 'must be a decimal ≥ 0'));
@@ -256,6 +319,14 @@ describe('SettingsPage password change', () => {
     ['Current password', 'New password', 'Confirm password'].map(
       (name) => (screen.getByLabelText(name) as HTMLInputElement).value,
     );
+
+  it('shows the 8-character rule on the card and ties it to the new password', async () => {
+    await renderPage();
+    const rule = screen.getByText('At least 8 characters.');
+    const described = screen.getByLabelText('New password').getAttribute('aria-describedby');
+    expect(described).toBe(rule.id);
+    expect(screen.getByLabelText('New password').getAttribute('minlength')).toBe('8');
+  });
 
   it('needs the current and the new password before the button is enabled', async () => {
     const { user } = await renderPage();

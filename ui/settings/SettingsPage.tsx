@@ -1,23 +1,25 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { getSettings, updateSettings, type SettingsChange, type UserSettings } from '../api/settings';
+import { getSettings, updateSettings, type UserSettings } from '../api/settings';
 import { useAuth } from '../auth/AuthContext';
 import { useConnection } from '../frame/ConnectionContext';
 import { showToast } from '../frame/toast';
 import { PageHeader } from '../shared/PageHeader';
 import { BackupCard } from './BackupCard';
+import { useLatestLoad } from '../shared/useLatestLoad';
 import { CatalogSection } from './CatalogSection';
 import { LanguageCard } from './LanguageCard';
 import { PasswordCard } from './PasswordCard';
 import { ProfileCard } from './ProfileCard';
 import { SettingSaveCard } from './SettingSaveCard';
 import { JournalServiceCard } from './JournalServiceCard';
-import { EMPTY_FIELDS, fieldsFromSettings, profileOf, type SettingsFields } from './settingsFields';
+import { EMPTY_FIELDS, fieldsFromSettings, profileOf, settingsSaveOf, type SettingsFields } from './settingsFields';
 import { UpdatesCard } from './UpdatesCard';
 
 type SavedField = keyof SettingsFields;
 
 const NOT_BUSY: Record<SavedField, boolean> = { timezone: false, startingCapital: false, monthlyGoal: false };
+const NO_REFUSALS: Record<SavedField, string> = { timezone: '', startingCapital: '', monthlyGoal: '' };
 
 type SaveTexts = { saved: string; failed: string };
 
@@ -26,13 +28,6 @@ const SAVE_TEXTS: Record<SavedField, SaveTexts> = {
   startingCapital: { saved: 'settings.startingCapitalSaved', failed: 'settings.startingCapitalFailed' },
   monthlyGoal: { saved: 'settings.monthlyGoalSaved', failed: 'settings.monthlyGoalFailed' },
 };
-
-// The time zone goes as typed; the numbers go trimmed and come back as the service stored them.
-function changeOf(field: SavedField, fields: SettingsFields): SettingsChange {
-  if (field === 'timezone') return { timezone: fields.timezone };
-  if (field === 'startingCapital') return { starting_capital: fields.startingCapital.trim() };
-  return { monthly_goal_percent: fields.monthlyGoal.trim() };
-}
 
 function zoneNames(): readonly string[] | undefined {
   try {
@@ -47,36 +42,49 @@ export function SettingsPage() {
   const { t } = useTranslation();
   const { user } = useAuth();
   const { isOnline } = useConnection();
-  const [record, setRecord] = useState<UserSettings>();
+  const loaded = useLatestLoad<UserSettings | undefined>(getSettings, undefined, []).value;
+  const [saved, setSaved] = useState<UserSettings>();
   const [fields, setFields] = useState<SettingsFields>(EMPTY_FIELDS);
   const [busy, setBusy] = useState(NOT_BUSY);
+  const [refusals, setRefusals] = useState(NO_REFUSALS);
   const [zones] = useState(zoneNames);
+  // A load that lands late fills only the fields the trader has not typed into or saved.
+  const touched = useRef(new Set<SavedField>());
+  const record = saved ?? loaded;
 
   useEffect(() => {
-    let shown = true;
-    getSettings().then(
-      (loaded) => {
-        if (!shown) return;
-        setRecord(loaded);
-        setFields(fieldsFromSettings(loaded));
-      },
-      () => {},
-    );
-    return () => {
-      shown = false;
-    };
-  }, []);
+    if (loaded === undefined) return;
+    const fresh = fieldsFromSettings(loaded);
+    setFields((current) => {
+      const next = { ...current };
+      for (const field of Object.keys(fresh) as SavedField[]) {
+        if (!touched.current.has(field)) next[field] = fresh[field];
+      }
+      return next;
+    });
+  }, [loaded]);
 
-  const edit = (field: SavedField) => (value: string) => setFields((current) => ({ ...current, [field]: value }));
+  const edit = (field: SavedField) => (value: string) => {
+    touched.current.add(field);
+    setRefusals((shown) => ({ ...shown, [field]: '' }));
+    setFields((current) => ({ ...current, [field]: value }));
+  };
 
   const save = async (field: SavedField) => {
     if (!isOnline) return;
+    touched.current.add(field);
+    const planned = settingsSaveOf(field, fields);
+    if ('refused' in planned) {
+      setRefusals((shown) => ({ ...shown, [field]: t(planned.refused) }));
+      return;
+    }
+    setRefusals((shown) => ({ ...shown, [field]: '' }));
     setBusy((flags) => ({ ...flags, [field]: true }));
     try {
-      const saved = await updateSettings(changeOf(field, fields));
-      setRecord(saved);
+      const stored = await updateSettings(planned.change);
+      setSaved(stored);
       // A typed zone stays as typed; the numbers show what the service stored.
-      if (field !== 'timezone') setFields((current) => ({ ...current, [field]: fieldsFromSettings(saved)[field] }));
+      if (field !== 'timezone') setFields((current) => ({ ...current, [field]: fieldsFromSettings(stored)[field] }));
       showToast(t(SAVE_TEXTS[field].saved), 'success');
     } catch {
       showToast(t(SAVE_TEXTS[field].failed), 'error');
@@ -91,6 +99,7 @@ export function SettingsPage() {
     onSave: () => void save(field),
     busy: busy[field],
     disabled: !isOnline,
+    refusal: refusals[field],
   });
 
   return (
@@ -101,14 +110,14 @@ export function SettingsPage() {
       <SettingSaveCard
         title={t('settings.monthlyGoal')}
         hint={t('settings.monthlyGoalHint')}
-        field={{ type: 'number', min: 0, step: 'any', placeholder: '5', inputMode: 'decimal' }}
+        field={{ type: 'text', placeholder: '5', inputMode: 'decimal' }}
         unit="%"
         {...cardProps('monthlyGoal')}
       />
       <SettingSaveCard
         title={t('settings.startingCapital')}
         hint={t('settings.startingCapitalHint')}
-        field={{ type: 'number', min: 0, step: 'any', placeholder: '1000', inputMode: 'decimal' }}
+        field={{ type: 'text', placeholder: '1000', inputMode: 'decimal' }}
         {...cardProps('startingCapital')}
       />
       <SettingSaveCard

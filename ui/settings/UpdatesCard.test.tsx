@@ -76,6 +76,8 @@ describe('UpdatesCard', () => {
   ])('calls the build current for a manifest offering %j', async (version, text) => {
     await checkWith(manifest({ version }));
     expect(screen.getByText(text).className).toContain('text-profit');
+    // Read out when it arrives: the result sits in a polite live region that was there before.
+    expect(screen.getByText(text).closest('[aria-live="polite"]')).not.toBeNull();
     expect(screen.queryByRole('link')).toBeNull();
   });
 

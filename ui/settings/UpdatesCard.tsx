@@ -45,7 +45,10 @@ export function UpdatesCard() {
           {t('settings.appVersion')}: {APP_VERSION}
         </span>
       </div>
-      <UpdateResult result={result} />
+      {/* The result is read out when it arrives, not only shown. */}
+      <div aria-live="polite">
+        <UpdateResult result={result} />
+      </div>
     </Card>
   );
 }

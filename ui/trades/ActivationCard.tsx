@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { loadDemoTrade } from '../api/trades';
+import { usePageFrame } from '../frame/PageFrameContext';
 import { showToast } from '../frame/toast';
 import { Card } from '../shared/Card';
 
@@ -14,6 +15,7 @@ type ActivationCardProps = {
 export function ActivationCard({ onOpenWizard, onActivated }: ActivationCardProps) {
   const { t } = useTranslation();
   const [loading, setLoading] = useState(false);
+  const { isOnline } = usePageFrame();
 
   const loadDemo = async () => {
     setLoading(true);
@@ -38,10 +40,10 @@ export function ActivationCard({ onOpenWizard, onActivated }: ActivationCardProp
         <li>{t('activation.step3')}</li>
       </ol>
       <div className="mt-4 flex flex-wrap gap-2">
-        <button type="button" className="btn-primary" onClick={onOpenWizard}>
+        <button type="button" className="btn-primary" disabled={!isOnline} onClick={onOpenWizard}>
           {t('activation.firstTrade')}
         </button>
-        <button type="button" className="btn-secondary" disabled={loading} onClick={() => void loadDemo()}>
+        <button type="button" className="btn-secondary" disabled={loading || !isOnline} onClick={() => void loadDemo()}>
           {loading ? t('common.loading') : t('activation.loadDemo')}
         </button>
       </div>

@@ -135,6 +135,24 @@ describe('CloseTradeDialog', () => {
     await waitFor(() => expect(closeRequests(sent)).toHaveLength(2));
   });
 
+  it("words a refused field in the interface's language", async () => {
+    const user = userEvent.setup();
+    service(
+      ok(kLoaded),
+      problem(422, 'quantity: must not exceed the open quantity of 0.2', [
+        { field: 'quantity', message: 'must not exceed the open quantity of 0.2' },
+      ]),
+    );
+    renderWithFrame(
+      <CloseTradeDialog trade={trade({ id: 't1', symbol: 'ETH/USDT' })} onDismiss={vi.fn()} onSuccess={vi.fn()} />,
+      {},
+      'tr',
+    );
+    await user.type(await screen.findByLabelText('Çıkış fiyatı'), '120');
+    await user.click(screen.getByRole('button', { name: "Trade'i kapat" }));
+    expect((await screen.findByRole('alert')).textContent).toBe('Miktar açık miktarı (0.2) aşmamalı');
+  });
+
   it('stays usable when the trade cannot be loaded and sends nothing without a quantity', async () => {
     const user = userEvent.setup();
     const sent = service(problem(500, 'Internal error'));
@@ -145,6 +163,60 @@ describe('CloseTradeDialog', () => {
     await user.type(screen.getByLabelText('Exit price'), '120');
     await user.click(screen.getByRole('button', { name: 'Close trade' }));
     expect(closeRequests(sent)).toEqual([]);
+  });
+
+  it.each([
+    ['a decimal comma in every figure', '120,5', '0,2', '1,5', { price: '120.5', quantity: '0.2', fees: '1.5' }],
+    ['blanks around the figures', ' 120 ', ' 0.2', '', { price: '120', quantity: '0.2', fees: '' }],
+  ])('reads the exit as typed with %s', async (_case, price, quantity, fees, sentFigures) => {
+    const user = userEvent.setup();
+    const sent = service(ok(kLoaded));
+    openDialog();
+    await user.type(await screen.findByLabelText('Exit price'), price);
+    await user.clear(screen.getByLabelText('Quantity'));
+    await user.type(screen.getByLabelText('Quantity'), quantity);
+    await user.clear(screen.getByLabelText('Fees'));
+    if (fees !== '') await user.type(screen.getByLabelText('Fees'), fees);
+    expect(screen.getByText('Profit')).toBeTruthy();
+    await user.click(screen.getByRole('button', { name: 'Close trade' }));
+    await waitFor(() => expect(closeRequests(sent)).toHaveLength(1));
+    expect(closeRequests(sent)[0]?.body).toMatchObject(sentFigures);
+  });
+
+  it.each([
+    ['an exit price with a thousands blank', '1 200', '0.2', '0', 'Valid price required'],
+    ['a quantity with a unit', '120', '0.2 ETH', '0', 'Valid quantity required'],
+    ['fees written as a percentage', '120', '0.2', '0.1%', 'Fees must be a number of 0 or more'],
+  ])("refuses %s with the field's message and sends nothing", async (_case, price, quantity, fees, message) => {
+    const user = userEvent.setup();
+    const sent = service(ok(kLoaded));
+    openDialog();
+    await user.type(await screen.findByLabelText('Exit price'), price);
+    await user.clear(screen.getByLabelText('Quantity'));
+    await user.type(screen.getByLabelText('Quantity'), quantity);
+    await user.clear(screen.getByLabelText('Fees'));
+    await user.type(screen.getByLabelText('Fees'), fees);
+    await user.click(screen.getByRole('button', { name: 'Close trade' }));
+    expect(screen.getByRole('alert').textContent).toBe(message);
+    expect(closeRequests(sent)).toEqual([]);
+  });
+
+  it('sends one close for a double press on Close trade', async () => {
+    const user = userEvent.setup();
+    let answer = (_reply: Reply) => {};
+    const sent = stubService((request) => {
+      if (request.path === '/emotions') return ok(EMOTIONS);
+      if (request.method === 'GET') return ok(kLoaded);
+      return new Promise<Reply>((resolve) => (answer = resolve));
+    });
+    const { onSuccess } = openDialog();
+    await user.type(await screen.findByLabelText('Exit price'), '120');
+    const form = screen.getByRole('dialog');
+    fireEvent.submit(form);
+    fireEvent.submit(form);
+    answer(ok(kLoaded));
+    await waitFor(() => expect(onSuccess).toHaveBeenCalledTimes(1));
+    expect(closeRequests(sent)).toHaveLength(1);
   });
 
   it('moves focus in, keeps Tab inside, and closes on Escape with focus back where it was', async () => {

@@ -5,8 +5,18 @@ import { listCatalog, type Emotion } from '../api/catalogs';
 import { closeTrade, getTrade, type Trade } from '../api/trades';
 import { classNames } from '../shared/classNames';
 import { useLatestLoad } from '../shared/useLatestLoad';
-import { buildTradeCloseRequest, estimateClosePnl, formatQuantity, type CloseOutcome } from './closeTrade';
+import { useConnection } from '../frame/ConnectionContext';
+import { serviceErrorText } from '../shared/serviceErrorText';
+import { typedNumber } from '../shared/typedNumber';
+import {
+  buildTradeCloseRequest,
+  closeFieldCode,
+  estimateClosePnl,
+  formatQuantity,
+  type CloseOutcome,
+} from './closeTrade';
 import { readDecimal } from './decimal';
+import { decimalText } from './draft';
 import { fromLocalInputValue, toLocalInputValue } from './localTime';
 import { useModalFocus } from './useModalFocus';
 
@@ -45,6 +55,16 @@ function plannedOf(loaded: Trade): Planned {
   };
 }
 
+/** The trade's details as the dialog's loading ended: the trade, or none when the load failed. */
+type TradeDetails = { loaded?: Trade };
+
+function loadDetails(id: string): Promise<TradeDetails> {
+  return getTrade(id).then(
+    (loaded) => ({ loaded }),
+    () => ({}),
+  );
+}
+
 type Estimate = 'win' | 'loss' | 'breakeven';
 
 function estimateOf(
@@ -55,8 +75,8 @@ function estimateOf(
   fees: string,
 ): Estimate | undefined {
   const entry = readDecimal(planned.entryPrice);
-  const exit = readDecimal(exitPrice);
-  const size = readDecimal(quantity);
+  const exit = typedNumber(exitPrice);
+  const size = typedNumber(quantity);
   if (entry === undefined || exit === undefined || size === undefined || size <= 0) return undefined;
   const pnl = estimateClosePnl({
     side: trade.side,
@@ -64,7 +84,7 @@ function estimateOf(
     exit,
     quantity: size,
     contractSize: readDecimal(planned.contractSize),
-    fees: readDecimal(fees),
+    fees: typedNumber(fees),
     symbol: trade.symbol,
   });
   if (pnl > 0) return 'win';
@@ -80,10 +100,6 @@ const kEstimateClass: Record<Estimate, string> = {
 
 const kOutcomes: CloseOutcome[] = ['tp', 'sl', 'manual'];
 
-function errorMessage(error: unknown): string {
-  return error instanceof Error ? error.message : '';
-}
-
 function CloseTradeForm({
   trade,
   onDismiss,
@@ -94,6 +110,7 @@ function CloseTradeForm({
   onSuccess: () => void;
 }) {
   const { t } = useTranslation();
+  const { isOnline } = useConnection();
   const [outcome, setOutcome] = useState<CloseOutcome>('manual');
   const [exitPrice, setExitPrice] = useState('');
   const [quantity, setQuantity] = useState('');
@@ -107,7 +124,6 @@ function CloseTradeForm({
   const [emotionId, setEmotionId] = useState(trade.emotion_id ?? '');
   const emotions = useLatestLoad<Emotion[]>(() => listCatalog('emotions'), [], [trade.id]).value;
   const [planned, setPlanned] = useState<Planned>({ entryPrice: '', plannedSl: '', plannedTp: '', contractSize: '1' });
-  const [loading, setLoading] = useState(true);
   const [submitting, setSubmitting] = useState(false);
   const [error, setError] = useState('');
   const dialog = useRef<HTMLFormElement>(null);
@@ -118,23 +134,21 @@ function CloseTradeForm({
 
   useModalFocus(true, dialog, onDismiss);
 
+  // A reply for a dismissed dialog, or one opened since for another trade, is dropped.
+  const details = useLatestLoad<TradeDetails | undefined>(() => loadDetails(trade.id), undefined, [trade.id]).value;
+  // The fields show once the loaded values are in them, never empty for a moment before.
+  const [loading, setLoading] = useState(true);
   useEffect(() => {
-    let current = true;
-    getTrade(trade.id)
-      .then(
-        (loaded) => {
-          if (!current) return;
-          setQuantity(formatQuantity(loaded));
-          setPlanned(plannedOf(loaded));
-        },
-        () => current && setError(t('trades.closeLoadFailed')),
-      )
-      .finally(() => current && setLoading(false));
-    return () => {
-      current = false;
-    };
+    if (details === undefined) return;
+    if (details.loaded) {
+      setQuantity(formatQuantity(details.loaded));
+      setPlanned(plannedOf(details.loaded));
+    } else {
+      setError(t('trades.closeLoadFailed'));
+    }
+    setLoading(false);
     // The form belongs to one trade (it is keyed by its id): a language switch reloads nothing.
-  }, [trade.id]);
+  }, [details]);
 
   useEffect(() => {
     if (!loading) priceField.current?.focus();
@@ -148,7 +162,12 @@ function CloseTradeForm({
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
-    if (!exitPrice || !quantity) return;
+    if (!exitPrice || !quantity || submitting || !isOnline) return;
+    const refused = closeFieldCode(exitPrice, quantity, fees);
+    if (refused) {
+      setError(t(`wizard.errors.${refused}`));
+      return;
+    }
     setSubmitting(true);
     setError('');
     try {
@@ -156,9 +175,9 @@ function CloseTradeForm({
         trade.id,
         buildTradeCloseRequest(
           {
-            price: exitPrice,
-            quantity,
-            fees,
+            price: decimalText(exitPrice),
+            quantity: decimalText(quantity),
+            fees: fees.trim() === '' ? fees : decimalText(fees),
             executed_at:
               executedAt === toLocalInputValue(openedAt) ? openedAt.toISOString() : fromLocalInputValue(executedAt),
           },
@@ -168,7 +187,7 @@ function CloseTradeForm({
       onSuccess();
       onDismiss();
     } catch (failure) {
-      setError(errorMessage(failure) || t('trades.closeFailed'));
+      setError(serviceErrorText(failure, t, t('trades.closeFailed')));
     } finally {
       setSubmitting(false);
     }
@@ -309,7 +328,7 @@ function CloseTradeForm({
           <button type="button" className="btn-secondary" onClick={onDismiss}>
             {t('wizard.cancel')}
           </button>
-          <button type="submit" className="btn-primary" disabled={submitting || loading}>
+          <button type="submit" className="btn-primary" disabled={submitting || loading || !isOnline}>
             {submitting ? t('common.loading') : t('trades.closeSubmit')}
           </button>
         </footer>

@@ -202,13 +202,18 @@ describe('TradeWizard', () => {
 
   it('shows the service refusal, toasts the failure and sends again on the next press', async () => {
     const user = userEvent.setup();
-    const sent = service(() => problem(422, 'legs[0].price: must be a number greater than 0'));
+    const sent = service(() =>
+      problem(422, 'legs[0].price: must be a number greater than 0', [
+        { field: 'legs[0].price', message: 'must be a number greater than 0' },
+      ]),
+    );
     const { onCreated } = await openWizard(user);
     await user.click(screen.getByRole('button', { name: 'Next' }));
-    await fillEntry(user, screen.getByRole('group', { name: 'Entry #1' }), '100abc', '1');
+    await fillEntry(user, screen.getByRole('group', { name: 'Entry #1' }), '100', '1');
     await user.click(screen.getByRole('button', { name: 'Next' }));
     await user.click(screen.getByRole('button', { name: 'Save trade' }));
-    expect((await screen.findByRole('alert')).textContent).toBe('legs[0].price: must be a number greater than 0');
+    // The interface's own words for the refused field, naming the leg as its panel does.
+    expect((await screen.findByRole('alert')).textContent).toBe('Entry #1: price must be greater than 0');
     expect(await screen.findByText('Failed to save trade')).toBeTruthy();
     expect(stepLine()).toBe('Step 3 of 3 — Journal');
     await user.click(screen.getByRole('button', { name: 'Save trade' }));
@@ -224,8 +229,11 @@ describe('TradeWizard', () => {
     await user.clear(screen.getByLabelText('Symbol'));
     await user.type(screen.getByLabelText('Symbol'), 'SOL/USDT');
     await user.click(screen.getByRole('button', { name: 'Next' }));
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
     await user.click(screen.getByRole('button', { name: 'Close' }));
+    expect(confirm).toHaveBeenCalledWith('Discard this trade?');
     expect(screen.queryByRole('dialog')).toBeNull();
+    confirm.mockRestore();
 
     await user.click(screen.getByRole('button', { name: 'Open wizard' }));
     expect(stepLine()).toBe('Step 1 of 3 — Basics');
@@ -238,6 +246,82 @@ describe('TradeWizard', () => {
     await user.keyboard('{Escape}');
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Open wizard' }));
+  });
+
+  it.each<[string, (user: UserEvent) => Promise<void>]>([
+    ['Escape', (user) => user.keyboard('{Escape}')],
+    ['✕', (user) => user.click(screen.getByRole('button', { name: 'Close' }))],
+  ])('asks before %s drops a half-filled trade, and keeps it when the trader declines', async (_case, leave) => {
+    const user = userEvent.setup();
+    service();
+    await openWizard(user);
+    await user.click(screen.getByRole('button', { name: 'Next' }));
+    await user.type(within(screen.getByRole('group', { name: 'Entry #1' })).getByLabelText('Price'), '64250');
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
+    await leave(user);
+    expect(confirm).toHaveBeenCalledWith('Discard this trade?');
+    expect(screen.getByRole('dialog', { name: 'New Trade' })).toBeTruthy();
+    expect(
+      (within(screen.getByRole('group', { name: 'Entry #1' })).getByLabelText('Price') as HTMLInputElement).value,
+    ).toBe('64250');
+
+    confirm.mockReturnValue(true);
+    await leave(user);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    confirm.mockRestore();
+  });
+
+  it('closes an untouched wizard on Escape without asking', async () => {
+    const user = userEvent.setup();
+    service();
+    await openWizard(user);
+    await user.click(screen.getByRole('button', { name: 'Next' }));
+    const confirm = vi.spyOn(window, 'confirm');
+    await user.keyboard('{Escape}');
+    expect(confirm).not.toHaveBeenCalled();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    confirm.mockRestore();
+  });
+
+  it('moves the keyboard to the first field of each new step, so a second Enter cannot save', async () => {
+    const user = userEvent.setup();
+    const sent = service();
+    await openWizard(user);
+    screen.getByRole('button', { name: 'Next' }).focus();
+    await user.keyboard('{Enter}');
+    expect(stepLine()).toBe('Step 2 of 3 — Legs');
+    expect(document.activeElement).toBe(screen.getByLabelText('Contract size'));
+    await fillEntry(user, screen.getByRole('group', { name: 'Entry #1' }), '100', '1');
+    screen.getByRole('button', { name: 'Next' }).focus();
+    await user.keyboard('{Enter}');
+    expect(stepLine()).toBe('Step 3 of 3 — Journal');
+    expect(document.activeElement).toBe(screen.getByLabelText('Title (optional)'));
+    await user.keyboard('{Enter}');
+    expect(creates(sent)).toEqual([]);
+    await user.click(screen.getByRole('button', { name: 'Back' }));
+    expect(document.activeElement).toBe(screen.getByLabelText('Contract size'));
+  });
+
+  it('reads numbers as typed: a decimal comma is sent as the decimal, a thousands blank is refused', async () => {
+    const user = userEvent.setup();
+    const sent = service();
+    await openWizard(user);
+    await user.click(screen.getByRole('button', { name: 'Next' }));
+    const entry = screen.getByRole('group', { name: 'Entry #1' });
+    await fillEntry(user, entry, '1 000', '0,5');
+    await user.click(screen.getByRole('button', { name: 'Next' }));
+    expect(screen.getByRole('alert').textContent).toBe('Valid price required');
+    await user.clear(within(entry).getByLabelText('Price'));
+    await user.type(within(entry).getByLabelText('Price'), '64250,5');
+    await user.type(within(entry).getByLabelText('Stop loss'), '63000,5');
+    await user.type(within(entry).getByLabelText('Take profit'), '66750,5');
+    expect(within(entry).getByText('R:R 2.0000')).toBeTruthy();
+    await user.click(screen.getByRole('button', { name: 'Next' }));
+    await user.click(screen.getByRole('button', { name: 'Save trade' }));
+    await waitFor(() => expect(creates(sent)).toHaveLength(1));
+    expect(creates(sent)[0]?.body).toMatchObject({
+      legs: [{ price: '64250.5', quantity: '0.5', planned_sl: '63000.5', planned_tp: '66750.5' }],
+    });
   });
 
   it('counts only filled links and offers no sixth', async () => {

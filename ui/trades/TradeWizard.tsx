@@ -5,9 +5,11 @@ import { createTrade } from '../api/trades';
 import { useConnection } from '../frame/ConnectionContext';
 import { showToast } from '../frame/toast';
 import { classNames } from '../shared/classNames';
+import { serviceErrorText } from '../shared/serviceErrorText';
 import {
   buildTradeCreateRequest,
   defaultTradeDraft,
+  isDraftTouched,
   validateBasics,
   validateLegs,
   validateLinks,
@@ -62,13 +64,30 @@ function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
   const { t } = useTranslation();
   const { isOnline } = useConnection();
   const [step, setStep] = useState<Step>(1);
-  const [draft, setDraft] = useState<TradeDraft>(() => defaultTradeDraft());
+  const [opening] = useState<TradeDraft>(() => defaultTradeDraft());
+  const [draft, setDraft] = useState<TradeDraft>(opening);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState('');
   const drawer = useRef<HTMLDivElement>(null);
+  const stepBody = useRef<HTMLDivElement>(null);
+  const shownStep = useRef<Step>(step);
   const titleId = useId();
 
-  useModalFocus(true, drawer, onClose);
+  // Escape and ✕ never drop what the trader typed without asking.
+  const dismiss = () => {
+    if (isDraftTouched(opening, draft) && !window.confirm(t('wizard.discardConfirm'))) return;
+    onClose();
+  };
+
+  useModalFocus(true, drawer, dismiss);
+
+  // A new step takes the keyboard to its first field, so Enter on "Next" can never fall
+  // through to "Save trade" on the button that replaced it.
+  useEffect(() => {
+    if (shownStep.current === step) return;
+    shownStep.current = step;
+    stepBody.current?.querySelector<HTMLElement>('input, select, textarea')?.focus();
+  }, [step]);
 
   const change = (changes: Partial<TradeDraft>) => setDraft((current) => ({ ...current, ...changes }));
   const messageOf = (code: ValidationCode) => t(`wizard.errors.${code}`, { defaultValue: code });
@@ -103,7 +122,11 @@ function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
       onCreated?.();
       onClose();
     } catch (failure) {
-      setError((failure instanceof Error && failure.message) || t('wizard.errorUnknown'));
+      const legLabel = (index: number) => {
+        const leg = draft.legs[index];
+        return leg && `${t(`wizard.legType.${leg.leg_type}`)} #${index + 1}`;
+      };
+      setError(serviceErrorText(failure, t, t('wizard.errorUnknown'), legLabel));
       showToast(t('wizard.error'), 'error');
     } finally {
       setSaving(false);
@@ -133,7 +156,7 @@ function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
             type="button"
             aria-label={t('wizard.close')}
             className="rounded-[var(--radius-control)] px-2 py-1 text-text-secondary hover:bg-surface-hover hover:text-text-primary"
-            onClick={onClose}
+            onClick={dismiss}
           >
             ✕
           </button>
@@ -146,7 +169,7 @@ function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
             />
           ))}
         </div>
-        <div className="flex-1 overflow-y-auto px-5 py-4">
+        <div ref={stepBody} className="flex-1 overflow-y-auto px-5 py-4">
           {step === 1 && <WizardBasicsStep draft={draft} onChange={change} />}
           {step === 2 && <WizardLegsStep draft={draft} onChange={change} />}
           {step === 3 && <WizardJournalStep draft={draft} catalogs={catalogs} onChange={change} />}

@@ -31,6 +31,12 @@ function service(routes: { remove?: Reply; list?: () => Reply } = {}): SentReque
   });
 }
 
+const routed = () => (
+  <MemoryRouter>
+    <TradesPage />
+  </MemoryRouter>
+);
+
 function row(symbol: string): HTMLElement {
   const item = screen.getByText(symbol).closest('li');
   if (!item) throw new Error(`no row for ${symbol}`);
@@ -60,6 +66,42 @@ describe('TradesPage', () => {
     expect(within(cancelled).getByTitle('Cancelled').className).toContain('status-dot-closed');
     expect(within(cancelled).queryByRole('button', { name: 'Close' })).toBeNull();
     expect(within(cancelled).getByText('-$3.00').className).toContain('text-loss');
+  });
+
+  it('keeps New Trade, Log first trade, Close and Delete disabled while offline', async () => {
+    service({ list: () => ok({ data: [], pagination: { has_more: false } }) });
+    const { rerenderWith } = renderWithFrame(routed(), { isOnline: false });
+    await screen.findByText('No trades yet');
+    expect((screen.getByRole('button', { name: 'New Trade' }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole('button', { name: 'Log first trade' }) as HTMLButtonElement).disabled).toBe(true);
+
+    service();
+    rerenderWith(routed(), { isOnline: false, tradeVersion: 1 });
+    await screen.findByText('BTC/USDT');
+    expect((within(row('BTC/USDT')).getByRole('button', { name: 'Close' }) as HTMLButtonElement).disabled).toBe(true);
+    expect((within(row('BTC/USDT')).getByRole('button', { name: 'Delete' }) as HTMLButtonElement).disabled).toBe(true);
+    rerenderWith(routed(), { isOnline: true, tradeVersion: 1 });
+    expect((screen.getByRole('button', { name: 'New Trade' }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('sends one delete for a double click and reports it once', async () => {
+    let answer = (_reply: Reply) => {};
+    const sent = stubService((request) => {
+      if (request.method === 'GET' && request.path.startsWith('/trades?'))
+        return ok({ data: kTrades, pagination: { has_more: false } });
+      if (request.method === 'DELETE') return new Promise<Reply>((resolve) => (answer = resolve));
+      return undefined;
+    });
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    renderWithFrame(routed());
+    await screen.findByText('ETH/USDT');
+    const remove = within(row('ETH/USDT')).getByRole('button', { name: 'Delete' });
+    remove.click();
+    remove.click();
+    answer({ status: 204 });
+    expect(await screen.findByText('Trade moved to trash')).toBeTruthy();
+    expect(sent.filter((request) => request.method === 'DELETE')).toHaveLength(1);
+    expect(screen.getAllByText(/Trade moved to trash|Could not delete trade/)).toHaveLength(1);
   });
 
   it('sends nothing when the trader declines the confirmation', async () => {
@@ -165,8 +207,9 @@ describe('TradesPage', () => {
       { tradeVersion: 1 },
     );
     expect(screen.getByText('Loading…')).toBeTruthy();
-    await waitFor(() => expect(screen.queryByText('ETH/USDT')).toBeNull());
-    expect(screen.getByText('BTC/USDT')).toBeTruthy();
+    // The Loading… placeholder also hides ETH/USDT, so wait for the new list itself.
+    expect(await screen.findByText('BTC/USDT')).toBeTruthy();
+    expect(screen.queryByText('ETH/USDT')).toBeNull();
   });
 
   describe('filters', () => {

@@ -8,6 +8,7 @@ import { showToast } from '../frame/toast';
 import { Card } from '../shared/Card';
 import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
+import { useInFlight } from '../shared/useInFlight';
 import { useLatestLoad } from '../shared/useLatestLoad';
 import { CloseTradeDialog } from './CloseTradeDialog';
 import { filterFromSearch, hasFilter, withFilter, withoutFilters, type TradeFilterKey } from './tradeFilter';
@@ -39,26 +40,29 @@ function useAddressFilter() {
 /** The trader's most recent trades, from which one is closed or moved to the trash. */
 export function TradesPage() {
   const { t } = useTranslation();
-  const { tradeVersion, bumpTrades, openNewTrade } = usePageFrame();
+  const { tradeVersion, bumpTrades, openNewTrade, isOnline } = usePageFrame();
   const { filter, change, clear } = useAddressFilter();
   const { trades, loading } = RecentTradesLoader(tradeVersion, undefined, null, filter);
   const catalogs = useFilterCatalogs();
   const filtered = hasFilter(filter);
   const [closing, setClosing] = useState<Trade | null>(null);
+  const deleting = useInFlight();
 
-  const remove = async (trade: Trade) => {
-    if (!window.confirm(t('trades.confirmDelete'))) return;
-    try {
-      await deleteTrade(trade.id);
-      bumpTrades();
-      showToast(t('trades.deleted'), 'success');
-    } catch {
-      showToast(t('trades.deleteFailed'), 'error');
-    }
-  };
+  const remove = (trade: Trade) =>
+    deleting.run(trade.id, async () => {
+      if (!window.confirm(t('trades.confirmDelete'))) return;
+      try {
+        await deleteTrade(trade.id);
+        bumpTrades();
+        showToast(t('trades.deleted'), 'success');
+      } catch {
+        showToast(t('trades.deleteFailed'), 'error');
+      }
+    });
 
+  // Offline these would fail only once pressed, like every other form they wait for the connection.
   const newTradeButton = (label: string) => (
-    <button type="button" className="btn-primary" onClick={openNewTrade}>
+    <button type="button" className="btn-primary" disabled={!isOnline} onClick={openNewTrade}>
       {label}
     </button>
   );
@@ -99,13 +103,19 @@ export function TradesPage() {
               {trade.status === 'open' && (
                 <button
                   type="button"
-                  className="text-xs font-medium text-accent hover:text-accent-hover"
+                  className="text-xs font-medium text-accent hover:text-accent-hover disabled:opacity-50"
+                  disabled={!isOnline}
                   onClick={() => setClosing(trade)}
                 >
                   {t('trades.close')}
                 </button>
               )}
-              <button type="button" className="text-xs font-medium text-loss" onClick={() => void remove(trade)}>
+              <button
+                type="button"
+                className="text-xs font-medium text-loss disabled:opacity-50"
+                disabled={deleting.isRunning(trade.id) || !isOnline}
+                onClick={() => void remove(trade)}
+              >
                 {t('trades.delete')}
               </button>
             </>

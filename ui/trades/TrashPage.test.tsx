@@ -25,6 +25,25 @@ function service(restore: Reply = { status: 204 }): SentRequest[] {
 }
 
 describe('TrashPage', () => {
+  it('sends one restore for a double click and reports it once', async () => {
+    service();
+    const sent = stubService((request) => {
+      if (request.path === '/trades/trash?limit=50') return ok({ data: [trade({ id: 'gone-1', symbol: 'BTC/USDT' })] });
+      if (request.method === 'POST')
+        return new Promise<Reply>((resolve) => setTimeout(() => resolve({ status: 204 }), 20));
+      return undefined;
+    });
+    renderWithFrame(<TrashPage />);
+    const restore = within((await screen.findByText('BTC/USDT')).closest('li') as HTMLElement).getByRole('button', {
+      name: 'Restore',
+    });
+    restore.click();
+    restore.click();
+    expect(await screen.findByText('Trade restored')).toBeTruthy();
+    expect(sent.filter((request) => request.method === 'POST')).toHaveLength(1);
+    expect(screen.getAllByText(/Trade restored|Could not restore trade/)).toHaveLength(1);
+  });
+
   it('lists a deleted open trade as open, with Restore as its only action', async () => {
     service();
     renderWithFrame(<TrashPage />);
@@ -46,10 +65,12 @@ describe('TrashPage', () => {
     await user.click(within(item).getByRole('button', { name: 'Restore' }));
     expect(await screen.findByText('Trade restored')).toBeTruthy();
     // The toast comes with the restore's answer; the list follows once the trash is read again.
-    await waitFor(() => expect(screen.queryByText('BTC/USDT')).toBeNull());
+    // Loading… also hides BTC/USDT, so wait for the second read to be shown.
+    await waitFor(() => expect(sent.filter((request) => request.path.startsWith('/trades/trash'))).toHaveLength(2));
+    await waitFor(() => expect(screen.queryByText('Loading…')).toBeNull());
+    expect(screen.queryByText('BTC/USDT')).toBeNull();
     expect(screen.getByText('ETH/USDT')).toBeTruthy();
     expect(frame.bumpTrades).toHaveBeenCalledTimes(1);
-    expect(sent.filter((request) => request.path.startsWith('/trades/trash'))).toHaveLength(2);
   });
 
   it('keeps the list when a restore fails', async () => {

@@ -6,6 +6,7 @@ import { showToast } from '../frame/toast';
 import { Card } from '../shared/Card';
 import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
+import { useInFlight } from '../shared/useInFlight';
 import { useLatestLoad } from '../shared/useLatestLoad';
 import { TradeList } from './TradeList';
 
@@ -14,22 +15,24 @@ const kTrashLimit = 50;
 /** Deleted trades, restored one at a time. */
 export function TrashPage() {
   const { t } = useTranslation();
-  const { bumpTrades } = usePageFrame();
+  const { bumpTrades, isOnline } = usePageFrame();
   // Restoring a trade counts up, which loads the list afresh.
   const [reloads, setReloads] = useState(0);
   const { value: trades, loading } = useLatestLoad<Trade[]>(() => listTrash(kTrashLimit), [], [reloads]);
+  const restoring = useInFlight();
 
-  const restore = async (trade: Trade) => {
-    try {
-      await restoreTrade(trade.id);
-    } catch {
-      showToast(t('trash.restoreFailed'), 'error');
-      return;
-    }
-    bumpTrades();
-    setReloads((count) => count + 1);
-    showToast(t('trash.restored'), 'success');
-  };
+  const restore = (trade: Trade) =>
+    restoring.run(trade.id, async () => {
+      try {
+        await restoreTrade(trade.id);
+      } catch {
+        showToast(t('trash.restoreFailed'), 'error');
+        return;
+      }
+      bumpTrades();
+      setReloads((count) => count + 1);
+      showToast(t('trash.restored'), 'success');
+    });
 
   return (
     <>
@@ -42,7 +45,8 @@ export function TrashPage() {
           actionsFor={(trade) => (
             <button
               type="button"
-              className="text-xs font-medium text-accent hover:text-accent-hover"
+              className="text-xs font-medium text-accent hover:text-accent-hover disabled:opacity-50"
+              disabled={restoring.isRunning(trade.id) || !isOnline}
               onClick={() => void restore(trade)}
             >
               {t('trash.restore')}

@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import type { LegType, MarginType } from '../api/trades';
 import { classNames } from '../shared/classNames';
 import { MISSING_VALUE } from '../shared/missing';
+import { typedNumber } from '../shared/typedNumber';
 import { CONTRACT_SIZE_PRESETS, newLegDraft, plannedRewardRisk, type TradeDraft, type TradeLegDraft } from './draft';
 import { fromLocalInputValue, toLocalInputValue } from './localTime';
 import { WizardField } from './WizardField';
@@ -17,8 +18,7 @@ const kMarginTypes: MarginType[] = ['cross', 'isolated'];
 
 /** The number a leverage entry stores: an empty or unreadable one is 0, which the rules refuse. */
 function leverageOf(text: string): number {
-  const value = Number(text);
-  return text.trim() === '' || !Number.isFinite(value) ? 0 : value;
+  return typedNumber(text) ?? 0;
 }
 
 export function WizardLegsStep({ draft, onChange }: StepProps) {
@@ -63,9 +63,8 @@ export function WizardLegsStep({ draft, onChange }: StepProps) {
         <div className="grid grid-cols-2 gap-2">
           <WizardField label={t('wizard.fields.leverage')}>
             <input
-              type="number"
-              min={1}
               className="input-field font-data"
+              inputMode="decimal"
               value={leverageText}
               onChange={(event) => {
                 setLeverageText(event.target.value);

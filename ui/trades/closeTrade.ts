@@ -1,4 +1,5 @@
 import type { Trade, TradeCloseRequest } from '../api/trades';
+import { typedNumber } from '../shared/typedNumber';
 import { readDecimal } from './decimal';
 
 /** How the trader says the trade ended; it only picks a proposed exit price and is never sent. */
@@ -87,4 +88,18 @@ export function buildTradeCloseRequest(exit: ExitLegInput, extras: CloseExtras =
   if (extras.followedPlan !== undefined) request.followed_plan = extras.followedPlan;
   if (extras.emotionId) request.emotion_id = extras.emotionId;
   return request;
+}
+
+/** The code of the first exit field that is no number the service takes, in the form's order. */
+export function closeFieldCode(
+  price: string,
+  quantity: string,
+  fees: string,
+): 'leg_price' | 'leg_quantity' | 'leg_fees' | undefined {
+  const above = (text: string) => (typedNumber(text) ?? 0) > 0;
+  if (!above(price)) return 'leg_price';
+  if (!above(quantity)) return 'leg_quantity';
+  // Empty fees are sent empty and count as none.
+  if (fees.trim() !== '' && !((typedNumber(fees) ?? -1) >= 0)) return 'leg_fees';
+  return undefined;
 }

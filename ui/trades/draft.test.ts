@@ -102,7 +102,24 @@ describe('validateLegs', () => {
     ['blank contract size', { contract_size: '   ' }, undefined],
     ['contract size 0', { contract_size: '0' }, 'contract_size'],
     ['contract size lot', { contract_size: 'lot' }, 'contract_size'],
-    ['price with trailing text', { legs: [legDraft({ price: '100abc' })] }, undefined],
+    ['price with trailing text', { legs: [legDraft({ price: '100abc' })] }, 'leg_price'],
+    ['price with a decimal comma', { legs: [legDraft({ price: '0,5' })] }, undefined],
+    ['price with a thousands blank', { legs: [legDraft({ price: '1 000' })] }, 'leg_price'],
+    ['quantity with a percent sign', { legs: [legDraft({ quantity: '12.5%' })] }, 'leg_quantity'],
+    ['fees left empty', { legs: [legDraft({ fees: '' })] }, undefined],
+    ['fees with a comma', { legs: [legDraft({ fees: '1,25' })] }, undefined],
+    ['negative fees', { legs: [legDraft({ fees: '-1' })] }, 'leg_fees'],
+    ['fees that are no number', { legs: [legDraft({ fees: 'abc' })] }, 'leg_fees'],
+    ['a stop-loss that is no number', { legs: [legDraft({ planned_sl: '9o' })] }, 'leg_planned_sl'],
+    ['a take-profit of 0', { legs: [legDraft({ planned_tp: '0' })] }, 'leg_planned_tp'],
+    ['levels on an exit leg, never sent', { legs: [legDraft({ leg_type: 'exit', planned_sl: 'x' })] }, undefined],
+    [
+      'funding fees that are no number',
+      { futures: { leverage: 5, margin_type: 'cross', funding_fees: '1 000' } },
+      'funding_fees',
+    ],
+    ['negative funding fees', { futures: { leverage: 5, margin_type: 'cross', funding_fees: '-1,5' } }, undefined],
+    ['contract size with a comma', { contract_size: '0,01' }, undefined],
   ] as [string, Partial<TradeDraft>, string | undefined][])('%s gives %s', (_name, overrides, code) => {
     expect(validateLegs(draft(overrides))).toBe(code);
   });
@@ -146,8 +163,8 @@ describe('buildTradeCreateRequest', () => {
       legs: [
         {
           leg_type: 'entry',
-          price: ' 100',
-          quantity: '2 ',
+          price: '100',
+          quantity: '2',
           fees: '0',
           planned_sl: '90',
           executed_at: '2026-06-28T10:00:00.123Z',
@@ -156,6 +173,27 @@ describe('buildTradeCreateRequest', () => {
       ],
       futures: { leverage: 5, margin_type: 'isolated', funding_fees: '0' },
     });
+  });
+
+  it('sends every number typed with a decimal comma as the decimal the service reads', () => {
+    const request = buildTradeCreateRequest(
+      draft({
+        contract_size: '0,01',
+        legs: [
+          legDraft({ price: '64250,5', quantity: ',25', fees: '1,2', planned_sl: '63000,75', planned_tp: '66000,' }),
+        ],
+        futures: { leverage: 5, margin_type: 'cross', funding_fees: '-0,5' },
+      }),
+    );
+    expect(request.contract_size).toBe('0.01');
+    expect(request.legs[0]).toMatchObject({
+      price: '64250.5',
+      quantity: '0.25',
+      fees: '1.2',
+      planned_sl: '63000.75',
+      planned_tp: '66000',
+    });
+    expect(request.futures?.funding_fees).toBe('-0.5');
   });
 
   it('sends a spot draft without futures and with the chosen texts and catalog entries', () => {

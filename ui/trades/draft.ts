@@ -1,6 +1,6 @@
 import type { LegCreateRequest, LegType, MarginType, MarketType, TradeCreateRequest } from '../api/trades';
 import { toFixedExact } from '../shared/fixedPoint';
-import { readDecimal } from './decimal';
+import { typedDecimal, typedNumber } from '../shared/typedNumber';
 
 /** One execution as the trader types it; numbers stay the typed text. */
 export type TradeLegDraft = {
@@ -48,7 +48,11 @@ export type ValidationCode =
   | 'leg_price'
   | 'leg_quantity'
   | 'leg_executed_at'
+  | 'leg_fees'
+  | 'leg_planned_sl'
+  | 'leg_planned_tp'
   | 'leverage'
+  | 'funding_fees'
   | 'contract_size'
   | 'attachments_limit'
   | 'chart_link_invalid';
@@ -89,9 +93,33 @@ export function defaultTradeDraft(now: Date = new Date()): TradeDraft {
   };
 }
 
+/** Whether the trader has changed anything since the wizard opened with `opening`. */
+export function isDraftTouched(opening: TradeDraft, draft: TradeDraft): boolean {
+  return JSON.stringify(opening) !== JSON.stringify(draft);
+}
+
+// Numbers are read as typed, with a decimal comma or point; "5,5" is 5.5, never 5 or 55.
 function isPositiveNumber(text: string): boolean {
-  const number = readDecimal(text);
+  const number = typedNumber(text);
   return number !== undefined && number > 0;
+}
+
+/** A field that may stay empty: then it passes, else it must hold a number meeting `rule`. */
+function isBlankOr(text: string | undefined, rule: (number: number) => boolean): boolean {
+  if (text === undefined || text.trim() === '') return true;
+  const number = typedNumber(text);
+  return number !== undefined && rule(number);
+}
+
+/** The first code a leg fails with, in the order its fields are shown. */
+export function legCode(leg: TradeLegDraft): ValidationCode | undefined {
+  if (!isPositiveNumber(leg.price)) return 'leg_price';
+  if (!isPositiveNumber(leg.quantity)) return 'leg_quantity';
+  if (leg.leg_type === 'entry' && !isBlankOr(leg.planned_sl, (level) => level > 0)) return 'leg_planned_sl';
+  if (leg.leg_type === 'entry' && !isBlankOr(leg.planned_tp, (level) => level > 0)) return 'leg_planned_tp';
+  if (!isBlankOr(leg.fees, (fees) => fees >= 0)) return 'leg_fees';
+  if (leg.executed_at === '') return 'leg_executed_at';
+  return undefined;
 }
 
 export function validateBasics(draft: TradeDraft): ValidationCode | undefined {
@@ -104,11 +132,11 @@ export function validateBasics(draft: TradeDraft): ValidationCode | undefined {
 export function validateLegs(draft: TradeDraft): ValidationCode | undefined {
   if (draft.legs.length === 0) return 'legs';
   for (const leg of draft.legs) {
-    if (!isPositiveNumber(leg.price)) return 'leg_price';
-    if (!isPositiveNumber(leg.quantity)) return 'leg_quantity';
-    if (leg.executed_at === '') return 'leg_executed_at';
+    const code = legCode(leg);
+    if (code) return code;
   }
   if (draft.market_type === 'futures' && !(draft.futures.leverage >= 1)) return 'leverage';
+  if (draft.market_type === 'futures' && !isBlankOr(draft.futures.funding_fees, () => true)) return 'funding_fees';
   if (draft.contract_size.trim() !== '' && !isPositiveNumber(draft.contract_size)) return 'contract_size';
   return undefined;
 }
@@ -124,30 +152,35 @@ export function validateLinks(draft: TradeDraft): ValidationCode | undefined {
   return undefined;
 }
 
+/** A typed number as the service reads it ("12,5" as "12.5"); a text that is no number goes as typed. */
+export function decimalText(typed: string): string {
+  return typedDecimal(typed) ?? typed;
+}
+
 function legRequest(leg: TradeLegDraft): LegCreateRequest {
   const request: LegCreateRequest = {
     leg_type: leg.leg_type,
-    price: leg.price,
-    quantity: leg.quantity,
-    fees: leg.fees === '' ? '0' : leg.fees,
+    price: decimalText(leg.price),
+    quantity: decimalText(leg.quantity),
+    fees: leg.fees.trim() === '' ? '0' : decimalText(leg.fees),
     executed_at: leg.executed_at,
   };
   // Levels typed on a leg later switched to exit belong to no entry: they are dropped.
   if (leg.leg_type === 'entry') {
-    if (leg.planned_sl) request.planned_sl = leg.planned_sl;
-    if (leg.planned_tp) request.planned_tp = leg.planned_tp;
+    if (leg.planned_sl?.trim()) request.planned_sl = decimalText(leg.planned_sl);
+    if (leg.planned_tp?.trim()) request.planned_tp = decimalText(leg.planned_tp);
   }
   return request;
 }
 
-/** The create request of a draft; numbers go as typed, the service reads and checks them. */
+/** The create request of a draft; numbers go as the decimals typed, with a comma read as the decimal mark. */
 export function buildTradeCreateRequest(draft: TradeDraft): TradeCreateRequest {
   const request: TradeCreateRequest = {
     market_type: draft.market_type,
     side: draft.side,
     symbol: draft.symbol.trim(),
     exchange: draft.exchange.trim(),
-    contract_size: draft.contract_size.trim() || '1',
+    contract_size: decimalText(draft.contract_size.trim()) || '1',
     followed_plan: draft.followed_plan,
     chart_links: draft.chart_links
       .map((link) => link.trim())
@@ -164,7 +197,7 @@ export function buildTradeCreateRequest(draft: TradeDraft): TradeCreateRequest {
     request.futures = {
       leverage: draft.futures.leverage,
       margin_type: draft.futures.margin_type,
-      funding_fees: draft.futures.funding_fees || '0',
+      funding_fees: draft.futures.funding_fees.trim() === '' ? '0' : decimalText(draft.futures.funding_fees),
     };
   }
   return request;
@@ -176,9 +209,9 @@ export function buildTradeCreateRequest(draft: TradeDraft): TradeCreateRequest {
  * Distances are absolute: the levels' sides are not checked against the direction.
  */
 export function plannedRewardRisk(price: string, stopLoss?: string, takeProfit?: string): string | undefined {
-  const entry = readDecimal(price);
-  const stop = stopLoss ? readDecimal(stopLoss) : undefined;
-  const target = takeProfit ? readDecimal(takeProfit) : undefined;
+  const entry = typedNumber(price);
+  const stop = stopLoss ? typedNumber(stopLoss) : undefined;
+  const target = takeProfit ? typedNumber(takeProfit) : undefined;
   if (entry === undefined || entry === 0 || stop === undefined || target === undefined) return undefined;
   const risk = Math.abs(entry - stop);
   if (risk === 0) return undefined;

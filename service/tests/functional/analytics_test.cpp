@@ -454,9 +454,10 @@ TEST_F(AnalyticsTest, MigratedJournalsAnswerTheSameRewardToRiskAverages) {
     // Back to the previous release's schema: without the totals and their migration
     // (nor the later ones).
     const auto session = database().connect();
+    dropImportSources(*session);
     dropDayAnalytics(*session);
     *session << "DROP TABLE trade_rr_totals";
-    *session << "DELETE FROM schema_migrations WHERE version = 5";
+    *session << "DELETE FROM schema_migrations WHERE version >= 5";
   }
   startServer(extraArguments());
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(rr(tokens[i]), before[i]) << cases[i].email;

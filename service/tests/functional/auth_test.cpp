@@ -1,6 +1,10 @@
 #include <soci/soci.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "support/service_test.h"
@@ -150,6 +154,59 @@ TEST_F(AuthTest, ThirtyAttemptsAMinutePerAddress) {
   EXPECT_TRUE(last.header("Retry-After"));
   const Reply login = api().post("/auth/login", {{"email", "a@example.com"}, {"password", "password1"}});
   EXPECT_EQ(login.status, 429) << "login shares the address limit";
+}
+
+TEST_F(AuthTest, ResetPasswordSharesTheAddressLimit) {
+  int refusedAsInvalid = 0;
+  Reply last;
+  for (int i = 0; i < 31; ++i) {
+    last = api().post("/auth/reset-password", {{"token", "guess-" + std::to_string(i)}, {"new_password", "password1"}});
+    refusedAsInvalid += last.status == 400;
+  }
+  EXPECT_EQ(refusedAsInvalid, 30);
+  EXPECT_EQ(last.status, 429);
+  EXPECT_TRUE(last.header("Retry-After"));
+  EXPECT_EQ(api().post("/auth/forgot-password", {{"email", "a@example.com"}}).status, 429);
+}
+
+// The server's processor time in seconds, user and system, from /proc.
+double cpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  unsigned long long user = 0, system = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stoull(field);
+    if (i == 15) system = std::stoull(field);
+  }
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Each password hash takes a sizeable fraction of a second of processor time; a
+// guessed reset token must not cost one.
+TEST_F(AuthTest, GuessedResetTokensCostNoPasswordHash) {
+  const double before = cpuSeconds(server().pid());
+  for (int i = 0; i < 12; ++i) {
+    const Reply reply =
+        api().post("/auth/reset-password", {{"token", "guess-" + std::to_string(i)}, {"new_password", "password1"}});
+    ASSERT_EQ(reply.status, 400) << reply.body;
+  }
+  EXPECT_LT(cpuSeconds(server().pid()) - before, 0.6) << "twelve hashes would take well over a second";
+}
+
+TEST_F(AuthTest, APasswordChangeEndsOutstandingResetLinks) {
+  const TestUser ann = registerUser("ann@example.com", "old password");
+  const std::string token = api().post("/auth/forgot-password", {{"email", ann.email}}).json()["reset_token"];
+  ASSERT_EQ(api()
+                .patch("/settings/password", {{"current_password", "old password"}, {"new_password", "new password"}},
+                       ann.accessToken)
+                .status,
+            204);
+  const Reply stale = api().post("/auth/reset-password", {{"token", token}, {"new_password", "attacker password"}});
+  EXPECT_EQ(stale.status, 400);
+  EXPECT_EQ(stale.json()["detail"], "This reset link is invalid or has expired");
+  EXPECT_EQ(api().post("/auth/login", {{"email", ann.email}, {"password", "new password"}}).status, 200);
 }
 
 TEST_F(AuthTest, ForgotResetAndSignInWithTheNewPassword) {

@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -57,6 +58,9 @@ TEST_F(ConnectionLimitsTest, RaisesTheFileLimitAndHoldsConnectionsBelowIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   EXPECT_TRUE(healthAnswers(*listening)) << limited.log();
+  EXPECT_NE(limited.log().find("connection limit reached on 127.0.0.1"), std::string::npos) << limited.log();
+  EXPECT_NE(limited.log().find("connections on 127.0.0.1 are below the limit again"), std::string::npos)
+      << limited.log();
   EXPECT_EQ(limited.log().find("cannot accept"), std::string::npos)
       << "the connection limit must keep accept() within the file limit:\n"
       << limited.log();
@@ -108,6 +112,63 @@ TEST_F(ConnectionLimitsTest, AChunkedBodyIsRefusedOnceItPassesTheLimit) {
   EXPECT_EQ(statusOf(reply), 413) << reply;
   EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
   EXPECT_TRUE(healthAnswers(port()));
+}
+
+// Resident memory of a process in MiB, from /proc.
+long residentMiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+  return -1;
+}
+
+// True once `holds` does, looking again every 50 ms until the time limit.
+template <class Predicate>
+bool holdsWithin(std::chrono::seconds limit, Predicate holds) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// Ninety clients each send all but the end of a body just under the limit: the server
+// holds at most its bound of them (64 MiB), refuses the bodies that grow past it, keeps
+// answering, and gives the memory back once the clients are gone.
+TEST_F(ConnectionLimitsTest, BodiesHeldAcrossConnectionsAreBoundedAndTheirMemoryGivenBack) {
+  const long before = residentMiB(server().pid());
+  const std::size_t size = 1000 * 1000;
+  const std::string almostAll =
+      postHead(port(), "/api/v1/auth/login", "Content-Length: " + std::to_string(size)) + std::string(size - 1000, ' ');
+  constexpr int kClients = 90;
+  std::vector<RawConnection> clients;
+  for (int i = 0; i < kClients; ++i) clients.emplace_back(port()).send(almostAll);
+  // The sends end once the bytes are in the system's buffers; the server reads them in
+  // its own time, and the clients it refuses hear so then.
+  std::vector<bool> refused(kClients, false);
+  const auto countRefused = [&] {
+    for (int i = 0; i < kClients; ++i) {
+      if (refused[i]) continue;
+      const std::string reply = clients[i].readReply(std::chrono::milliseconds(10));
+      if (statusOf(reply) != 503) continue;
+      refused[i] = true;
+      EXPECT_NE(reply.find("Retry-After: 1"), std::string::npos) << reply;
+      EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
+    }
+    return std::count(refused.begin(), refused.end(), true);
+  };
+  EXPECT_TRUE(holdsWithin(std::chrono::seconds(20), [&] { return countRefused() >= kClients - 68; }))
+      << countRefused() << " refused; at most 64 MiB of bodies may be held";
+  EXPECT_TRUE(healthAnswers(port()));
+  EXPECT_LT(residentMiB(server().pid()) - before, 64 + 40);
+  EXPECT_NE(server().log().find("request bodies held reached 64 MiB"), std::string::npos) << server().log();
+
+  clients.clear();
+  EXPECT_TRUE(holdsWithin(std::chrono::seconds(20), [&] { return residentMiB(server().pid()) - before < 24; }))
+      << "the bodies' memory went back to the system: " << residentMiB(server().pid()) - before << " MiB more";
+  EXPECT_EQ(api().post("/auth/login", {{"email", "a@example.com"}, {"password", "password1"}}).status, 401)
+      << "bodies are taken again once the others have gone";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "support/service_test.h"
 
@@ -81,6 +83,36 @@ TEST_F(DistributionTest, LinksInTheFolderAreNotFollowed) {
     EXPECT_EQ(reply.body.find("root:"), std::string::npos) << name;
   }
   EXPECT_EQ(api().send("GET", "/update/latest.json").status, 200);
+}
+
+// A name swapped between a release file and a link to a file outside, as fast as it
+// goes, while the file is fetched: the link is never followed, whenever it appears.
+TEST_F(DistributionTest, ANameSwappedForALinkMeanwhileIsNeverFollowed) {
+  const std::string name = releases_.path() + "/race.txt";
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    for (int i = 0; !done; ++i) {
+      const std::string staged = releases_.path() + "/.staged";
+      std::filesystem::remove(staged);
+      if (i % 2 == 0)
+        std::filesystem::create_symlink(outside_.path() + "/secret.txt", staged);
+      else
+        std::ofstream(staged) << "release bytes";
+      std::filesystem::rename(staged, name);
+    }
+  });
+  int leaked = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const Reply reply = api().send("GET", "/download/race.txt");
+    leaked += reply.body.find("outside the releases folder") != std::string::npos;
+    if (reply.status == 200) EXPECT_EQ(reply.body, "release bytes") << "request " << i;
+  }
+  done = true;
+  swapper.join();
+  EXPECT_EQ(leaked, 0);
+  std::filesystem::remove(name);
+  writeFile("race.txt", "release bytes");
+  EXPECT_EQ(api().send("GET", "/download/race.txt").body, "release bytes") << "a regular file there is served";
 }
 
 class NoReleasesTest : public ServiceTest {};

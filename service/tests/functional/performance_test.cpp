@@ -365,7 +365,12 @@ TEST_F(BreakdownTest, AnEarlierDatabaseGetsItsRMultiplesAndDayAnalyticsAtStart) 
   const json tags = get("/analytics/breakdown?by=tag", token_);
   const json btc = get("/trades/" + btc_, token_);
   stopServer();
-  { dropDayAnalytics(*database().connect()); }
+  {
+    // Back to the schema before the day analytics (and the later migrations).
+    const auto session = database().connect();
+    dropImportSources(*session);
+    dropDayAnalytics(*session);
+  }
   startServer(extraArguments());
   EXPECT_EQ(get("/analytics/performance", token_), performance);
   EXPECT_EQ(get("/analytics/breakdown?by=tag", token_), tags);

@@ -2,6 +2,7 @@
 #include <soci/soci.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -103,6 +104,30 @@ TEST_F(ServerLifecycleTest, ASqliteJournalIsTheOwnersAlone) {
   EXPECT_EQ(permissionsOf(file.parent_path().parent_path()), perms::owner_all);
   for (const std::string suffix : {"", "-wal", "-shm"})
     EXPECT_EQ(permissionsOf(file.string() + suffix), perms::owner_read | perms::owner_write) << suffix;
+}
+
+TEST_F(ServerLifecycleTest, AJournalOpenToOthersIsTightenedAtStart) {
+  if (database().isPostgresql()) GTEST_SKIP() << "the files of a PostgreSQL server are its own";
+  TempDir home;
+  const std::filesystem::path file = std::filesystem::path(home.path()) / "journal.db";
+  startServer({"--database", "sqlite:" + file.string()});
+  const TestUser ann = registerUser("ann@example.com");
+  ASSERT_EQ(stopServer(), 0);
+  using std::filesystem::perms;
+  const perms openToAll = perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
+  std::filesystem::permissions(file, openToAll);
+  std::ofstream(file.string() + "-wal").close();  // an empty log, as a copied journal may bring
+  std::filesystem::permissions(file.string() + "-wal", openToAll);
+
+  startServer({"--database", "sqlite:" + file.string()});
+  EXPECT_EQ(api().get("/auth/me", ann.accessToken).status, 200);
+  for (const std::string suffix : {"", "-wal", "-shm"})
+    EXPECT_EQ(std::filesystem::status(file.string() + suffix).permissions() & perms::all,
+              perms::owner_read | perms::owner_write)
+        << suffix;
+  EXPECT_NE(server().log().find("the journal file " + file.string() + " was open to other users (0644)"),
+            std::string::npos)
+      << server().log();
 }
 
 TEST_F(ServerLifecycleTest, EveryLogLineKeepsTheOneLineFormat) {

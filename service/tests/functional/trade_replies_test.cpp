@@ -38,8 +38,8 @@ class TradeRepliesTest : public TradeTest {
     const std::string strategy = client().get("/strategies", token).json()[0]["id"];
 
     json futures = demoTradeBody();
-    futures["title"] = "Quotes \" backslash \\ slash / tab\t and \x01 control";
-    futures["journal"] = "Öfke ve açgözlülük 📈\nSecond line\r\nThird";
+    futures["title"] = "Quotes \" backslash \\ slash / and <tags>";
+    futures["journal"] = "Öfke ve açgözlülük 📈\nSecond line\r\nThird, tab\t and \x01 control";
     futures["contract_size"] = "0.0100";
     futures["futures"] = {{"leverage", 12.5}, {"margin_type", "isolated"}, {"funding_fees", "-1.50"}};
     futures["tag_ids"] = json::array({tag});

@@ -57,9 +57,9 @@ class TradeRowsTest : public ::testing::Test {
     f.chartLinks = {"https://charts.example/a", "https://charts.example/b"};
     f.futures = FuturesSettings{decimal("12.5"), "isolated", decimal("-1.25")};
     f.legs = {{id + "-entry", LegType::Entry, decimal("2000.5"), decimal("3"), decimal("0.75"), decimal("2100"),
-               decimal("1800"), 1767225600000},
+               decimal("1800"), 1767225600000, "bybit:" + id + ":1"},
               {id + "-exit", LegType::Exit, decimal("2001.75"), decimal("3"), decimal("0.5"), std::nullopt,
-               std::nullopt, 1767312000000}};
+               std::nullopt, 1767312000000, "bybit:" + id + ":2"}};
     TradeDerived& d = trade.derived;
     d.status = TradeStatus::Closed;
     d.pnl = decimal("-3.75");
@@ -70,6 +70,7 @@ class TradeRowsTest : public ::testing::Test {
     d.realizedRr = decimal("-0.0125");
     trade.createdAt = 1767400000000;
     trade.updatedAt = 1767400001000;
+    trade.sourceId = "import:" + id;
     return trade;
   }
 
@@ -83,7 +84,7 @@ class TradeRowsTest : public ::testing::Test {
     trade.fields.symbol = "SOL/USDT";
     trade.fields.exchange = "OKX";
     trade.fields.legs = {{id + "-entry", LegType::Entry, decimal("150"), decimal("4"), decimal("0"), std::nullopt,
-                          std::nullopt, 1767500000000}};
+                          std::nullopt, 1767500000000, std::nullopt}};
     trade.derived.avgEntryPrice = decimal("150");
     trade.derived.openedAt = 1767500000000;
     trade.createdAt = 1767500000001;
@@ -191,7 +192,8 @@ TEST_F(TradeRowsTest, EveryColumnIsStoredUnderItsName) {
         {"realized_rr", "-0.0125"},
         {"created_at", "1767400000000"},
         {"updated_at", "1767400001000"},
-        {"deleted_at", null}}},
+        {"deleted_at", null},
+        {"source_id", "import:" + full.id}}},
       {bare,
        {{"id", bare.id},
         {"user_id", userId_},
@@ -218,7 +220,8 @@ TEST_F(TradeRowsTest, EveryColumnIsStoredUnderItsName) {
         {"realized_rr", null},
         {"created_at", "1767500000001"},
         {"updated_at", "1767500000002"},
-        {"deleted_at", "1767600000000"}}},
+        {"deleted_at", "1767600000000"},
+        {"source_id", null}}},
   };
   for (const auto& [trade, row] : cases) {
     for (const auto& [name, value] : row) EXPECT_EQ(column(trade.id, name), value) << trade.id << " " << name;

@@ -26,6 +26,15 @@ nlohmann::json tradeBody(const TradeShape& shape) {
           {"legs", std::move(legs)}};
 }
 
+void dropImportSources(soci::session& session) {
+  for (const char* index : {"trades_by_source", "trade_legs_by_source", "trades_open_by_market"})
+    session << "DROP INDEX " << index;
+  session << "ALTER TABLE trades DROP COLUMN source_id";
+  session << "ALTER TABLE trade_legs DROP COLUMN source_user_id";
+  session << "ALTER TABLE trade_legs DROP COLUMN source_id";
+  session << "DELETE FROM schema_migrations WHERE version = 7";
+}
+
 void dropDayAnalytics(soci::session& session) {
   session << "DROP TABLE analytics_rebuilds";
   session << "DROP TABLE trade_day_groups";

@@ -30,6 +30,10 @@ nlohmann::json tradeBody(const TradeShape& shape);
 // kept (migration 6), for tests of a database from an earlier release.
 void dropDayAnalytics(soci::session& session);
 
+// Takes a database back to the schema before imported trades and fills kept their
+// source ids (migration 7); undo it before any earlier migration.
+void dropImportSources(soci::session& session);
+
 // Service tests about trades: creating them through the API, and restarting the
 // server with its clock fixed at a given instant (KELDRAN_TEST_NOW).
 class TradeTest : public ServiceTest {

@@ -12,7 +12,7 @@ EpochMillis at(std::string_view text) { return parseExecutionTime(text).value();
 
 TradeLeg leg(LegType type, std::string_view price, std::string_view quantity, std::string_view fees,
              std::string_view time) {
-  return TradeLeg{"", type, dec(price), dec(quantity), dec(fees), std::nullopt, std::nullopt, at(time)};
+  return TradeLeg{"", type, dec(price), dec(quantity), dec(fees), std::nullopt, std::nullopt, at(time), std::nullopt};
 }
 TradeLeg entry(std::string_view price, std::string_view quantity, std::string_view fees = "0",
                std::string_view time = "2026-03-01T10:00:00Z") {

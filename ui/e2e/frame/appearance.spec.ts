@@ -19,7 +19,7 @@ for (const scheme of ['light', 'dark'] as const) {
           ? ['rgb(255, 255, 255)', 'rgb(55, 53, 47)']
           : ['rgb(25, 25, 25)', 'rgba(255, 255, 255, 0.9)'],
       );
-      const accent = scheme === 'light' ? 'rgb(35, 131, 226)' : 'rgb(82, 156, 202)';
+      const accent = scheme === 'light' ? 'rgb(31, 111, 197)' : 'rgb(90, 163, 209)';
       await expect(email).toHaveCSS('border-color', accent);
       await page.screenshot({ path: testInfo.outputPath(`login-${scheme}.png`) });
 

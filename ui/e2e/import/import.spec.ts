@@ -50,45 +50,28 @@ test('a trader imports an exchange export with Pair, Direction, Avg Price, Qty a
   ]);
 });
 
-test('an import refused at row 2 names the row and, pressed again, creates no duplicate of row 1', async ({
+test('a file with a refused row names it before anything is stored, imports the rest, and again creates nothing', async ({
   signedInPage: page,
   service,
   account,
 }) => {
-  // Row 2 is refused; the rows after it fill the window of creations in flight beside it.
   const symbols = Array.from({ length: 12 }, (_, i) => `R${i + 1}/USDT`);
   const lines = symbols.map((symbol, i) => `${symbol},long,${i === 1 ? -1 : 10 + i},3`);
-  await chooseCsv(page, ['symbol,side,price,quantity', ...lines].join('\n'));
-  const posted: string[] = [];
-  page.on('request', (request) => {
-    if (request.method() === 'POST' && request.url().endsWith('/trades'))
-      posted.push((request.postDataJSON() as { symbol: string }).symbol);
-  });
-  const importButton = page.getByRole('button', { name: 'Import mapped rows' });
-  await importButton.click();
+  const file = ['symbol,side,price,quantity', ...lines].join('\n');
+  await chooseCsv(page, file);
 
-  const alert = page.getByRole('alert');
-  await expect(alert).toContainText('Row 2 was refused:');
-  await expect(page.getByText('Import failed — check CSV format')).toBeVisible();
+  await expect(page.getByText('Row 2 was refused: legs[0].price must be a number greater than 0')).toBeVisible();
+  expect(await storedTrades(service, account)).toEqual([]);
+  await page.getByRole('button', { name: 'Import mapped rows' }).click();
+  await expect(page.getByText('Imported 11 trades')).toBeVisible();
   const firstRun = (await storedTrades(service, account)).map((trade) => trade.symbol);
-  expect(firstRun).toContain('R1/USDT');
-  expect(firstRun).not.toContain('R2/USDT');
-  expect(new Set(firstRun).size).toBe(firstRun.length);
-  await expect(alert).toContainText(`Already imported: ${firstRun.length}. Importing again continues from row 2.`);
+  expect(firstRun.sort()).toEqual(symbols.filter((symbol) => symbol !== 'R2/USDT').sort());
 
-  posted.length = 0;
-  const refusedAgain = page.waitForResponse((reply) => reply.request().method() === 'POST' && reply.status() === 422);
-  await importButton.click();
-  await refusedAgain;
-  await expect(importButton).toBeEnabled();
-  await expect(alert).toContainText('Row 2 was refused:');
-  // The second press starts with row 2 and sends none of the rows already created.
-  expect(posted[0]).toBe('R2/USDT');
-  expect(posted.filter((symbol) => firstRun.includes(symbol))).toEqual([]);
-  const secondRun = (await storedTrades(service, account)).map((trade) => trade.symbol);
-  expect(secondRun.filter((symbol) => symbol === 'R1/USDT')).toHaveLength(1);
-  expect(new Set(secondRun).size).toBe(secondRun.length);
-  await expect(alert).toContainText(`Already imported: ${secondRun.length}.`);
+  await chooseCsv(page, file);
+  await expect(page.getByText('Row 2 was refused: legs[0].price must be a number greater than 0')).toBeVisible();
+  await page.getByRole('button', { name: 'Import mapped rows' }).click();
+  await expect(page.getByText('Imported 0 trades')).toBeVisible();
+  expect(await storedTrades(service, account)).toHaveLength(firstRun.length);
 });
 
 test('the export writes every trade, far beyond 200, and the file reads back whole', async ({

@@ -9,7 +9,7 @@ async function openSettings(page: Page) {
 }
 
 async function saveIn(page: Page, heading: string, value: string) {
-  const field = page.getByRole(heading === 'Timezone' ? 'combobox' : 'spinbutton', { name: heading });
+  const field = page.getByRole(heading === 'Timezone' ? 'combobox' : 'textbox', { name: heading });
   await field.fill(value);
   await field.locator('xpath=ancestor::form').getByRole('button', { name: 'Save' }).click();
 }
@@ -25,10 +25,15 @@ test('time zone, starting capital and monthly goal are saved for the account', a
 
   await saveIn(page, 'Timezone', 'Europe/Istanbul');
   await expect(page.getByText('Timezone updated')).toBeVisible();
-  await saveIn(page, 'Starting Capital', '2500.50');
+  // A decimal comma is read as the decimal mark; a number the field cannot read is refused there.
+  await saveIn(page, 'Starting Capital', '2 500');
+  await expect(page.getByRole('alert')).toHaveText(
+    'Enter the starting capital as a number of 0 or more, such as 1000 or 1000,50',
+  );
+  await saveIn(page, 'Starting Capital', '2500,50');
   await expect(page.getByText('Starting capital saved')).toBeVisible();
   // The field shows the amount as the service stored it.
-  await expect(page.getByRole('spinbutton', { name: 'Starting Capital' })).toHaveValue('2500.5');
+  await expect(page.getByRole('textbox', { name: 'Starting Capital' })).toHaveValue('2500.5');
   await saveIn(page, 'Monthly Goal (%)', '7.5');
   await expect(page.getByText('Monthly goal saved')).toBeVisible();
 
@@ -47,7 +52,7 @@ test('time zone, starting capital and monthly goal are saved for the account', a
 
   // Coming back shows what the service keeps.
   await page.reload();
-  await expect(page.getByRole('spinbutton', { name: 'Monthly Goal (%)' })).toHaveValue('7.5');
+  await expect(page.getByRole('textbox', { name: 'Monthly Goal (%)' })).toHaveValue('7.5');
   await expect(page.getByRole('combobox', { name: 'Timezone' })).toHaveValue('Europe/Istanbul');
 });
 

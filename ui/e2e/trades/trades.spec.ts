@@ -1,4 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
+import { tr } from '../../i18n/tr';
 import { apiCall, expect, test, type Account } from '../support/fixtures';
 import type { JournalService } from '../support/service';
 
@@ -132,7 +133,7 @@ test('an open trade is closed from the trades page with "Hit TP": the exit leg a
   // More than is open: the service refuses and its reason shows in the dialog, which stays.
   await dialog.getByLabel('Quantity').fill('5');
   await dialog.getByRole('button', { name: 'Close trade' }).click();
-  await expect(dialog.getByRole('alert')).toHaveText('quantity must not exceed the open quantity of 2');
+  await expect(dialog.getByRole('alert')).toHaveText('Quantity must not exceed the open quantity of 2');
 
   await dialog.getByLabel('Quantity').fill('2');
   await dialog.getByLabel('Post-close reflection').fill('Target reached, plan followed.');
@@ -207,16 +208,15 @@ test('with 60 trades stored the page lists the newest 50', async ({ signedInPage
   await expect(row(page, 'T09/USDT')).toHaveCount(0);
 });
 
-test('a price the service cannot read is refused with its reason in the wizard, and nothing is stored', async ({
+test('a price the service refuses is explained in the wizard in its own words, and nothing is stored', async ({
   signedInPage: page,
   service,
   account,
-  contractExpectations,
 }) => {
-  contractExpectations.invalidRequests.add('POST /trades');
-  const wizard = await fillWizard(page, 'BTC/USDT', { price: '100abc', quantity: '1' });
+  // The price has more decimals than are stored: well formed, refused by the service's rule.
+  const wizard = await fillWizard(page, 'BTC/USDT', { price: '100,000000001', quantity: '1' });
   await wizard.getByRole('button', { name: 'Save trade' }).click();
-  await expect(wizard.getByRole('alert')).toHaveText('legs[0].price must be a number greater than 0');
+  await expect(wizard.getByRole('alert')).toHaveText('Entry #1: price can have at most 8 decimal places');
   await expect(page.getByText('Failed to save trade')).toBeVisible();
   await expect(wizard.getByText('Step 3 of 3 — Journal')).toBeVisible();
   expect(await listed(service, account)).toEqual([]);
@@ -225,13 +225,11 @@ test('a price the service cannot read is refused with its reason in the wizard, 
 test.describe('in Turkish', () => {
   test.use({ locale: 'tr-TR' });
 
-  test('the service’s refusal is shown as it comes, beside the Turkish texts', async ({
+  test('a number the field cannot read, and the service’s refusal, are told in Turkish', async ({
     signedInPage: page,
     service,
     account,
-    contractExpectations,
   }) => {
-    contractExpectations.invalidRequests.add('POST /trades');
     await page.getByRole('button', { name: 'Yeni Trade' }).click();
     const wizard = page.getByRole('dialog', { name: 'Yeni Trade' });
     await wizard.getByRole('button', { name: 'İleri' }).click();
@@ -239,8 +237,11 @@ test.describe('in Turkish', () => {
     await entry.getByLabel('Fiyat').fill('100abc');
     await entry.getByLabel('Miktar').fill('1');
     await wizard.getByRole('button', { name: 'İleri' }).click();
+    await expect(wizard.getByRole('alert')).toHaveText(tr.wizard.errors.leg_price);
+    await entry.getByLabel('Fiyat').fill('100,000000001');
+    await wizard.getByRole('button', { name: 'İleri' }).click();
     await wizard.getByRole('button', { name: "Trade'i kaydet" }).click();
-    await expect(wizard.getByRole('alert')).toHaveText('legs[0].price must be a number greater than 0');
+    await expect(wizard.getByRole('alert')).toHaveText('Giriş #1: fiyat en fazla 8 ondalık basamak içerebilir');
     await expect(page.getByText('Trade kaydedilemedi')).toBeVisible();
     expect(await listed(service, account)).toEqual([]);
   });

@@ -1,6 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { Card } from '../../shared/Card';
 import { IMPORT_FIELDS, type ColumnMapping, type ImportField } from '../csv/importMapping';
+import type { RefusedImportRow } from '../csv/batchImport';
 import type { ParsedImport } from '../csv/importRows';
 import { ColumnChoice } from './ColumnChoice';
 import { PreviewTable } from './PreviewTable';
@@ -13,6 +14,7 @@ type ColumnMapperProps = {
   headers: readonly string[];
   mapping: ColumnMapping;
   parsed: ParsedImport;
+  refused: readonly RefusedImportRow[];
   importing: boolean;
   progress?: ImportProgress;
   stopped?: StoppedImport;
@@ -34,9 +36,7 @@ function StoppedNote({ stopped }: { stopped: StoppedImport }) {
           ? t('import.rowUnreachable', { row: stopped.rowNumber })
           : t('import.rowRefused', { row: stopped.rowNumber, message: stopped.message })}
       </p>
-      <p className="text-text-secondary">
-        {t('import.resumeHint', { count: stopped.createdRows.size, row: stopped.rowNumber })}
-      </p>
+      <p className="text-text-secondary">{t('import.resumeHint')}</p>
     </div>
   );
 }
@@ -75,6 +75,13 @@ export function ColumnMapper(props: ColumnMapperProps) {
         )}
       </div>
       {parsed.rows.length > 0 && <PreviewTable rows={parsed.rows.slice(0, kPreviewRows)} />}
+      {props.refused.length > 0 && (
+        <ul className="flex flex-col gap-0.5 rounded-[var(--radius-control)] border border-loss/30 bg-loss/10 px-3 py-2 text-sm text-loss">
+          {props.refused.map(({ rowNumber, message }) => (
+            <li key={rowNumber}>{t('import.rowRefused', { row: rowNumber, message })}</li>
+          ))}
+        </ul>
+      )}
       {stopped && !importing && <StoppedNote stopped={stopped} />}
       {progress && <ProgressDisplay label={t('import.importProgress')} done={progress.done} total={progress.total} />}
       <div className="flex justify-end gap-2">

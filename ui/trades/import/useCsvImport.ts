@@ -1,12 +1,13 @@
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { createTrade } from '../../api/trades';
+import { ApiError } from '../../api/apiError';
+import { importTrades } from '../../api/imports';
 import { usePageFrame } from '../../frame/PageFrameContext';
 import { showToast } from '../../frame/toast';
-import { readCsvHeaders, withoutByteOrderMark } from '../csv/csvText';
+import { readCsvHeaders } from '../csv/csvText';
+import { rowRequests, sendTradeBatches, type RefusedImportRow, type RowRequest } from '../csv/batchImport';
 import { autoMapColumns, hasRequiredColumns, type ColumnMapping, type ImportField } from '../csv/importMapping';
 import { parseImportRows, type ParsedImport } from '../csv/importRows';
-import { resumeAfterRun, rowsToSend, sendImportRows, type ImportResume } from '../csv/importRun';
 import { pacedReport, type PacedReport } from '../csv/pacedReport';
 
 type LoadedFile = {
@@ -15,57 +16,81 @@ type LoadedFile = {
   mapping: ColumnMapping;
 };
 
-/** Where an import of the loaded file stopped: the refused row and the rows created so far, which the next press skips. */
-export type StoppedImport = ImportResume;
+/** Where an import stopped because the service was out of reach: the first row not known to be stored. */
+export type StoppedImport = { rowNumber: number; message?: string };
 
 export type ImportProgress = { done: number; total: number };
 
 export type CsvImport = {
   file?: LoadedFile;
   parsed?: ParsedImport;
+  /** The rows the service refuses, found by a preview before anything is stored. */
+  refused: RefusedImportRow[];
   importing: boolean;
   progress?: ImportProgress;
   stopped?: StoppedImport;
   canImport: boolean;
-  chooseFile: (file: File) => Promise<void>;
+  /** Loads a file's text for mapping; false when it has no header line. */
+  load: (text: string) => boolean;
   setColumn: (field: ImportField, header: string | undefined) => void;
   cancel: () => void;
   startImport: () => Promise<void>;
 };
 
-// Four steps a second read as smooth and leave the sending at the speed of bare requests.
+// Four steps a second read as smooth.
 const kProgressIntervalMs = 250;
 
+// Rows without a time are known by the file's text, not by the moment they are sent.
+const kNoTime = new Date(0);
+
+function requestsOf(file: LoadedFile, now?: Date): RowRequest[] {
+  return rowRequests(
+    parseImportRows(file.text, file.mapping, now).rows,
+    parseImportRows(file.text, file.mapping, kNoTime).rows,
+  );
+}
+
 /**
- * The import's state: the loaded file with its column mapping, the run in
- * progress, and where a failed run stopped. A new file, Cancel or a complete
- * run forget the stopping point; nothing else does, so a second press never
- * sends a row that was already created.
+ * The import of any CSV through a column mapping: the loaded file, a preview (a dry
+ * run) naming the rows the service refuses, and the import of the other rows in
+ * batches. Every row carries a source id made from its content, so importing the same
+ * file again, or again after a failure, creates nothing twice.
  */
 export function useCsvImport(): CsvImport {
   const { t } = useTranslation();
   const { bumpTrades, isOnline } = usePageFrame();
   const [file, setFile] = useState<LoadedFile>();
   const [stopped, setStopped] = useState<StoppedImport>();
+  const [preview, setPreview] = useState<{ of: LoadedFile; refused: RefusedImportRow[] }>();
   const [importing, setImporting] = useState(false);
   const [progress, setProgress] = useState<ImportProgress>();
   const running = useRef(false);
 
   const parsed = useMemo(() => (file ? parseImportRows(file.text, file.mapping) : undefined), [file]);
 
-  const chooseFile = useCallback(
-    async (chosen: File) => {
-      const text = await chosen.text().then(withoutByteOrderMark, () => '');
-      const headers = readCsvHeaders(text);
-      if (headers.length === 0) {
-        showToast(t('import.importFailed'), 'error');
-        return;
-      }
-      setFile({ text, headers, mapping: autoMapColumns(headers) });
-      setStopped(undefined);
-    },
-    [t],
-  );
+  useEffect(() => {
+    if (!file || !isOnline || !hasRequiredColumns(file.mapping)) return;
+    const requests = requestsOf(file);
+    if (requests.length === 0) return;
+    let current = true;
+    sendTradeBatches(requests, importTrades, true).then(
+      (summary) => current && setPreview({ of: file, refused: summary.refused }),
+      () => current && setPreview({ of: file, refused: [] }),
+    );
+    return () => {
+      current = false;
+    };
+  }, [file, isOnline]);
+
+  const refused = useMemo(() => (preview && preview.of === file ? preview.refused : []), [preview, file]);
+
+  const load = useCallback((text: string) => {
+    const headers = readCsvHeaders(text);
+    if (headers.length === 0) return false;
+    setFile({ text, headers, mapping: autoMapColumns(headers) });
+    setStopped(undefined);
+    return true;
+  }, []);
 
   const setColumn = useCallback((field: ImportField, header: string | undefined) => {
     setFile((current) => {
@@ -87,37 +112,42 @@ export function useCsvImport(): CsvImport {
     running.current = true;
     setImporting(true);
     let pace: PacedReport<number> | undefined;
+    let done = 0;
+    // Read again now, so rows without a time take the moment of the import.
+    const known = new Set(refused.map((row) => row.rowNumber));
+    const requests = requestsOf(file, new Date()).filter((entry) => !known.has(entry.rowNumber));
     try {
-      // Parsed again now, so rows without a time take the moment of the import.
-      const rows = rowsToSend(parseImportRows(file.text, file.mapping).rows, stopped?.createdRows);
-      if (rows.length === 0) {
+      if (requests.length === 0) {
         showToast(t('import.importFailed'), 'error');
         return;
       }
-      setProgress({ done: 0, total: rows.length });
-      pace = pacedReport((done) => setProgress({ done, total: rows.length }), kProgressIntervalMs);
-      const result = await sendImportRows(rows, createTrade, { onProgress: pace.report });
-      // Created trades change every trade-bound screen, whether or not the run completed.
-      if (result.createdRows.length > 0) bumpTrades();
-      const resume = resumeAfterRun(stopped?.createdRows, result);
-      if (resume) {
-        setStopped(resume);
-        showToast(t('import.importFailed'), 'error');
-      } else {
-        setFile(undefined);
-        setStopped(undefined);
-        showToast(
-          t('import.imported', { count: (stopped?.createdRows.size ?? 0) + result.createdRows.length }),
-          'success',
-        );
-      }
+      setProgress({ done: 0, total: requests.length });
+      pace = pacedReport((count) => setProgress({ done: count, total: requests.length }), kProgressIntervalMs);
+      const report = pace.report;
+      const summary = await sendTradeBatches(requests, importTrades, false, (count) => {
+        done = count;
+        report(count);
+      });
+      if (summary.created > 0) bumpTrades();
+      setFile(undefined);
+      setStopped(undefined);
+      showToast(t('import.imported', { count: summary.created }), 'success');
+    } catch (error) {
+      // The batches sent before are stored; importing again skips them by their source ids.
+      if (done > 0) bumpTrades();
+      const next = requests[done];
+      setStopped({
+        rowNumber: next?.rowNumber ?? 1,
+        message: error instanceof ApiError ? error.message : undefined,
+      });
+      showToast(t('import.importFailed'), 'error');
     } finally {
       pace?.stop();
       running.current = false;
       setImporting(false);
       setProgress(undefined);
     }
-  }, [file, isOnline, stopped, bumpTrades, t]);
+  }, [file, isOnline, refused, bumpTrades, t]);
 
   const canImport =
     file !== undefined &&
@@ -125,8 +155,8 @@ export function useCsvImport(): CsvImport {
     isOnline &&
     !importing &&
     hasRequiredColumns(file.mapping) &&
-    parsed.rows.length > 0 &&
+    parsed.rows.length > refused.length &&
     parsed.unclosedQuoteRow === undefined;
 
-  return { file, parsed, importing, progress, stopped, canImport, chooseFile, setColumn, cancel, startImport };
+  return { file, parsed, refused, importing, progress, stopped, canImport, load, setColumn, cancel, startImport };
 }

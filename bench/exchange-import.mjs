@@ -1,0 +1,427 @@
+#!/usr/bin/env node
+// Speed of importing from exchanges, on SQLite:
+//   node bench/exchange-import.mjs [FILL_SIZES] [CSV_SIZE]   (defaults: 1000,10000 and 10000)
+// 1. The service alone, from Node, in one run: 1,000 single creations (one after another
+//    and eight at once), one batch of 1,000 trades through /trades/import, and 5,000 fills
+//    through /trades/import-fills, with the ratios to the single creations.
+// 2. End to end in the built interface (Debian's Chromium, vite preview) against the same
+//    service: Binance spot trade-history files of FILL_SIZES fills chosen through the file
+//    input: the preview (file chosen until the counts show), the import (button to toast),
+//    and choosing and importing the same file again (nothing new); then a generic CSV of
+//    CSV_SIZE rows through the column mapper. Prints rows/s, the page's peak live heap
+//    above its level before each step (sampled after a collection) and what it kept.
+// KELDRAN_BUILD names the build folder (default: build).
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const ui = join(root, "ui");
+const { chromium } = createRequire(join(ui, "package.json"))(
+  "@playwright/test",
+);
+const vite = join(ui, "node_modules", "vite", "bin", "vite.js");
+const build = process.env.KELDRAN_BUILD ?? join(root, "build");
+const server = join(build, "bin", "keldran-server");
+const fillSizes = (process.argv[2] ?? "1000,10000").split(",").map(Number);
+const csvSize = Number(process.argv[3] ?? "10000");
+
+const tmp = mkdtempSync(join(tmpdir(), "keldran-exchange-bench-"));
+const children = [];
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const probe = createServer();
+    probe.once("error", fail);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => done(port));
+    });
+  });
+}
+
+async function waitFor(url, what) {
+  for (let i = 0; i < 600; i++) {
+    try {
+      if ((await fetch(url)).ok) return;
+    } catch {
+      // Not listening yet.
+    }
+    await new Promise((wait) => setTimeout(wait, 100));
+  }
+  throw new Error(`${what} did not come up at ${url}`);
+}
+
+function start(command, args, options = {}) {
+  const child = spawn(command, args, {
+    stdio: ["ignore", "ignore", "inherit"],
+    ...options,
+  });
+  children.push(child);
+  return child;
+}
+
+async function stop(child) {
+  if (child.exitCode !== null) return;
+  await new Promise((done) => {
+    child.once("exit", done);
+    child.kill("SIGTERM");
+  });
+}
+
+const uiPort = await freePort();
+const uiOrigin = `http://localhost:${uiPort}`;
+const servicePort = await freePort();
+const api = `http://127.0.0.1:${servicePort}/api/v1`;
+
+async function register(email) {
+  const reply = await fetch(`${api}/auth/register`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({
+      email,
+      password: "benchmark password",
+      display_name: "Bench",
+    }),
+  });
+  if (reply.status !== 201)
+    throw new Error(`registration failed: ${reply.status}`);
+  return (await reply.json()).tokens;
+}
+
+async function post(path, token, body, expected) {
+  const reply = await fetch(`${api}${path}`, {
+    method: "POST",
+    headers: {
+      "Content-Type": "application/json",
+      Authorization: `Bearer ${token}`,
+    },
+    body: JSON.stringify(body),
+  });
+  if (reply.status !== expected)
+    throw new Error(`${path} answered ${reply.status}: ${await reply.text()}`);
+  return reply.json();
+}
+
+const trade = (i) => ({
+  symbol: `COIN${i % 500}/USDT`,
+  side: "long",
+  market_type: "spot",
+  exchange: "Binance",
+  legs: [
+    {
+      leg_type: "entry",
+      price: "100.25",
+      quantity: "1",
+      fees: "0.1",
+      executed_at: "2026-05-01T10:00:00Z",
+    },
+    {
+      leg_type: "exit",
+      price: "101.5",
+      quantity: "1",
+      fees: "0.1",
+      executed_at: "2026-05-02T10:00:00Z",
+    },
+  ],
+});
+
+// Fills of 100 markets, each bought in two steps and sold in one, over consecutive minutes.
+function fill(i) {
+  const step = i % 3;
+  const time = new Date(Date.UTC(2026, 0, 1) + i * 60_000);
+  return {
+    source_id: `bench-${i}`,
+    symbol: `COIN${Math.floor(i / 3) % 100}/USDT`,
+    market_type: "spot",
+    exchange: "Binance",
+    side: step === 2 ? "sell" : "buy",
+    price: String(100 + (i % 50)),
+    quantity: step === 2 ? "2" : "1",
+    fee: "0.1",
+    fee_asset: "USDT",
+    executed_at: time.toISOString(),
+  };
+}
+
+async function serviceFigures(results) {
+  const singles = await register("singles@example.com");
+  for (const window of [1, 8]) {
+    const started = performance.now();
+    let next = 0;
+    const lane = async () => {
+      while (next < 1000)
+        await post("/trades", singles.access_token, trade(next++), 201);
+    };
+    await Promise.all(Array.from({ length: window }, lane));
+    results.push({
+      work: `service: 1000 POST /trades, ${window} at once`,
+      rows: 1000,
+      seconds: (performance.now() - started) / 1000,
+    });
+  }
+  const batch = await register("batch@example.com");
+  let started = performance.now();
+  await post(
+    "/trades/import",
+    batch.access_token,
+    {
+      trades: Array.from({ length: 1000 }, (_, i) => ({
+        ...trade(i),
+        source_id: `t${i}`,
+      })),
+    },
+    201,
+  );
+  results.push({
+    work: "service: 1 batch of 1000 trades",
+    rows: 1000,
+    seconds: (performance.now() - started) / 1000,
+  });
+  started = performance.now();
+  const fills = Array.from({ length: 5000 }, (_, i) => fill(i));
+  const reply = await post(
+    "/trades/import-fills",
+    batch.access_token,
+    { fills },
+    201,
+  );
+  if (reply.fills_new !== 5000)
+    throw new Error(`only ${reply.fills_new} fills were new`);
+  results.push({
+    work: "service: 1 batch of 5000 fills",
+    rows: 5000,
+    seconds: (performance.now() - started) / 1000,
+  });
+  started = performance.now();
+  await post("/trades/import-fills", batch.access_token, { fills }, 201);
+  results.push({
+    work: "service: the same 5000 fills again",
+    rows: 5000,
+    seconds: (performance.now() - started) / 1000,
+  });
+}
+
+function binanceSpotFile(rows) {
+  const lines = ["Date(UTC),Pair,Side,Price,Executed,Amount,Fee"];
+  for (let i = rows - 1; i >= 0; i--) {
+    const { symbol, side, price, quantity, executed_at } = fill(i);
+    const [base, quote] = symbol.split("/");
+    const time = executed_at.slice(0, 19).replace("T", " ");
+    lines.push(
+      `${time},${base}${quote},${side.toUpperCase()},${price}.00,${quantity}.00000000${base},${Number(price) * Number(quantity)}.00000000${quote},0.10000000${quote}`,
+    );
+  }
+  return lines.join("\n");
+}
+
+function genericFile(rows) {
+  const lines = ["Pair,Direction,Market,Exchange,Avg Price,Qty,Time"];
+  for (let i = 0; i < rows; i++) {
+    const day = String(1 + (i % 28)).padStart(2, "0");
+    lines.push(
+      `COIN${i % 500}/USDT,${i % 2 ? "short" : "long"},spot,Binance,${100 + (i % 900)}.25,${1 + (i % 7)},2026-05-${day}T10:0${i % 10}:00Z`,
+    );
+  }
+  return lines.join("\n");
+}
+
+async function openImportPage(browser, tokens) {
+  const context = await browser.newContext();
+  await context.addInitScript(
+    (config) => {
+      window.__KELDRAN_RUNTIME__ = config;
+    },
+    { apiBaseUrl: api },
+  );
+  const page = await context.newPage();
+  await page.goto(`${uiOrigin}/login`);
+  await page.evaluate((pair) => {
+    localStorage.setItem("keldra_access_token", pair.access_token);
+    localStorage.setItem("keldra_refresh_token", pair.refresh_token);
+  }, tokens);
+  await page.goto(`${uiOrigin}/import`);
+  await page.getByRole("button", { name: "Download CSV" }).waitFor();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Performance.enable");
+  return { context, page, cdp };
+}
+
+// A slow poll: a locator's wait checks the page every frame, which would cost more than the work measured.
+function settled(page, text) {
+  return page.waitForFunction(
+    (wanted) => document.body.textContent.includes(wanted),
+    text,
+    { polling: 50, timeout: 30 * 60_000 },
+  );
+}
+
+async function measure({ page, cdp }, work) {
+  const heap = async () =>
+    (await cdp.send("Performance.getMetrics")).metrics.find(
+      (m) => m.name === "JSHeapUsedSize",
+    ).value;
+  await cdp.send("HeapProfiler.collectGarbage");
+  const before = await heap();
+  let peak = before;
+  let sampling = true;
+  const sampler = (async () => {
+    while (sampling) {
+      await cdp.send("HeapProfiler.collectGarbage");
+      peak = Math.max(peak, await heap());
+      await new Promise((wait) => setTimeout(wait, 250));
+    }
+  })();
+  const started = performance.now();
+  await work();
+  const seconds = (performance.now() - started) / 1000;
+  sampling = false;
+  await sampler;
+  await cdp.send("HeapProfiler.collectGarbage");
+  return {
+    seconds,
+    heapMiB: (peak - before) / 2 ** 20,
+    retainedMiB: ((await heap()) - before) / 2 ** 20,
+  };
+}
+
+async function choose(page, name, text) {
+  await page
+    .getByLabel("Choose CSV file")
+    .setInputFiles({ name, mimeType: "text/csv", buffer: Buffer.from(text) });
+}
+
+const results = [];
+try {
+  const outDir = join(tmp, "ui");
+  const built = spawnSync(
+    process.execPath,
+    [vite, "build", "--logLevel", "error", "--bypass-lock", "--outDir", outDir],
+    { cwd: ui, stdio: "inherit" },
+  );
+  if (built.status !== 0) throw new Error("the interface did not build");
+  start(
+    process.execPath,
+    [
+      vite,
+      "preview",
+      "--outDir",
+      outDir,
+      "--host",
+      "localhost",
+      "--port",
+      String(uiPort),
+      "--strictPort",
+      "--bypass-lock",
+    ],
+    { cwd: ui, stdio: "ignore" },
+  );
+  await waitFor(uiOrigin, "vite preview");
+  start(
+    server,
+    [
+      "--listen",
+      `127.0.0.1:${servicePort}`,
+      "--database",
+      `sqlite:${join(tmp, "journal.db")}`,
+      "--allow-origin",
+      uiOrigin,
+    ],
+    { stdio: "ignore" },
+  );
+  await waitFor(`${api}/health`, "keldran-server");
+
+  await serviceFigures(results);
+
+  const browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: [
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+    ],
+  });
+  for (const rows of fillSizes) {
+    const importer = await openImportPage(
+      browser,
+      await register(`fills-${rows}@example.com`),
+    );
+    const { page } = importer;
+    const text = binanceSpotFile(rows);
+    results.push({
+      work: `preview ${rows} Binance fills`,
+      rows,
+      ...(await measure(importer, async () => {
+        await choose(page, `binance-${rows}.csv`, text);
+        await settled(page, `${rows} new fills, 0 already in your journal`);
+      })),
+    });
+    results.push({
+      work: `import ${rows} Binance fills`,
+      rows,
+      ...(await measure(importer, async () => {
+        await page.getByRole("button", { name: "Import fills" }).click();
+        await settled(page, `Imported ${rows} fills`);
+      })),
+    });
+    results.push({
+      work: `same ${rows} fills again: preview and import`,
+      rows,
+      ...(await measure(importer, async () => {
+        await choose(page, `binance-${rows}.csv`, text);
+        await settled(page, `0 new fills, ${rows} already in your journal`);
+        await page.getByRole("button", { name: "Import fills" }).click();
+        await settled(
+          page,
+          "Nothing new: every fill is already in your journal",
+        );
+      })),
+    });
+    await importer.context.close();
+  }
+  const mapper = await openImportPage(
+    browser,
+    await register("generic@example.com"),
+  );
+  results.push({
+    work: `generic CSV of ${csvSize} rows: preview and import`,
+    rows: csvSize,
+    ...(await measure(mapper, async () => {
+      await choose(mapper.page, "generic.csv", genericFile(csvSize));
+      await settled(mapper.page, `${csvSize} rows ready to import`);
+      await mapper.page
+        .getByRole("button", { name: "Import mapped rows" })
+        .click();
+      await settled(mapper.page, `Imported ${csvSize} trades`);
+    })),
+  });
+  await browser.close();
+} finally {
+  for (const child of children) await stop(child);
+  rmSync(tmp, { recursive: true, force: true });
+}
+
+const single = results.find(
+  (r) => r.work === "service: 1000 POST /trades, 1 at once",
+);
+console.log(
+  "Importing from exchanges: keldran-server on SQLite, the built interface in Chromium",
+);
+console.log(
+  `${"work".padEnd(48)} ${"seconds".padStart(8)} ${"rows/s".padStart(8)} ${"× single".padStart(9)} ${"peak heap +MiB".padStart(15)} ${"kept MiB".padStart(9)}`,
+);
+const figure = (value, digits) =>
+  value === undefined ? "-" : value.toFixed(digits);
+for (const r of results) {
+  const rate = r.rows / r.seconds;
+  console.log(
+    `${r.work.padEnd(48)} ${r.seconds.toFixed(2).padStart(8)} ${rate.toFixed(0).padStart(8)} ` +
+      `${(rate / (single.rows / single.seconds)).toFixed(1).padStart(9)} ${figure(r.heapMiB, 2).padStart(15)} ${figure(r.retainedMiB, 2).padStart(9)}`,
+  );
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Fuzzes each harness of fuzz/ with libFuzzer (Debian's clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) for a given time, starting from its seed corpus, and prints
+# per harness: executions, executions per second, and findings (crashes, leaks, timeouts,
+# broken invariants).
+#   bench/fuzz.sh [SECONDS_PER_HARNESS] [HARNESS...]
+# The clang build lives in build-fuzz/ (KELDRAN_FUZZ_BUILD); inputs found on the way go to
+# a scratch corpus, so fuzz/corpus only changes by hand; findings stay in the output folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+shift || true
+harnesses=${*:-json_body query decimal_time manifest version}
+build=${KELDRAN_FUZZ_BUILD:-$root/build-fuzz}
+out=$(mktemp -d /tmp/keldran-fuzz.XXXXXX)
+command -v clang++ >/dev/null || { echo "clang is not installed (Debian package clang)" >&2; exit 2; }
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELDRAN_FUZZ=ON \
+  -DKELDRAN_BUILD_HOST=OFF >/dev/null
+targets=()
+for harness in $harnesses; do targets+=("fuzz_$harness"); done
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" >/dev/null
+
+printf '%-14s %12s %10s %9s\n' harness executions exec/s findings
+for harness in $harnesses; do
+  scratch=$out/$harness-corpus
+  mkdir -p "$scratch" "$out/$harness-findings"
+  log=$out/$harness.log
+  "$build/bin/fuzz_$harness" -max_total_time="$seconds" -print_final_stats=1 -max_len=65536 -timeout=10 \
+    -artifact_prefix="$out/$harness-findings/" "$scratch" "$root/fuzz/corpus/$harness" >"$log" 2>&1 || true
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  findings=$(find "$out/$harness-findings" -type f | wc -l)
+  printf '%-14s %12s %10s %9s\n' "$harness" "${runs:-?}" "${rate:-?}" "$findings"
+done
+echo "logs, scratch corpora and findings: $out"

@@ -1,0 +1,59 @@
+import { describe, expect, it } from 'vitest';
+import { ApiError } from '../../api/apiError';
+import type { ImportedTradeRequest, TradeImportReply } from '../../api/imports';
+import { rowRequests, sendTradeBatches } from './batchImport';
+import { parseImportRows } from './importRows';
+
+const mapping = { symbol: 'symbol', price: 'price', quantity: 'quantity', executed_at: 'time' };
+
+function requestsOf(text: string, now: Date) {
+  return rowRequests(parseImportRows(text, mapping, now).rows, parseImportRows(text, mapping, new Date(0)).rows);
+}
+
+describe('rows sent in batches', () => {
+  it('gives a row the same source id on every import, also when it has no time', () => {
+    const text = 'symbol,price,quantity,time\nBTC/USDT,1.50,1,\nBTC/USDT,1.5,1,\nETH/USDT,2,2,2026-03-01T10:00:00Z';
+    const first = requestsOf(text, new Date('2026-03-01T10:00:00Z'));
+    const later = requestsOf(text, new Date('2026-04-01T10:00:00Z'));
+    expect(later.map((entry) => entry.request.source_id)).toEqual(first.map((entry) => entry.request.source_id));
+    expect(later[0]?.request.legs[0]?.executed_at).toBe('2026-04-01T10:00:00.000Z');
+    // Rows 1 and 2 are the same trade written twice: both count, each once.
+    expect(new Set(first.map((entry) => entry.request.source_id)).size).toBe(3);
+  });
+
+  it('notes the refused rows of a batch and sends the rest of it again without them', async () => {
+    const text = ['symbol,price,quantity', 'A/USDT,1,1', 'BAD/USDT,-1,1', 'C/USDT,1,1', 'D/USDT,1,1'].join('\n');
+    const requests = requestsOf(text, new Date());
+    const sent: string[][] = [];
+    const send = async (trades: ImportedTradeRequest[], dryRun: boolean): Promise<TradeImportReply> => {
+      sent.push(trades.map((trade) => trade.symbol));
+      const bad = trades.findIndex((trade) => trade.symbol === 'BAD/USDT');
+      if (bad >= 0)
+        throw new ApiError(422, 'refused', [
+          { field: `trades[${bad}].legs[0].price`, message: 'must be a number greater than 0' },
+          { field: `trades[${bad}].symbol`, message: 'is not listed' },
+        ]);
+      return {
+        created: dryRun ? trades.length : trades.length - 1,
+        trade_ids: [],
+        duplicates: dryRun ? [] : [{ index: 0, trade_id: 'x' }],
+      };
+    };
+    const progress: number[] = [];
+    const summary = await sendTradeBatches(requests, send, false, (done) => progress.push(done), 2);
+    expect(sent).toEqual([['A/USDT', 'BAD/USDT'], ['A/USDT'], ['C/USDT', 'D/USDT']]);
+    expect(summary).toEqual({
+      created: 1,
+      duplicates: 2,
+      refused: [{ rowNumber: 2, message: 'legs[0].price must be a number greater than 0; symbol is not listed' }],
+    });
+    expect(progress).toEqual([2, 4]);
+  });
+
+  it('passes on a failure that names no row, such as an unreachable service', async () => {
+    const requests = requestsOf('symbol,price,quantity\nA/USDT,1,1', new Date());
+    await expect(
+      sendTradeBatches(requests, async () => Promise.reject(new TypeError('Failed to fetch')), false),
+    ).rejects.toThrow('Failed to fetch');
+  });
+});

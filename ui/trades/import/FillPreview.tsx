@@ -1,0 +1,97 @@
+import { useTranslation } from 'react-i18next';
+import type { FillImportSummary } from '../fills/fillBatches';
+import type { ReadFills } from '../fills/readFills';
+import { ProgressDisplay } from './ProgressDisplay';
+import type { ImportProgress } from './useCsvImport';
+
+type FillPreviewProps = {
+  read: ReadFills;
+  preview?: FillImportSummary;
+  previewFailure?: string;
+  importing: boolean;
+  progress?: ImportProgress;
+  canImport: boolean;
+  onCancel: () => void;
+  onImport: () => void;
+};
+
+const kKnownReasons = new Set(['no_open_position', 'beyond_open_position']);
+
+// A long list of left-out rows is cut; the count says how many there are.
+const kListedRows = 20;
+
+function RowNotes({ read, preview }: { read: ReadFills; preview?: FillImportSummary }) {
+  const { t } = useTranslation();
+  const refused = read.refused.map(({ rowNumber, problem }) =>
+    t('import.rowRefused', { row: rowNumber, message: t(`exchangeImport.problems.${problem}`) }),
+  );
+  const unmatched = (preview?.unmatched ?? []).map(({ rowNumber, reason }) =>
+    kKnownReasons.has(reason)
+      ? t(`exchangeImport.unmatched.${reason}`, { row: rowNumber })
+      : t('exchangeImport.unmatched.other', { row: rowNumber, reason }),
+  );
+  const notes = [...refused, ...unmatched];
+  if (notes.length === 0) return null;
+  return (
+    <ul className="flex flex-col gap-0.5 rounded-[var(--radius-control)] border border-loss/30 bg-loss/10 px-3 py-2 text-sm text-loss">
+      {notes.slice(0, kListedRows).map((note) => (
+        <li key={note}>{note}</li>
+      ))}
+      {notes.length > kListedRows && (
+        <li className="text-text-secondary">{t('exchangeImport.moreRows', { count: notes.length - kListedRows })}</li>
+      )}
+    </ul>
+  );
+}
+
+/** What importing an exchange file would do, and the button that does it. */
+export function FillPreview(props: FillPreviewProps) {
+  const { read, preview, previewFailure, importing, progress, canImport } = props;
+  const { t } = useTranslation();
+  return (
+    <div className="flex flex-col gap-3">
+      {!read.headerFound ? (
+        <p role="alert" className="text-sm text-loss">
+          {t('exchangeImport.noHeader')}
+        </p>
+      ) : (
+        <div className="flex flex-col gap-1 text-sm" aria-live="polite">
+          {preview ? (
+            <>
+              <p className="text-text-primary">
+                {t('exchangeImport.fillsCount', { new: preview.fillsNew, duplicates: preview.fillsDuplicate })}
+              </p>
+              <p className="text-text-primary">
+                {t('exchangeImport.tradesCount', {
+                  created: preview.tradesCreated,
+                  continued: preview.tradesContinued,
+                })}
+              </p>
+            </>
+          ) : previewFailure ? (
+            <p role="alert" className="text-loss">
+              {t('exchangeImport.previewFailed', { message: previewFailure })}
+            </p>
+          ) : (
+            read.fills.length > 0 && <p className="text-text-secondary">{t('exchangeImport.previewing')}</p>
+          )}
+        </div>
+      )}
+      <RowNotes read={read} preview={preview} />
+      {progress && <ProgressDisplay label={t('exchangeImport.progress')} done={progress.done} total={progress.total} />}
+      <div className="flex justify-end gap-2">
+        <button
+          type="button"
+          className="btn-secondary disabled:opacity-50"
+          disabled={importing}
+          onClick={props.onCancel}
+        >
+          {t('import.cancelMapper')}
+        </button>
+        <button type="button" className="btn-primary" disabled={!canImport} onClick={props.onImport}>
+          {importing ? t('common.loading') : t('exchangeImport.importButton')}
+        </button>
+      </div>
+    </div>
+  );
+}
