@@ -9,15 +9,16 @@
 
 namespace keldran::http {
 
-bool BodySpools::start(const void* owner) {
+BodySpools::Start BodySpools::start(const void* owner) {
   drop(owner);
-  if (folder_.empty()) return false;
+  if (folder_.empty()) return Start::Failed;
+  std::lock_guard lock(mutex_);
+  if (files_.size() >= kMaxOpenSpools) return Start::Busy;
   std::string name = (folder_ / "body-XXXXXX").string();
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
-  std::lock_guard lock(mutex_);
+  if (fd < 0) return Start::Failed;
   files_[owner] = Spool{fd, name, 0};
-  return true;
+  return Start::Started;
 }
 
 bool BodySpools::active(const void* owner) {

@@ -15,11 +15,16 @@ namespace keldran::http {
 // is done (the server removes it).
 class BodySpools {
  public:
+  // Anyone may send these bodies before signing in is checked: a few at a time
+  // keep what they can put on the disk bounded.
+  static constexpr std::size_t kMaxOpenSpools = 4;
+
   void useFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
   const std::filesystem::path& folder() const { return folder_; }
 
-  // False when no file could be made.
-  bool start(const void* owner);
+  enum class Start { Started, Busy, Failed };
+  // Busy while kMaxOpenSpools bodies are being written; Failed when no file could be made.
+  Start start(const void* owner);
   bool active(const void* owner);
   // False when the write failed or the body grew past kMaxSpooledBodyBytes.
   bool append(const void* owner, const char* data, std::size_t length);

@@ -8,8 +8,8 @@ namespace {
 
 // The restore of a backup takes bodies far beyond what the server holds in memory:
 // they go to a file as they arrive, and its handler reads them from there.
-bool spoolsBody(const http_parser& parser, std::string_view target) {
-  return parser.method == HTTP_POST && target.substr(0, target.find('?')) == "/api/v1/backup/restore";
+bool spoolsBodyOf(const http_parser& parser, std::string_view target) {
+  return spoolsBody(http_method_str(static_cast<http_method>(parser.method)), target.substr(0, target.find('?')));
 }
 
 using ParserContext = restinio::impl::http_parser_ctx_t;
@@ -32,10 +32,13 @@ const http_parser_settings& parserSettings() {
     own.on_headers_complete = [](http_parser* parser) {
       auto* context = static_cast<ParserContext*>(parser->data);
       const bool declared = parser->content_length != ULLONG_MAX;
-      if (spoolsBody(*parser, context->m_header.request_target())) {
+      if (spoolsBodyOf(*parser, context->m_header.request_target())) {
         if (declared && parser->content_length > kMaxSpooledBodyBytes) return -1;
         context->m_leading_headers_completed = true;
-        return bodySpools().start(parser->data) ? 0 : -1;
+        const auto started = bodySpools().start(parser->data);
+        // Refused as the server's being busy, not for the body's size (see consume_data).
+        if (started == BodySpools::Start::Busy) context->m_header.set_field(kBodyRefusedField, kBodyRefusedBusy);
+        return started == BodySpools::Start::Started ? 0 : -1;
       }
       if (declared && parser->content_length > kMaxBodyBytes) return -1;
       return libraryParserSettings().on_headers_complete(parser);
@@ -133,7 +136,8 @@ void restinio::impl::connection_t<keldran::http::ServerTraits>::consume_data(con
   if (HPE_OK != parser.http_errno && HPE_PAUSED != parser.http_errno) {
     const auto err = HTTP_PARSER_ERRNO(&parser);
     // The only reasons these two callbacks refuse are a body over the limit (a
-    // declared length, or what arrived of a chunked one) and no memory for it.
+    // declared length, or what arrived of a chunked one), no memory or file for it, and
+    // too many bodies going to files at once.
     const bool bodyTooLarge = err == HPE_CB_headers_complete || err == HPE_CB_body;
     keldran::http::bodySpools().drop(&m_input.m_parser_ctx);
     if (!bodyTooLarge || m_input.m_connection_upgrade_stage != connection_upgrade_stage_t::none) {
@@ -147,10 +151,14 @@ void restinio::impl::connection_t<keldran::http::ServerTraits>::consume_data(con
     // much and the connection stays usable. Otherwise (chunked, or more than
     // worth reading) the connection closes after the reply.
     const bool declared = err == HPE_CB_headers_complete && parser.content_length != ULLONG_MAX;
-    const bool discard = declared && parser.content_length <= keldran::http::kDiscardableBodyBytes;
+    const bool busy = m_input.m_parser_ctx.m_header.get_field_or(keldran::http::kBodyRefusedField, "") ==
+                      keldran::http::kBodyRefusedBusy;
+    const bool discard = !busy && declared && parser.content_length <= keldran::http::kDiscardableBodyBytes;
     std::uint64_t remaining = discard ? parser.content_length : 0;
     try {
-      dispatchRefused(discard ? "discard" : keldran::http::kBodyRefusedClose,
+      dispatchRefused(busy      ? keldran::http::kBodyRefusedBusy
+                      : discard ? "discard"
+                                : keldran::http::kBodyRefusedClose,
                       discard && http_should_keep_alive(&parser) != 0);
     } catch (const std::exception& error) {
       trigger_error_and_close([&] { return fmt::format("[connection:{}] {}", connection_id(), error.what()); });

@@ -115,9 +115,12 @@ struct HttpServer::Impl {
   void process(const restinio::request_handle_t& source) {
     const auto started = std::chrono::steady_clock::now();
     Request request = toRequest(*source);
-    const RemovedAfter bodyFile(request.bodyFile);
     request.clientAddress = clientAddress(request.clientAddress, forwardedFor(request), config.trustedProxies);
-    Response response = pipeline.handle(request);
+    Response response = [&] {
+      // Gone before the reply goes out, whatever the handler made of it.
+      const RemovedAfter bodyFile(request.bodyFile);
+      return pipeline.handle(request);
+    }();
     if (response.stream) {
       streamReply(source, request, response, started);
       return;

@@ -7,6 +7,7 @@
 #include <soci/soci.h>
 
 #include "support/demo_trade.h"
+#include "support/raw_connection.h"
 #include "support/service_test.h"
 
 namespace keldran::testing {
@@ -20,12 +21,16 @@ struct OtherServer {
   std::unique_ptr<ServerProcess> process;
   std::unique_ptr<ApiClient> client;
 
-  OtherServer() {
+  unsigned short port = 1;
+
+  explicit OtherServer(std::map<std::string, std::string> environment = {}) {
     process = std::make_unique<ServerProcess>(
-        std::vector<std::string>{"--listen", "127.0.0.1:0", "--database", database.url(), "--threads", "2"});
-    const auto port = process->waitUntilListening();
-    EXPECT_TRUE(port) << process->log();
-    client = std::make_unique<ApiClient>(port.value_or(1));
+        std::vector<std::string>{"--listen", "127.0.0.1:0", "--database", database.url(), "--threads", "2"},
+        std::move(environment));
+    const auto listening = process->waitUntilListening();
+    EXPECT_TRUE(listening) << process->log();
+    port = listening.value_or(1);
+    client = std::make_unique<ApiClient>(port);
   }
 
   std::string signUp(const std::string& email) {
@@ -274,6 +279,97 @@ TEST_F(BackupTest, ARestoreFarBeyondTheBodyLimitOfOtherCallsComesInWhole) {
   EXPECT_EQ(api().get("/analytics/summary", bea.accessToken).json()["total_trades"], 1500);
   // Every other call still stops at 1 MiB.
   EXPECT_EQ(api().send("POST", "/api/v1/trades", body, {{"Authorization", "Bearer " + bea.accessToken}}).status, 413);
+}
+
+// The files of restore bodies under the folder a server was given for temporary files.
+std::size_t bodyFiles(const std::filesystem::path& temp) {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(temp))
+    if (entry.path().filename().string().starts_with("body-")) ++count;
+  return count;
+}
+
+// Waits for a state that the server reaches on its own time (a closed connection noticed).
+template <class Condition>
+bool eventually(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::string restoreHead(std::uint64_t length, const std::string& token) {
+  return "POST /api/v1/backup/restore HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
+         "Authorization: Bearer " +
+         token + "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+TEST_F(BackupTest, ARestoresBodyFileGoesWithItsRequestOrItsConnectionAndOnlyAFewAreWrittenAtOnce) {
+  char folder[] = "/tmp/keldran-spool-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::filesystem::path temp = folder;
+  {
+    OtherServer other({{"TMPDIR", temp.string()}});
+    const std::string token = other.signUp("ann@example.com");
+    const std::string document = other.client->get("/backup", token).body;
+
+    // A restore that fails, and one nobody signed in for: their files go before the reply.
+    const struct {
+      const char* what;
+      std::string body;
+      std::string token;
+      int status;
+    } refused[] = {{"not a backup", R"({"format": "another journal"})", token, 400},
+                   {"cut short", document.substr(0, document.size() / 2), token, 400},
+                   {"not signed in", document, "not-a-token", 401}};
+    for (const auto& c : refused) {
+      EXPECT_EQ(restore(*other.client, c.body, c.token).status, c.status) << c.what;
+      EXPECT_EQ(bodyFiles(temp), 0u) << c.what;
+    }
+
+    // Bodies still arriving each have a file; past the few allowed at once the next is
+    // turned away for now, and a connection that ends mid-body takes its file with it.
+    std::vector<RawConnection> arriving;
+    for (std::size_t i = 0; i < 4; ++i) {
+      arriving.emplace_back(other.port);
+      ASSERT_TRUE(arriving.back().send(restoreHead(10'000'000, token) + std::string(64 * 1024, ' ')));
+    }
+    ASSERT_TRUE(eventually([&] { return bodyFiles(temp) == 4; })) << bodyFiles(temp);
+    RawConnection fifth(other.port);
+    ASSERT_TRUE(fifth.send(restoreHead(10'000'000, token) + "{"));
+    EXPECT_EQ(statusOf(fifth.readReply()), 503);
+    arriving.clear();
+    EXPECT_TRUE(eventually([&] { return bodyFiles(temp) == 0; })) << bodyFiles(temp);
+
+    const Reply again = restore(*other.client, document, token);
+    EXPECT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(bodyFiles(temp), 0u);
+  }
+  std::filesystem::remove_all(temp);
+}
+
+TEST_F(BackupTest, ABodyOverItsLimitIsRefusedNamingThatLimit) {
+  const TestUser ann = registerUser("ann@example.com");
+  const struct {
+    std::string head;
+    const char* limit;
+  } cases[] = {
+      {restoreHead(300ull << 20, ann.accessToken), "256 MiB"},
+      {"POST /api/v1/trades HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\nAuthorization: "
+       "Bearer " +
+           ann.accessToken + "\r\nContent-Length: 2000000\r\n\r\n",
+       "1 MiB"},
+  };
+  for (const auto& c : cases) {
+    RawConnection connection(port());
+    ASSERT_TRUE(connection.send(c.head));
+    const std::string reply = connection.readReply();
+    EXPECT_EQ(statusOf(reply), 413) << reply;
+    const auto body = json::parse(reply.substr(reply.find("\r\n\r\n") + 4));
+    EXPECT_EQ(body["detail"], std::string("The request body is larger than ") + c.limit);
+  }
 }
 
 TEST_F(BackupTest, BackupHoldsNothingThatSignsIn) {
