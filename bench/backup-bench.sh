@@ -71,7 +71,8 @@ for backend in $backends; do
     base=http://127.0.0.1:$port/api/v1
     token=$(register_bench_account)
     began=$(date +%s.%N)
-    reply=$(curl -sf -X POST "$base/backup/restore" -H "Authorization: Bearer $token" \
+    # Without "Expect:" curl waits a second for a "100 Continue" the service never sends.
+    reply=$(curl -sf -X POST "$base/backup/restore" -H "Authorization: Bearer $token" -H 'Expect:' \
       -H 'Content-Type: application/json' --data-binary "@$tmp/backup.json")
     restore_s=$(seconds_since "$began")
     restore_peak=$(memory_kb "$pid" VmHWM)

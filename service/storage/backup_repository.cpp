@@ -171,19 +171,18 @@ void insertRows(Transaction& tx, const std::string& head, std::size_t width, std
     }
     return text;
   };
-  std::vector<std::string> names(kRowsPerInsert * width);
-  for (std::size_t i = 0; i < names.size(); ++i) names[i] = "v" + std::to_string(i);
   const std::string many = rowsText(kRowsPerInsert), one = rowsText(1);
   const std::size_t rows = values.size() / width;
   for (std::size_t start = 0; start < rows;) {
     const std::size_t count = rows - start >= kRowsPerInsert ? kRowsPerInsert : 1;
     Statement statement(tx, count == 1 ? one : many);
+    // Bound by position: SQLite finds a parameter's name by walking all of them.
     for (std::size_t i = 0; i < count * width; ++i) {
       BoundValue& value = values[start * width + i];
       if (value.whole)
-        statement.bind(soci::use(value.number, value.indicator, names[i]));
+        statement.bind(soci::use(value.number, value.indicator));
       else
-        statement.bind(soci::use(value.text, value.indicator, names[i]));
+        statement.bind(soci::use(value.text, value.indicator));
     }
     statement.execute(true);
     start += count;

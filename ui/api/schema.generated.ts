@@ -336,7 +336,7 @@ export interface paths {
         put?: never;
         /**
          * Brings a backup document into the account
-         * @description In one transaction; the body may be up to 256 MiB. Catalog entries are matched by name, a setting is taken where the account's is still its default, trades the account already has are skipped. A file that is not a backup, is cut short or malformed is refused with 400; a newer version than the service reads with 422.
+         * @description In one transaction; the body may be up to 256 MiB (written to a file while it arrives, at most four at once). Catalog entries are matched by name, a setting is taken where the account's is still its default, trades the account already has (by id, or by the `source_id` of the trade or a leg) are skipped. A file that is not a backup, is cut short or malformed is refused with 400; a newer version than the service reads with 422.
          */
         post: operations["restoreBackup"];
         delete?: never;
@@ -2281,8 +2281,39 @@ export interface operations {
             };
             400: components["responses"]["BadRequest"];
             401: components["responses"]["NotSignedIn"];
-            413: components["responses"]["Problem"];
+            /** @description The body is larger than 256 MiB. */
+            413: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    /**
+                     * @example {
+                     *       "title": "Payload Too Large",
+                     *       "status": 413,
+                     *       "detail": "The request body is larger than 256 MiB"
+                     *     }
+                     */
+                    "application/json": components["schemas"]["Problem"];
+                };
+            };
             422: components["responses"]["Problem"];
+            /** @description Four restores' bodies are arriving already; `Retry-After` says when to try again. */
+            503: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    /**
+                     * @example {
+                     *       "title": "Service Unavailable",
+                     *       "status": 503,
+                     *       "detail": "The service is receiving too many request bodies at once; try again shortly"
+                     *     }
+                     */
+                    "application/json": components["schemas"]["Problem"];
+                };
+            };
             default: components["responses"]["Problem"];
         };
     };

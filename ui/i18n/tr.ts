@@ -488,17 +488,19 @@ export const tr: Dictionary = {
     choose: 'Yedekten geri yükle',
     chooseLabel: 'Yedek dosyası',
     reading: 'Dosya okunuyor…',
-    summary: '{{date}} tarihli yedek: {{count}} işlem ve {{total}} katalog kaydı.',
+    summary: '{{date}} tarihli yedek — işlem: {{count}}, katalog kaydı: {{total}}.',
     restore: 'Geri yükle',
     cancel: 'Vazgeç',
     restoring: 'Geri yükleniyor…',
-    restored: '{{count}} işlem ve {{current}} katalog kaydı geri yüklendi; {{total}} işlem zaten günlükteydi.',
+    restored:
+      'Geri yükleme bitti — eklenen işlem: {{count}}, eklenen katalog kaydı: {{current}}, zaten günlükte olan işlem: {{total}}.',
     notBackup: 'Bu dosya bir Keldran yedeği değil.',
     damaged: 'Bu yedek dosyası bozuk ya da eksik. Hiçbir şey geri yüklenmedi.',
     newer:
       'Bu yedek daha yeni bir Keldran sürümüyle alınmış (yedek sürümü {{version}}). Geri yüklemek için uygulamayı güncelleyin.',
     newerUnknown: 'Bu yedek daha yeni bir Keldran sürümüyle alınmış. Geri yüklemek için uygulamayı güncelleyin.',
     tooLarge: 'Bu yedek 256 MB’tan büyük; burada geri yüklenemez.',
+    busy: 'Günlük hizmeti başka geri yüklemelerle meşgul. Hiçbir şey değişmedi; bir dakika sonra yeniden deneyin.',
     restoreFailed: 'Yedek geri yüklenemedi. Hiçbir şey değişmedi; yeniden deneyin.',
   },
   journalService: {

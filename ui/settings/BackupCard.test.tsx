@@ -54,7 +54,7 @@ describe('BackupCard', () => {
   it('shows what a chosen backup holds and sends nothing yet', async () => {
     const user = renderCard();
     await user.upload(screen.getByLabelText('Backup file'), file(JSON.stringify(backup)));
-    expect(await screen.findByText(/: 2 trades and 2 catalog entries\.$/)).toBeTruthy();
+    expect(await screen.findByText(/ — trades: 2, catalog entries: 2\.$/)).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Restore' })).toBeTruthy();
     expect(sent.filter((request) => request.url.endsWith('/backup/restore'))).toEqual([]);
   });
@@ -64,7 +64,7 @@ describe('BackupCard', () => {
     await user.upload(screen.getByLabelText('Backup file'), file(JSON.stringify(backup)));
     await user.click(await screen.findByRole('button', { name: 'Restore' }));
     expect((await screen.findByRole('status')).textContent).toBe(
-      'Restored 2 trades and 1 catalog entries; 0 trades were already in the journal.',
+      'Restore finished — trades added: 2, catalog entries added: 1, trades already in the journal: 0.',
     );
     const restore = sent.filter((request) => request.url.endsWith('/backup/restore'));
     expect(restore.map((request) => request.method)).toEqual(['POST']);
@@ -83,14 +83,19 @@ describe('BackupCard', () => {
     expect(sent.filter((request) => request.url.endsWith('/backup/restore'))).toEqual([]);
   });
 
-  it('says in Turkish why the service refused a restore', async () => {
-    restoreReply = () =>
-      Response.json({ title: 'Bad Request', status: 400, detail: 'The backup file is cut short' }, { status: 400 });
+  it.each([
+    [400, 'The backup file is cut short', 'Bu yedek dosyası bozuk ya da eksik. Hiçbir şey geri yüklenmedi.'],
+    [413, 'The request body is larger than 256 MiB', 'Bu yedek 256 MB’tan büyük; burada geri yüklenemez.'],
+    [
+      503,
+      'The service is receiving too many request bodies at once; try again shortly',
+      'Günlük hizmeti başka geri yüklemelerle meşgul. Hiçbir şey değişmedi; bir dakika sonra yeniden deneyin.',
+    ],
+  ])('says in Turkish why the service refused a restore with %i', async (status, detail, message) => {
+    restoreReply = () => Response.json({ title: 'Refused', status, detail }, { status });
     const user = renderCard('tr');
     await user.upload(screen.getByLabelText('Yedek dosyası'), file(JSON.stringify(backup)));
     await user.click(await screen.findByRole('button', { name: 'Geri yükle' }));
-    expect((await screen.findByRole('alert')).textContent).toBe(
-      'Bu yedek dosyası bozuk ya da eksik. Hiçbir şey geri yüklenmedi.',
-    );
+    expect((await screen.findByRole('alert')).textContent).toBe(message);
   });
 });

@@ -27,6 +27,7 @@ function restoreFailure(error: unknown, t: (key: string) => string): string {
     if (error.status === 400) return t('backup.damaged');
     if (error.status === 413) return t('backup.tooLarge');
     if (error.status === 422) return t('backup.newerUnknown');
+    if (error.status === 503) return t('backup.busy');
   }
   return t('backup.restoreFailed');
 }

@@ -52,10 +52,10 @@ test('a backup downloaded from one account restores into a new account with the 
   const other = await registerAccount(service);
   await signIn(page, other.tokens, '/settings');
   await page.getByLabel('Backup file').setInputFiles(file);
-  await expect(page.getByText(/: 2 trades and 1 catalog entries\.$/)).toBeVisible();
+  await expect(page.getByText(/ — trades: 2, catalog entries: 1\.$/)).toBeVisible();
   await page.getByRole('button', { name: 'Restore', exact: true }).click();
   await expect(
-    page.getByText('Restored 2 trades and 1 catalog entries; 0 trades were already in the journal.'),
+    page.getByText('Restore finished — trades added: 2, catalog entries added: 1, trades already in the journal: 0.'),
   ).toBeVisible();
 
   expect(await dashboardText(page)).toBe(original);
