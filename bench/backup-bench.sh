@@ -4,7 +4,7 @@
 # GET /backup, of GET /trades/export (trades/s) and of POST /backup/restore of that
 # backup into a fresh account on a fresh database, and the service's memory: its
 # resident size before the backup and its peak (VmHWM) after it, and the peak after the
-# restore.
+# restore, with the service's CPU seconds for the restore.
 #   bench/backup-bench.sh [sqlite|postgresql ...]
 # KELDRAN_BUILD names the build folder (default: build); KELDRAN_BENCH_PG_PORT the port
 # of the private PostgreSQL (default 55599).
@@ -27,6 +27,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The CPU seconds (user and system) the process has used: on a shared machine the wall
+# time of a step says little on its own.
+cpu_seconds() { awk -v tick="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / tick }' "/proc/$1/stat"; }
 memory_kb() { sed -n "s/^$2:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$1/status"; }
 seconds_since() { python3 -c "import sys, time; print(f'{time.time() - float(sys.argv[1]):.2f}')" "$1"; }
 
@@ -39,7 +42,8 @@ database_url() {  # database_url BACKEND NAME
   fi
 }
 
-printf '%-10s %7s %9s %10s %10s %9s %9s %11s %11s\n' database trades backup_s backup_MB rss_MB peak_MB growth_MB export_tps restore_s
+printf '%-10s %7s %9s %10s %10s %9s %9s %11s %10s %10s\n' database trades backup_s backup_MB rss_MB peak_MB growth_MB \
+  export_tps restore_s restore_cpu
 for backend in $backends; do
   if [ "$backend" = postgresql ]; then
     pg_dir=$tmp/pg
@@ -70,19 +74,21 @@ for backend in $backends; do
     start_server "$target" --threads 2
     base=http://127.0.0.1:$port/api/v1
     token=$(register_bench_account)
+    cpu_before=$(cpu_seconds "$pid")
     began=$(date +%s.%N)
     # Without "Expect:" curl waits a second for a "100 Continue" the service never sends.
     reply=$(curl -sf -X POST "$base/backup/restore" -H "Authorization: Bearer $token" -H 'Expect:' \
       -H 'Content-Type: application/json' --data-binary "@$tmp/backup.json")
     restore_s=$(seconds_since "$began")
+    restore_cpu=$(python3 -c "print(f'{$(cpu_seconds "$pid") - $cpu_before:.2f}')")
     restore_peak=$(memory_kb "$pid" VmHWM)
     stop_server
     echo "$backend $size: restore $reply, peak after restore $((restore_peak / 1024)) MB" >&2
     [ "$exported" = "$size" ] || echo "$backend $size: the export listed $exported trades" >&2
 
-    printf '%-10s %7s %9s %10s %10s %9s %9s %11s %11s\n' "$backend" "$size" "$backup_s" \
+    printf '%-10s %7s %9s %10s %10s %9s %9s %11s %10s %10s\n' "$backend" "$size" "$backup_s" \
       "$(($(stat -c %s "$tmp/backup.json") / 1048576))" "$((rss / 1024))" "$((peak / 1024))" \
-      "$(((peak - rss) / 1024))" "$(python3 -c "print(int($size / max($export_s, 0.001)))")" "$restore_s"
+      "$(((peak - rss) / 1024))" "$(python3 -c "print(int($size / max($export_s, 0.001)))")" "$restore_s" "$restore_cpu"
   done
   if [ "$backend" = postgresql ]; then
     "$root/bench/private-postgresql.sh" stop "$pg_dir"
