@@ -22,7 +22,10 @@ tmp=$(mktemp -d /tmp/keldran-backup-bench.XXXXXX)
 pg_dir=
 cleanup() {
   stop_server
-  [ -n "$pg_dir" ] && "$root/bench/private-postgresql.sh" stop "$pg_dir"
+  if [ -n "$pg_dir" ]; then
+    "$root/bench/private-postgresql.sh" stop "$pg_dir"
+    rm -rf "$pg_dir"
+  fi
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -46,7 +49,8 @@ printf '%-10s %7s %9s %10s %10s %9s %9s %11s %10s %10s\n' database trades backup
   export_tps restore_s restore_cpu
 for backend in $backends; do
   if [ "$backend" = postgresql ]; then
-    pg_dir=$tmp/pg
+    # A folder of its own: the server's user cannot enter $tmp (0700, ours).
+    pg_dir=$(mktemp -d /tmp/keldran-backup-bench-pg.XXXXXX)
     pg_admin=$("$root/bench/private-postgresql.sh" start "$pg_dir" "$pg_port")
   fi
   for size in 10000 100000; do
@@ -92,6 +96,7 @@ for backend in $backends; do
   done
   if [ "$backend" = postgresql ]; then
     "$root/bench/private-postgresql.sh" stop "$pg_dir"
+    rm -rf "$pg_dir"
     pg_dir=
   fi
 done
