@@ -1,5 +1,7 @@
 """What the desktop tests share: ports, waiting, a private home and a stand-in browser."""
 
+import ctypes
+import ctypes.util
 import os
 import re
 import signal
@@ -96,3 +98,48 @@ def wait_for_listening_port(log_path, timeout=30):
 
     wait_until(listening, timeout, "keldran-server to listen")
     return found[0]
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def close_window_as_a_person(window_id):
+    """Asks the window to close as its close button does through a window manager: the
+    WM_DELETE_WINDOW message of the window's own protocol, never a signal or a kill."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("cannot open the X display")
+    try:
+        event = _XEvent()
+        event.client.type = 33  # ClientMessage
+        event.client.window = window_id
+        event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", False)
+        event.client.format = 32
+        event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", False)
+        x11.XSendEvent(display, window_id, False, 0, ctypes.byref(event))
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def visible_windows(title_pattern, env):
+    """The ids of the visible windows whose title matches the pattern."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title_pattern], env=env,
+                           capture_output=True, text=True).stdout.split()
+    return [int(window) for window in found]

@@ -12,9 +12,9 @@ import sys
 import tempfile
 import unittest
 
-from desktop_support import INTERFACE_LIVE, isolated_env
+from desktop_support import INTERFACE_LIVE, close_window_as_a_person, isolated_env, visible_windows, wait_until
 from journal_service import JournalService
-from webdriver import Driver, Session
+from webdriver import Driver, Session, WebDriverError
 
 BINARY = ""
 SERVER = ""
@@ -34,21 +34,23 @@ class Window:
         self.session = session
 
     def _element(self, finder, name):
-        element = self.session.script(finder, name)
-        if not element:
-            raise AssertionError(f"nothing named {name!r} on the page")
+        """The element `finder` picks by `name`, once the interface runs it. The sign-in screen is
+        drawn before the script takes it over, and a press there is carried out only then: what
+        the press shows is not there yet, so each step waits for its element to be live."""
+        live = (f"const name = {json.dumps(name)}; const element = {finder};"
+                " return element && Object.keys(element).some((key) => key.startsWith('__reactProps'))"
+                " ? element : null;")
+        element = self.session.wait_for(live, timeout=30, what=f"{name!r} on the live page")
         return next(iter(element.values()))
 
     def type_into(self, label, text):
         element = self._element(
-            "return [...document.querySelectorAll('label')].find(l => l.textContent === arguments[0])?.control"
-            " ?? null;", label)
+            "[...document.querySelectorAll('label')].find(l => l.textContent === name)?.control ?? null", label)
         self.session.call("POST", f"/element/{element}/value", {"text": text})
 
     def press(self, name):
-        element = self._element(
-            "return [...document.querySelectorAll('button')].find(b => b.textContent === arguments[0]) ?? null;",
-            name)
+        element = self._element("[...document.querySelectorAll('button')].find(b => b.textContent === name) ?? null",
+                                name)
         self.session.call("POST", f"/element/{element}/click", {})
 
     def wait_for_button(self, name, what):
@@ -121,6 +123,42 @@ class SignInWindowTest(unittest.TestCase):
         self.quit_app()
         app = self.start_app()
         app.wait_for_button("Sign In", "the sign-in screen after starting signed out")
+
+    def close_at_once(self, stored_token_is_set):
+        """Closes the window as a person does the moment the session change is stored (well
+        within a second of it), and waits for the program to end."""
+        self.session.wait_for("return (localStorage.getItem('keldra_access_token') !== null) === %s;"
+                              % ("true" if stored_token_is_set else "false"), timeout=30, what="the stored change")
+        for window in visible_windows("^Keldran Trade Journal", self.env):
+            close_window_as_a_person(window)
+        wait_until(lambda: not self.driver.children(), 30, "the program to end after its window closed")
+        try:
+            self.session.close()
+        except (OSError, WebDriverError):
+            pass  # the session ended with its program
+        self.session = None
+
+    def test_a_window_closed_right_after_signing_in_or_out_starts_as_left(self):
+        self.env["KELDRAN_API_URL"] = self.service.api
+        self.service.call("POST", "/auth/register", {"email": "quick@example.com", "password": "quick password",
+                                                     "display_name": "Quick"})
+        app = self.start_app()
+        app.wait_for_button("Sign In", "the sign-in screen")
+        self.session.wait_for(INTERFACE_LIVE, what="the interface")
+        app.type_into("Email", "quick@example.com")
+        app.type_into("Password", "quick password" + ENTER)
+        self.close_at_once(stored_token_is_set=True)
+
+        app = self.start_app()
+        app.wait_for_button("Sign out", "the frame at the start after signing in")
+        self.assertEqual(app.path(), "/dashboard")
+
+        app.press("Sign out")
+        self.close_at_once(stored_token_is_set=False)
+
+        app = self.start_app()
+        app.wait_for_button("Sign In", "the sign-in screen at the start after signing out")
+        self.assertIsNone(app.stored_token())
 
     def test_the_page_gets_the_service_address_manifest_and_platform_before_its_scripts(self):
         manifest = f"http://127.0.0.1:{self.service.port}/update/latest.json"

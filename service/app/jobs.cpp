@@ -11,6 +11,7 @@
 #include "storage/day_analytics_repository.h"
 #include "storage/maintenance_runs.h"
 #include "storage/password_resets_repository.h"
+#include "storage/sessions_repository.h"
 #include "storage/trade_ledger.h"
 #include "storage/trade_totals_repository.h"
 #include "storage/trades_repository.h"
@@ -29,6 +30,7 @@ void runMaintenance(storage::Database& db, http::Logger& log, EpochMillis gap) {
     const EpochMillis now = serviceNow();
     storage::runOnceAcrossInstances(db, kTask, now, gap, [&](storage::Transaction& tx) {
       storage::PasswordResetsRepository(tx).removeExpired(now);
+      storage::SessionsRepository(tx).removeExpiredSpentTokens(now);
       storage::DatabaseAttemptStore::removeEnded(tx, now);
       const long long purged = storage::TradesRepository(tx).purgeDeletedBefore(now - kTrashKeepsMillis);
       if (purged > 0) log.line("purged " + std::to_string(purged) + " trades deleted more than 30 days ago");

@@ -132,6 +132,27 @@ void patchLeg(const nlohmann::json& item, const std::string& path, TradeFields& 
   readPlannedLevels(in, *leg, true);
 }
 
+// The market, side, instrument and futures settings a correction may change; a key left out
+// keeps its value. Moving a trade to spot drops its futures settings unless new ones are given,
+// which the rules then refuse.
+void patchInstrument(const nlohmann::json& patch, JsonReader& in, TradeFields& fields) {
+  if (patch.contains("market_type")) {
+    const auto market = readChoice(in, "market_type", {"spot", "futures"}, "must be spot or futures");
+    if (market) fields.marketType = *market;
+    if (market == "spot" && !patch.contains("futures")) fields.futures.reset();
+  }
+  if (patch.contains("side")) {
+    fields.side = readChoice(in, "side", {"long", "short", "buy", "sell"}, "must be long, short, buy or sell")
+                      .value_or(fields.side);
+  }
+  if (patch.contains("symbol")) fields.symbol = trimmed(in.text("symbol").value_or(fields.symbol));
+  if (patch.contains("exchange")) fields.exchange = trimmed(in.text("exchange").value_or(fields.exchange));
+  if (patch.contains("contract_size")) {
+    if (auto size = in.decimal("contract_size", DecimalRule::AboveZero)) fields.contractSize = *size;
+  }
+  if (patch.contains("futures")) fields.futures = readFutures(in);
+}
+
 // Sets or clears an optional catalog choice from `key` and its `clear_key` flag.
 // A null value clears it as well.
 void patchChoice(const nlohmann::json& patch, JsonReader& in, std::string_view key, std::string_view clearKey,
@@ -186,6 +207,7 @@ Result<TradeFields, InputError> applyTradePatch(const TradeFields& current, cons
   Problems problems;
   JsonReader in(patch, "", problems);
   TradeFields fields = current;
+  patchInstrument(patch, in, fields);
   if (patch.contains("title")) fields.title = readNote(in, "title");
   if (patch.contains("journal")) fields.journal = readNote(in, "journal");
   if (patch.contains("followed_plan")) fields.followedPlan = in.boolean("followed_plan");

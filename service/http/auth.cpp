@@ -202,6 +202,29 @@ Response resetPassword(AppContext& context, const Request& request) {
   return Response::noContent();
 }
 
+struct Rotation {
+  std::optional<TokenPair> tokens;
+  std::optional<std::string> endedSession;
+};
+
+// A refresh token works once. Its second use, whoever sends it, means two parties
+// hold it: the session it was exchanged in ends, for the owner and the thief alike.
+Rotation rotate(storage::Transaction& tx, const std::string& refreshTokenHash) {
+  storage::SessionsRepository sessions(tx);
+  const EpochMillis now = serviceNow();
+  auto session = sessions.findByRefreshHash(refreshTokenHash);
+  if (session && session->refreshExpiresAt <= now) return {};
+  if (session) {
+    const EpochMillis oldExpiry = session->refreshExpiresAt;
+    TokenPair renewed = renewTokens(*session, now);
+    if (sessions.rotateTokens(*session, refreshTokenHash, oldExpiry)) return {std::move(renewed), std::nullopt};
+  }
+  // Spent meanwhile by a concurrent call, or earlier.
+  const auto spentIn = session ? std::optional(session->id) : sessions.sessionOfSpentToken(refreshTokenHash);
+  if (spentIn) sessions.remove(*spentIn);
+  return {std::nullopt, spentIn};
+}
+
 Response refresh(AppContext& context, const Request& request) {
   const nlohmann::json body = parseJsonObject(request);
   Problems problems;
@@ -209,16 +232,12 @@ Response refresh(AppContext& context, const Request& request) {
   const std::string refreshToken = in.requiredString("refresh_token").value_or("");
   refuseAny(problems);
 
-  const TokenPair tokens = context.db.write([&](storage::Transaction& tx) {
-    storage::SessionsRepository sessions(tx);
-    auto session = sessions.findByRefreshHash(tokenDigest(refreshToken));
-    const EpochMillis now = serviceNow();
-    if (!session || session->refreshExpiresAt <= now) throw unauthorized(kInvalidRefreshToken);
-    TokenPair renewed = renewTokens(*session, now);
-    sessions.replaceTokens(*session);
-    return renewed;
-  });
-  return Response::json(200, {{"tokens", tokensJson(tokens)}});
+  const Rotation rotation =
+      context.db.write([&](storage::Transaction& tx) { return rotate(tx, tokenDigest(refreshToken)); });
+  if (rotation.endedSession)
+    context.log.line("a spent refresh token was used again: session " + *rotation.endedSession + " ended");
+  if (!rotation.tokens) throw unauthorized(kInvalidRefreshToken);
+  return Response::json(200, {{"tokens", tokensJson(*rotation.tokens)}});
 }
 
 Response logout(AppContext& context, const Request& request) {

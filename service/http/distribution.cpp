@@ -27,7 +27,8 @@ std::string mediaTypeOf(const std::string& name) {
 }
 
 // The file `name` of the folder, opened without following a link and only when it is a
-// regular file: what was checked is what is sent, whatever replaces the name meanwhile.
+// regular file of that one name: what was checked is what is sent, whatever replaces the
+// name meanwhile. A file with a second name (a hard link) may be any file of the disk.
 std::shared_ptr<const OpenFile> openRelease(const std::filesystem::path& folder, const std::string& name) {
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return nullptr;
@@ -38,7 +39,7 @@ std::shared_ptr<const OpenFile> openRelease(const std::filesystem::path& folder,
   if (fd < 0) return nullptr;
   auto file = std::make_shared<const OpenFile>(fd);
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) return nullptr;
   return file;
 }
 

@@ -91,6 +91,25 @@ void restinio::impl::acceptor_t<keldran::http::ServerTraits>::call_accept_now(st
       }));
 }
 
+// As the server library's own, except that a connection waiting for a request of which
+// nothing has arrived may wait only kIdleLimitWhenCrowded while its server is crowded; a
+// request under way keeps its time. A reset parser counts no byte and no length (the first
+// byte of a request makes its length unknown rather than 0), and no body is held.
+template <>
+void restinio::impl::connection_t<keldran::http::ServerTraits>::check_timeout_impl() {
+  auto deadline = m_current_timeout_after;
+  const auto& parser = m_input.m_parser;
+  const bool idle = m_current_timeout_cb == &connection_t::handle_read_timeout && m_input.m_buf.length() == 0 &&
+                    parser.nread == 0 && parser.content_length == 0 && m_input.m_parser_ctx.m_body.empty();
+  if (idle && m_settings->m_connection_state_listener->crowded())
+    deadline -= m_settings->m_read_next_http_message_timelimit - keldran::http::kIdleLimitWhenCrowded;
+  if (std::chrono::steady_clock::now() > deadline) {
+    if (m_current_timeout_cb) (this->*m_current_timeout_cb)();
+  } else {
+    init_next_timeout_checking();
+  }
+}
+
 // The bytes of a body held while it arrives count towards the server's bound; a
 // connection's share is always the size of its body so far, given back when the body
 // becomes a request, is refused, or goes with its connection.

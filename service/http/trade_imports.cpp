@@ -86,30 +86,44 @@ nlohmann::json tradeImportReply(const TradeBatchPlan& plan, const std::map<std::
   return {{"created", plan.toCreate.size()}, {"trade_ids", std::move(ids)}, {"duplicates", std::move(duplicates)}};
 }
 
+// A dry run stores nothing: it reads in a transaction of its own, beside other work,
+// instead of waiting its turn among the writes (an interface previews a file in
+// several batches at once).
+template <class Work>
+nlohmann::json importTransaction(storage::Database& db, bool dryRun, Work&& work) {
+  return dryRun ? db.read(std::forward<Work>(work)) : db.write(std::forward<Work>(work));
+}
+
+// Whether the body asks for a dry run; reading the body refuses a `dry_run` that is no boolean.
+bool asksDryRun(const nlohmann::json& body) {
+  const auto found = body.find("dry_run");
+  return found != body.end() && found->is_boolean() && found->get<bool>();
+}
+
 Response importTrades(AppContext& context, const Request& request) {
   const Caller caller = authenticate(context, request);
   const nlohmann::json body = parseJsonObject(request);
   const bool namesCatalog = tradeImportRefersToCatalog(body);
-  bool dryRun = false;
-  nlohmann::json reply = context.db.write([&](storage::Transaction& tx) {
+  const bool dryRun = asksDryRun(body);
+  nlohmann::json reply = importTransaction(context.db, dryRun, [&](storage::Transaction& tx) {
     storage::ImportSourcesRepository sources(tx);
-    sources.lockAccount(caller.userId);
+    if (!dryRun) sources.lockAccount(caller.userId);
     auto import = readTradeImport(body, namesCatalog ? visibleCatalog(tx, caller.userId) : VisibleCatalog{});
     if (!import) throw refused(import.error());
-    dryRun = import->dryRun;
     const TradeBatchPlan plan = planTrades(*import, sources.tradesBySource(caller.userId, sourceIdsOf(*import)));
     std::map<std::size_t, std::string> created;
     if (!dryRun) {
       const EpochMillis now = serviceNow();
       const LocalCalendar calendar = accountCalendar(tx, caller.userId);
-      storage::TradeLedger ledger(tx, calendar);
+      std::vector<Trade> trades;
+      trades.reserve(plan.toCreate.size());
       for (std::size_t index : plan.toCreate) {
         ImportedTrade& imported = import->trades[index];
-        Trade trade = newTrade(caller.userId, std::move(imported.fields), now);
+        Trade& trade = trades.emplace_back(newTrade(caller.userId, std::move(imported.fields), now));
         trade.sourceId = imported.sourceId;
-        ledger.create(trade);
         created.emplace(index, trade.id);
       }
+      storage::TradeLedger(tx, calendar).createAll(trades);
     }
     return tradeImportReply(plan, created);
   });
@@ -128,9 +142,9 @@ std::vector<NumberedFill> newFills(const FillImport& import, const std::unordere
   return fresh;
 }
 
-// The open trade of each market the fills name, locked for the change.
+// The open trade of each market the fills name, locked for the change unless it is only read.
 std::vector<OpenTrade> openTradesFor(storage::Transaction& tx, const std::string& userId,
-                                     const std::vector<NumberedFill>& fills) {
+                                     const std::vector<NumberedFill>& fills, bool lock) {
   std::set<std::tuple<std::string, std::string, std::string>> markets;
   for (const auto& numbered : fills)
     markets.emplace(numbered.fill.symbol, numbered.fill.exchange, numbered.fill.marketType);
@@ -139,7 +153,7 @@ std::vector<OpenTrade> openTradesFor(storage::Transaction& tx, const std::string
   for (const auto& [symbol, exchange, market] : markets) {
     const auto id = sources.openTradeOf(userId, symbol, exchange, market);
     if (!id) continue;
-    if (auto trade = storage::TradesRepository(tx).find(userId, *id, true))
+    if (auto trade = storage::TradesRepository(tx).find(userId, *id, lock))
       open.push_back({trade->id, std::move(trade->fields), trade->derived.openedAt});
   }
   return open;
@@ -163,11 +177,10 @@ nlohmann::json storeGrouping(storage::Transaction& tx, const std::string& userId
   const LocalCalendar calendar = accountCalendar(tx, userId);
   storage::TradeLedger ledger(tx, calendar);
   nlohmann::json ids = nlohmann::json::array();
+  std::vector<Trade> created;
   for (const GroupedTrade& grouped : grouping.trades) {
     if (!grouped.continuedId) {
-      const Trade trade = newTrade(userId, grouped.fields, now);
-      ledger.create(trade);
-      ids.push_back(trade.id);
+      ids.push_back(created.emplace_back(newTrade(userId, grouped.fields, now)).id);
       continue;
     }
     const auto before = storage::TradesRepository(tx).find(userId, *grouped.continuedId, true);
@@ -178,6 +191,7 @@ nlohmann::json storeGrouping(storage::Transaction& tx, const std::string& userId
     ledger.change(*before, after);
     ids.push_back(after.id);
   }
+  ledger.createAll(created);
   return ids;
 }
 
@@ -192,11 +206,11 @@ Response importFills(AppContext& context, const Request& request) {
   const Caller caller = authenticate(context, request);
   const auto import = readFillImport(parseJsonObject(request));
   if (!import) throw refused(import.error());
-  nlohmann::json reply = context.db.write([&](storage::Transaction& tx) {
+  nlohmann::json reply = importTransaction(context.db, import->dryRun, [&](storage::Transaction& tx) {
     storage::ImportSourcesRepository sources(tx);
-    sources.lockAccount(caller.userId);
+    if (!import->dryRun) sources.lockAccount(caller.userId);
     const auto fresh = newFills(*import, sources.knownFillSources(caller.userId, sourceIdsOf(*import)));
-    const auto grouping = groupFills(fresh, openTradesFor(tx, caller.userId, fresh));
+    const auto grouping = groupFills(fresh, openTradesFor(tx, caller.userId, fresh, !import->dryRun));
     if (!grouping) throw refused(grouping.error());
     checkGroupedTrades(tx, caller.userId, *grouping);
     std::size_t continued = 0;

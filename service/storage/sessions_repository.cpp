@@ -19,7 +19,14 @@ constexpr const char* kSelectByRefreshHash =
     " FROM sessions WHERE refresh_token_hash = :key";
 constexpr const char* kReplaceTokens =
     "UPDATE sessions SET access_token_hash = :access_token_hash, refresh_token_hash = :refresh_token_hash,"
-    " access_expires_at = :access_expires_at, refresh_expires_at = :refresh_expires_at WHERE id = :id";
+    " access_expires_at = :access_expires_at, refresh_expires_at = :refresh_expires_at"
+    " WHERE id = :id AND refresh_token_hash = :old_refresh_token_hash";
+constexpr const char* kInsertSpentToken =
+    "INSERT INTO spent_refresh_tokens (token_hash, session_id, expires_at) VALUES (:token_hash, :session_id,"
+    " :expires_at)";
+constexpr const char* kSelectSessionOfSpentToken =
+    "SELECT session_id FROM spent_refresh_tokens WHERE token_hash = :token_hash";
+constexpr const char* kDeleteExpiredSpentTokens = "DELETE FROM spent_refresh_tokens WHERE expires_at < :now";
 constexpr const char* kDeleteSession = "DELETE FROM sessions WHERE id = :id";
 constexpr const char* kDeleteSessionsOfUser = "DELETE FROM sessions WHERE user_id = :user_id";
 constexpr const char* kDeleteOtherSessionsOfUser = "DELETE FROM sessions WHERE user_id = :user_id AND id <> :id";
@@ -53,11 +60,31 @@ std::optional<SessionRecord> SessionsRepository::findOne(const char* query, cons
   return session;
 }
 
-void SessionsRepository::replaceTokens(const SessionRecord& session) {
-  tx_.sql() << kReplaceTokens, soci::use(session.accessTokenHash, "access_token_hash"),
-      soci::use(session.refreshTokenHash, "refresh_token_hash"),
-      soci::use(session.accessExpiresAt, "access_expires_at"),
-      soci::use(session.refreshExpiresAt, "refresh_expires_at"), soci::use(session.id, "id");
+bool SessionsRepository::rotateTokens(const SessionRecord& session, const std::string& oldRefreshTokenHash,
+                                      EpochMillis oldRefreshExpiresAt) {
+  soci::statement update =
+      (tx_.sql().prepare << kReplaceTokens, soci::use(session.accessTokenHash, "access_token_hash"),
+       soci::use(session.refreshTokenHash, "refresh_token_hash"),
+       soci::use(session.accessExpiresAt, "access_expires_at"),
+       soci::use(session.refreshExpiresAt, "refresh_expires_at"), soci::use(session.id, "id"),
+       soci::use(oldRefreshTokenHash, "old_refresh_token_hash"));
+  update.execute(true);
+  if (update.get_affected_rows() != 1) return false;
+  tx_.sql() << kInsertSpentToken, soci::use(oldRefreshTokenHash, "token_hash"), soci::use(session.id, "session_id"),
+      soci::use(oldRefreshExpiresAt, "expires_at");
+  return true;
+}
+
+std::optional<std::string> SessionsRepository::sessionOfSpentToken(const std::string& refreshTokenHash) {
+  std::string sessionId;
+  Statement statement(tx_, kSelectSessionOfSpentToken);
+  statement.bind(soci::use(refreshTokenHash, "token_hash"), soci::into(sessionId));
+  if (!statement.execute(true)) return std::nullopt;
+  return sessionId;
+}
+
+void SessionsRepository::removeExpiredSpentTokens(EpochMillis now) {
+  tx_.sql() << kDeleteExpiredSpentTokens, soci::use(now, "now");
 }
 
 void SessionsRepository::remove(const std::string& sessionId) {

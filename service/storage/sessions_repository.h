@@ -26,8 +26,15 @@ class SessionsRepository {
   void insert(const SessionRecord& session);
   std::optional<SessionRecord> findByAccessHash(const std::string& accessTokenHash);
   std::optional<SessionRecord> findByRefreshHash(const std::string& refreshTokenHash);
-  // Replaces the token pair of a session (refresh rotation).
-  void replaceTokens(const SessionRecord& session);
+  // Gives the session its new token pair in place of the pair whose refresh digest is
+  // `oldRefreshTokenHash`, and keeps that digest as spent. False, changing nothing, when
+  // the session no longer holds that refresh token (a concurrent rotation took it).
+  bool rotateTokens(const SessionRecord& session, const std::string& oldRefreshTokenHash,
+                    EpochMillis oldRefreshExpiresAt);
+  // The session a spent refresh token was exchanged in, while that session lasts.
+  std::optional<std::string> sessionOfSpentToken(const std::string& refreshTokenHash);
+  // Forgets spent tokens that would have expired before `now` anyway.
+  void removeExpiredSpentTokens(EpochMillis now);
   void remove(const std::string& sessionId);
   void removeAllOf(const std::string& userId);
   void removeAllOfExcept(const std::string& userId, const std::string& keptSessionId);

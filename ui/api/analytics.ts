@@ -1,61 +1,34 @@
 import { apiRequest } from './client';
+import type { components, operations } from './schema.generated';
+import type { AsRead, DataRow, ListEnvelope } from './asRead';
 
-/** A decimal that the service may send as a JSON number or as a string of digits. */
-export type AnalyticsDecimal = number | string;
+type Schemas = components['schemas'];
 
 /** The reply of GET /analytics/summary. Money is in `reporting_currency`. */
-export type AnalyticsSummary = {
-  total_trades: number;
-  all_trades?: number | null;
-  winning_trades: number;
-  win_rate: number;
-  total_pnl: AnalyticsDecimal | null;
-  weekly_pnl?: AnalyticsDecimal | null;
-  reporting_currency?: string | null;
-  starting_capital?: AnalyticsDecimal | null;
-  computed_balance?: AnalyticsDecimal | null;
-  growth_percent?: number | null;
-  monthly_goal_percent?: AnalyticsDecimal | null;
-  month_pnl?: AnalyticsDecimal | null;
-  month_goal_progress?: number | null;
-  month_goal_target?: AnalyticsDecimal | null;
-};
+export type AnalyticsSummary = AsRead<
+  Schemas['AnalyticsSummary'],
+  | 'total_pnl'
+  | 'weekly_pnl'
+  | 'starting_capital'
+  | 'computed_balance'
+  | 'monthly_goal_percent'
+  | 'month_pnl'
+  | 'month_goal_target',
+  'all_trades' | 'weekly_pnl' | 'reporting_currency' | 'month_pnl'
+>;
 
-export type EquityPoint = {
-  /** The day as the service labels it; shown as it comes. */
-  date: string;
-  cumulative_pnl: number;
-};
+export type EquityPoint = DataRow<Schemas['EquityCurve']>;
 
-export type EmotionPnlRow = {
-  emotion: string;
-  pnl: number;
-  color?: string;
-};
+/** A row without a colour shows the emotion's dot unfilled. */
+export type EmotionPnlRow = AsRead<DataRow<Schemas['EmotionPnl']>, never, 'color'>;
 
-export type PnlBreakdownRow = {
-  /** With `group=day` its first ten characters are the day, YYYY-MM-DD. */
-  period: string;
-  pnl: number;
-  trades: number;
-};
+/** With `group=day` its `period` starts with the day, YYYY-MM-DD. */
+export type PnlBreakdownRow = DataRow<Schemas['PnlBreakdown']>;
 
-export type RrRow = {
-  symbol: string;
-  planned_rr: number;
-  realized_rr: number;
-};
+export type PlannedVsActualReport = Schemas['RewardToRiskReport'];
+export type RrRow = DataRow<PlannedVsActualReport>;
 
-export type PlannedVsActualReport = {
-  data: RrRow[];
-  avg_planned?: number;
-  avg_realized?: number;
-};
-
-/** The equity, emotion and breakdown replies; a missing `data` counts as empty. */
-export type ListEnvelope<Row> = { data?: Row[] | null };
-
-export type BreakdownGroup = 'day' | 'week' | 'month';
+export type BreakdownGroup = NonNullable<NonNullable<operations['getPnlBreakdown']['parameters']['query']>['group']>;
 
 /** The period chips of the dashboard and the analytics page, in days. */
 export const PERIOD_CHOICES = ['7', '30', '90'] as const;
@@ -113,34 +86,7 @@ function rangeQuery(range: DateRange, query = new URLSearchParams()): string {
 }
 
 /** The reply of GET /analytics/performance: money as decimal text, ratios as numbers. */
-export type PerformanceReport = {
-  trades: number;
-  wins: number;
-  losses: number;
-  breakeven: number;
-  win_rate: number;
-  net_pnl: AnalyticsDecimal;
-  gross_profit: AnalyticsDecimal;
-  gross_loss: AnalyticsDecimal;
-  profit_factor: number | null;
-  avg_win: AnalyticsDecimal | null;
-  avg_loss: AnalyticsDecimal | null;
-  payoff_ratio: number | null;
-  expectancy: AnalyticsDecimal | null;
-  largest_win: AnalyticsDecimal | null;
-  largest_loss: AnalyticsDecimal | null;
-  max_drawdown: AnalyticsDecimal;
-  max_drawdown_percent: number | null;
-  longest_win_streak: number;
-  longest_loss_streak: number;
-  current_streak: number;
-  avg_hold_seconds: number | null;
-  avg_hold_seconds_win: number | null;
-  avg_hold_seconds_loss: number | null;
-  r_trades: number;
-  avg_r: number | null;
-  total_r: number;
-};
+export type PerformanceReport = Schemas['PerformanceReport'];
 
 export function getPerformance(range: DateRange = {}): Promise<PerformanceReport> {
   const query = rangeQuery(range);
@@ -159,21 +105,12 @@ export const BREAKDOWN_KEYS = [
   'weekday',
   'hour',
   'hold_time',
-] as const;
+] as const satisfies readonly BreakdownKey[];
 
-export type BreakdownKey = (typeof BREAKDOWN_KEYS)[number];
+export type BreakdownKey = operations['getBreakdown']['parameters']['query']['by'];
 
 /** One group of GET /analytics/breakdown; `key` is null for trades without one (no strategy, tag, emotion). */
-export type BreakdownRow = {
-  key: string | null;
-  trades: number;
-  wins: number;
-  win_rate: number;
-  pnl: AnalyticsDecimal;
-  avg_pnl: AnalyticsDecimal;
-  profit_factor: number | null;
-  avg_r: number | null;
-};
+export type BreakdownRow = DataRow<Schemas['BreakdownReport']>;
 
 export function getBreakdown(by: BreakdownKey, range: DateRange = {}): Promise<ListEnvelope<BreakdownRow>> {
   return apiRequest<ListEnvelope<BreakdownRow>>(

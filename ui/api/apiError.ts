@@ -1,5 +1,7 @@
+import type { components } from './schema.generated';
+
 /** One refused field of a validation reply: its path ("legs[0].price") and the service's reason. */
-export type FieldError = { field: string; message: string };
+export type FieldError = components['schemas']['FieldError'];
 
 /** A failure reply of the journal service: its status, the text meant for the user and the refused fields. */
 export class ApiError extends Error {

@@ -1,14 +1,12 @@
+import type { Optional } from './asRead';
 import { apiRequest } from './client';
+import type { components } from './schema.generated';
 
-/** One entry of the emotion, strategy or tag catalog, as the journal service keeps it. */
-export interface CatalogItem {
-  id: string;
-  name: string;
-  /** Any colour the style sheets accept; none leaves the dot unfilled. */
-  color?: string;
-  /** Provided by the service for every account rather than added by the trader. */
-  is_system?: boolean;
-}
+/**
+ * One entry of the emotion, strategy or tag catalog, as the journal service keeps it. Without a colour
+ * the dot stays unfilled; `is_system` marks an entry the service gives every account.
+ */
+export type CatalogItem = Optional<components['schemas']['CatalogEntry'], 'color' | 'is_system'>;
 
 export type Emotion = CatalogItem;
 export type Strategy = CatalogItem;

@@ -1,11 +1,10 @@
 import { apiRequest } from './client';
 import type { components } from './schema.generated';
-import type { TradeCreateRequest } from './trades';
-
-/** A trade of a batch import, known by where it came from. */
-export type ImportedTradeRequest = TradeCreateRequest & { source_id?: string };
 
 type Schemas = components['schemas'];
+
+/** A trade of a batch import, known by where it came from. */
+export type ImportedTradeRequest = Schemas['TradeImport']['trades'][number];
 
 export type TradeImportReply = Schemas['TradeImportResult'];
 
@@ -27,6 +26,8 @@ export type FillImportReply = Schemas['FillImportResult'];
 
 export const MAX_TRADES_PER_IMPORT = 1000;
 export const MAX_FILLS_PER_IMPORT = 5000;
+/** Dry runs store nothing and need nothing stored before them: a preview sends this many at once. */
+export const DRY_RUN_LANES = 3;
 /** The service reads at most 1 MiB of a body; a batch stays below it with room to spare. */
 export const MAX_IMPORT_BODY_BYTES = 900_000;
 

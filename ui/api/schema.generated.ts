@@ -150,7 +150,7 @@ export interface paths {
         put?: never;
         /**
          * Exchange a refresh token for a new pair
-         * @description The old pair stops working.
+         * @description The old pair stops working. A refresh token works once: used again (by anyone, or by concurrent calls with one token) it ends the session it was exchanged in.
          */
         post: operations["refreshTokens"];
         delete?: never;
@@ -1063,6 +1063,18 @@ export interface components {
             /** @description True clears the strategy. */
             clear_strategy_id?: boolean | null;
             legs?: components["schemas"]["LegPatch"][] | null;
+            /** @description `spot` or `futures`, in any letter case. Spot without `futures` drops the futures settings. */
+            market_type?: string;
+            /** @description `long`, `short`, `buy` or `sell`, in any letter case. */
+            side?: string;
+            /** @description 1 to 32 characters after trimming. */
+            symbol?: string;
+            /** @description 1 to 64 characters after trimming. */
+            exchange?: string;
+            /** @description Greater than 0. */
+            contract_size?: components["schemas"]["DecimalInput"];
+            /** @description Replaces the futures settings whole; refused on a spot trade. */
+            futures?: components["schemas"]["FuturesInput"];
         };
         TradeClose: {
             price: components["schemas"]["DecimalInput"];
@@ -1683,7 +1695,7 @@ export interface operations {
                 };
             };
             400: components["responses"]["BadRequest"];
-            /** @description The refresh token is unknown or expired. */
+            /** @description The refresh token is unknown, expired, or already spent (its session then ends). */
             401: {
                 headers: {
                     [name: string]: unknown;

@@ -1,4 +1,4 @@
-import type { components } from './schema.generated';
+import type { components, operations } from './schema.generated';
 import { useLatestLoad } from '../shared/useLatestLoad';
 import { listCatalog } from './catalogs';
 import { apiRequest } from './client';
@@ -27,17 +27,7 @@ export type TradeListReply = Schemas['TradePage'];
 /** The list filters of GET /trades, by the service's query keys; a key left out narrows nothing. */
 export type TradeListFilter = Partial<
   Record<
-    | 'symbol'
-    | 'status'
-    | 'side'
-    | 'market_type'
-    | 'exchange'
-    | 'strategy_id'
-    | 'tag_id'
-    | 'emotion_id'
-    | 'from'
-    | 'to'
-    | 'q',
+    Exclude<keyof NonNullable<operations['listTrades']['parameters']['query']>, 'limit' | 'cursor' | 'date'>,
     string
   >
 >;

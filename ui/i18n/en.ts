@@ -129,6 +129,10 @@ export const en = {
     legQty: 'Qty',
     legSl: 'SL',
     legTp: 'TP',
+    legFees: 'Fees',
+    legTime: '{{leg}} time',
+    changedElsewhere:
+      'This trade was changed elsewhere, so your unsaved correction was closed. The panel now shows the saved trade.',
     filteredByDate: 'Trades on {{date}}',
     clearDateFilter: 'Clear filter',
     noTradesOnDate: 'No trades on this day',

@@ -133,6 +133,10 @@ export const tr: Dictionary = {
     legQty: 'Miktar',
     legSl: 'Stop',
     legTp: 'Hedef',
+    legFees: 'Komisyon',
+    legTime: '{{leg}} zamanı',
+    changedElsewhere:
+      'Bu işlem başka bir yerde değiştirildi; kaydedilmemiş düzeltmeniz kapatıldı. Panel artık kayıtlı işlemi gösteriyor.',
     filteredByDate: '{{date}} tarihindeki işlemler',
     clearDateFilter: 'Filtreyi temizle',
     noTradesOnDate: 'Bu günde trade yok',

@@ -102,7 +102,7 @@ describe('DashboardPage', () => {
         { date: '2026-06-26', cumulative_pnl: 20 },
         { date: '2026-06-27', cumulative_pnl: -40.5 },
       ],
-      emotions: [{ emotion: 'Fear', pnl: -60, color: '#e03e3e' }],
+      emotions: [{ emotion: 'Fear', pnl: -60, color: '#e03e3e', trades: 2 }],
       trades: [closedTrade],
       days: [{ period: todayText, pnl: -40.5, trades: 3 }],
     });
@@ -195,7 +195,7 @@ describe('DashboardPage', () => {
     serve({
       summary: { ...closedSummary, reporting_currency: 'TRY', starting_capital: '1000', computed_balance: '959.5' },
       curve: [{ date: '2026-06-27', cumulative_pnl: -40.5 }],
-      emotions: [{ emotion: 'Calm', pnl: 25 }],
+      emotions: [{ emotion: 'Calm', pnl: 25, trades: 1 }],
       trades: [closedTrade],
       days: [{ period: todayText, pnl: 1234.56, trades: 1 }],
     });

@@ -1,4 +1,4 @@
-import { screen, waitFor } from '@testing-library/react';
+import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
@@ -130,5 +130,22 @@ describe('JournalPage', () => {
     const { frame } = showJournal('/journal');
     await userEvent.click(await screen.findByRole('button', { name: 'Log first trade' }));
     expect(frame.openNewTrade).toHaveBeenCalledOnce();
+  });
+
+  it('keeps a correction under way while the list and the trade reload unchanged', async () => {
+    const sent = serve({}, [later, onTheDay]);
+    const { rerenderWith } = showJournal('/journal');
+    await userEvent.click(await screen.findByRole('button', { name: /SOL\/USDT/ }));
+    expect(await screen.findByRole('heading', { name: 'SOL/USDT', level: 2 })).toBeTruthy();
+    await userEvent.click(screen.getByRole('button', { name: 'Edit' }));
+    await userEvent.type(screen.getByLabelText('Journal notes'), 'Half-written');
+
+    rerenderWith(journalAt('/journal'), { tradeVersion: 1 });
+    await waitFor(() => expect(sent.filter((request) => request.path === '/trades/sol')).toHaveLength(2));
+    const panel = screen.getByRole('heading', { name: 'SOL/USDT', level: 2 }).closest('[aria-busy]');
+    await waitFor(() => expect(panel?.getAttribute('aria-busy')).toBe('false'));
+    // Let the redraw with the reloaded trade settle before looking.
+    await act(async () => {});
+    expect((screen.getByLabelText('Journal notes') as HTMLTextAreaElement).value).toBe('Half-written');
   });
 });

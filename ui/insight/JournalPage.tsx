@@ -225,10 +225,11 @@ export function JournalPage() {
           </h2>
           {timeline}
         </Card>
-        <Card className="min-w-0 flex-1">
+        <Card className="min-w-0 flex-1" aria-busy={detail.loading}>
           <TradeDetailPanel
             trade={detail.detail}
-            loading={detail.loading && shownSelection !== null}
+            // A reload of the shown trade keeps it on screen, and with it a correction under way.
+            loading={detail.loading && shownSelection !== null && detail.detail?.id !== shownSelection}
             emotionName={detailEmotion?.name}
             emotionColor={detailEmotion?.color}
             tagItems={detailTags}

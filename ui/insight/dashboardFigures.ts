@@ -12,6 +12,12 @@ export const EMPTY_SUMMARY: AnalyticsSummary = {
   win_rate: 0,
   total_pnl: null,
   weekly_pnl: '0',
+  starting_capital: null,
+  computed_balance: '0',
+  growth_percent: null,
+  monthly_goal_percent: null,
+  month_goal_target: null,
+  month_goal_progress: null,
 };
 
 export type TileTone = Tone | 'accent';

@@ -38,6 +38,14 @@ function fieldText(error: FieldError, t: TFunction, legLabel: LegLabel | undefin
 }
 
 /**
+ * One refused field in the interface's own words and language where the reason is a known
+ * one, else as the service wrote it ("symbol is not listed").
+ */
+export function fieldErrorText(error: FieldError, t: TFunction, legLabel?: LegLabel): string {
+  return fieldText(error, t, legLabel) ?? `${error.field} ${error.message}`.trim();
+}
+
+/**
  * The text a screen shows for a refused call: the first refused field in the interface's own
  * words and language ("Entry #1: price must be greater than 0"), else the service's sentence,
  * else `fallback` (also for a failure that is no reply of the service).

@@ -1,8 +1,9 @@
-import { screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { TradeDetailPanel } from './TradeDetailPanel';
 import { renderWithFrame } from './renderWithFrame';
+import type { Trade } from '../api/trades';
 import { EMOTIONS, leg, ok, problem, stubService, trade, type Reply, type SentRequest } from './serviceStub';
 
 afterEach(() => {
@@ -17,15 +18,20 @@ const kTrade = trade({
   journal: 'Entered on retest.\nHeld to target.',
   emotion_id: 'emo-calm',
   chart_links: ['https://tv.com/a', 'javascript:alert(1)'],
+  futures: { leverage: 10, margin_type: 'cross', funding_fees: '-1.5' },
   legs: [
     leg({ id: 'a', price: '65000', quantity: '0.1', planned_sl: '64000', planned_tp: '67000' }),
-    leg({ id: 'b', leg_type: 'exit', price: '66500', quantity: '0.1' }),
+    leg({ id: 'b', leg_type: 'exit', price: '66500', quantity: '0.1', fees: '2.5' }),
   ],
 });
+/** The same trade with only web links, as the service stores them. */
+const kEditable: Trade = { ...kTrade, chart_links: ['https://tv.com/a'] };
 
 function service(patchReply: Reply = ok(kTrade)): SentRequest[] {
   return stubService((request) => {
     if (request.path === '/emotions') return ok(EMOTIONS);
+    if (request.path === '/strategies') return ok([{ id: 'str-1', name: 'Breakout' }]);
+    if (request.path === '/tags') return ok([{ id: 'tag-a', name: 'news', color: '#123456' }]);
     if (request.method === 'PATCH' && request.path === '/trades/t1') return patchReply;
     return undefined;
   });
@@ -60,12 +66,12 @@ describe('TradeDetailPanel', () => {
       within(legRow('Entry'))
         .getAllByRole('cell')
         .map((cell) => cell.textContent),
-    ).toEqual(['Entry', '65000', '0.1', '64000', '67000']);
+    ).toEqual(['Entry', '65000', '0.1', '64000', '67000', '0']);
     expect(
       within(legRow('Exit'))
         .getAllByRole('cell')
         .map((cell) => cell.textContent),
-    ).toEqual(['Exit', '66500', '0.1', '—', '—']);
+    ).toEqual(['Exit', '66500', '0.1', '—', '—', '2.5']);
     expect(screen.getByText(/Entered on retest\.\s+Held to target\./)).toBeTruthy();
     const link = screen.getByRole('link', { name: 'https://tv.com/a' });
     expect(link.getAttribute('target')).toBe('_blank');
@@ -89,13 +95,13 @@ describe('TradeDetailPanel', () => {
     const user = userEvent.setup();
     const sent = service();
     const onUpdated = vi.fn();
-    renderWithFrame(<TradeDetailPanel trade={kTrade} loading={false} onUpdated={onUpdated} />);
+    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} onUpdated={onUpdated} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     const stop = within(legRow('Entry')).getByLabelText('SL');
     await user.clear(stop);
     await user.type(stop, '64500');
     await user.click(screen.getByRole('button', { name: '+ Add link' }));
-    await user.type(screen.getByLabelText('Link 3'), '  tradingview.com/x  ');
+    await user.type(screen.getByLabelText('Link 2'), '  https://tradingview.com/x  ');
     await user.click(screen.getByRole('button', { name: '+ Add link' }));
     await user.click(screen.getByRole('button', { name: 'Save' }));
 
@@ -105,7 +111,7 @@ describe('TradeDetailPanel', () => {
         title: 'Breakout',
         journal: 'Entered on retest.\nHeld to target.',
         emotion_id: 'emo-calm',
-        chart_links: ['https://tv.com/a', 'javascript:alert(1)', 'tradingview.com/x'],
+        chart_links: ['https://tv.com/a', 'https://tradingview.com/x'],
         legs: [{ id: 'a', price: '65000', quantity: '0.1', planned_sl: '64500', planned_tp: '67000' }],
       },
     ]);
@@ -116,10 +122,10 @@ describe('TradeDetailPanel', () => {
   it('clears the emotion and a take-profit, and sends no legs when only the notes changed', async () => {
     const user = userEvent.setup();
     const sent = service();
-    renderWithFrame(<TradeDetailPanel trade={kTrade} loading={false} />);
+    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     await screen.findByRole('option', { name: 'Calm' });
-    await user.selectOptions(screen.getByLabelText('Emotion'), 'Emotion');
+    await user.selectOptions(screen.getByLabelText('Emotion'), '—');
     await user.type(screen.getByLabelText('Journal notes'), ' More.');
     await user.click(screen.getByRole('button', { name: 'Save' }));
     await waitFor(() => expect(patches(sent)).toHaveLength(1));
@@ -127,6 +133,8 @@ describe('TradeDetailPanel', () => {
     expect(first).toMatchObject({ clear_emotion_id: true, journal: 'Entered on retest.\nHeld to target. More.' });
     expect(first).not.toHaveProperty('emotion_id');
     expect(first).not.toHaveProperty('legs');
+    for (const untouched of ['side', 'symbol', 'market_type', 'futures', 'tag_ids', 'strategy_id', 'followed_plan'])
+      expect(first).not.toHaveProperty(untouched);
 
     await user.click(await screen.findByRole('button', { name: 'Edit' }));
     await user.clear(within(legRow('Entry')).getByLabelText('TP'));
@@ -158,7 +166,7 @@ describe('TradeDetailPanel', () => {
     const user = userEvent.setup();
     service(problem(500, 'Internal error'));
     const onUpdated = vi.fn();
-    renderWithFrame(<TradeDetailPanel trade={kTrade} loading={false} onUpdated={onUpdated} />);
+    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} onUpdated={onUpdated} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     await user.type(screen.getByLabelText('Journal notes'), '!');
     await user.click(screen.getByRole('button', { name: 'Save' }));
@@ -169,15 +177,138 @@ describe('TradeDetailPanel', () => {
     expect(onUpdated).not.toHaveBeenCalled();
   });
 
-  it('ends editing when the host hands over a reloaded copy with other notes', async () => {
+  it('keeps an open edit through a reloaded copy of the same trade, and ends it, saying so, when the trade changed', async () => {
     const user = userEvent.setup();
     service();
     const { rerenderWith } = renderWithFrame(<TradeDetailPanel trade={kTrade} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     await user.type(screen.getByLabelText('Journal notes'), ' draft');
+    await user.clear(screen.getByLabelText('Symbol'));
+    await user.type(screen.getByLabelText('Symbol'), 'ETH/USDT');
+    rerenderWith(<TradeDetailPanel trade={structuredClone(kTrade)} loading={false} />);
+    expect((screen.getByLabelText('Journal notes') as HTMLTextAreaElement).value).toBe(
+      'Entered on retest.\nHeld to target. draft',
+    );
+    expect((screen.getByLabelText('Symbol') as HTMLInputElement).value).toBe('ETH/USDT');
+    expect(screen.queryByText(/changed elsewhere/)).toBeNull();
+
     rerenderWith(<TradeDetailPanel trade={{ ...kTrade, journal: 'Changed elsewhere' }} loading={false} />);
     expect(await screen.findByText('Changed elsewhere')).toBeTruthy();
+    expect(screen.getByText(/changed elsewhere, so your unsaved correction was closed/).getAttribute('role')).toBe(
+      'status',
+    );
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     expect((screen.getByLabelText('Journal notes') as HTMLTextAreaElement).value).toBe('Changed elsewhere');
+  });
+
+  it('corrects the instrument, futures settings, strategy, tags, plan flag, fees and times, numbers as typed', async () => {
+    const user = userEvent.setup();
+    const sent = service();
+    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
+    await user.click(screen.getByRole('button', { name: 'Edit' }));
+    await user.selectOptions(screen.getByLabelText('Side'), 'short');
+    await user.clear(screen.getByLabelText('Symbol'));
+    await user.type(screen.getByLabelText('Symbol'), ' ETH/USDT ');
+    await user.clear(screen.getByLabelText('Exchange'));
+    await user.type(screen.getByLabelText('Exchange'), 'Bybit');
+    await user.clear(screen.getByLabelText('Contract size'));
+    await user.type(screen.getByLabelText('Contract size'), '0,5');
+    await user.clear(screen.getByLabelText('Leverage'));
+    await user.type(screen.getByLabelText('Leverage'), '20');
+    await user.selectOptions(screen.getByLabelText('Margin type'), 'isolated');
+    await user.selectOptions(await screen.findByLabelText('Strategy'), 'Breakout');
+    await user.click(await screen.findByRole('button', { name: 'news' }));
+    await user.click(screen.getByLabelText('Followed plan'));
+    const entryPrice = within(legRow('Entry')).getByLabelText('Price');
+    await user.clear(entryPrice);
+    await user.type(entryPrice, '65000,5');
+    const exitFees = within(legRow('Exit')).getByLabelText('Fees');
+    await user.clear(exitFees);
+    await user.type(exitFees, '3,25');
+    fireEvent.change(screen.getByLabelText('Exit #2 time'), { target: { value: '2026-06-29T08:15' } });
+    await user.click(screen.getByRole('button', { name: 'Save' }));
+
+    await waitFor(() => expect(patches(sent)).toHaveLength(1));
+    expect(patches(sent)[0]).toEqual({
+      side: 'short',
+      symbol: 'ETH/USDT',
+      exchange: 'Bybit',
+      contract_size: '0.5',
+      futures: { leverage: '20', margin_type: 'isolated', funding_fees: '-1.5' },
+      title: 'Breakout',
+      journal: 'Entered on retest.\nHeld to target.',
+      emotion_id: 'emo-calm',
+      strategy_id: 'str-1',
+      tag_ids: ['tag-a'],
+      followed_plan: true,
+      chart_links: ['https://tv.com/a'],
+      legs: [
+        { id: 'a', price: '65000.5', quantity: '0.1', planned_sl: '64000', planned_tp: '67000' },
+        {
+          id: 'b',
+          price: '66500',
+          quantity: '0.1',
+          planned_sl: '',
+          planned_tp: '',
+          fees: '3.25',
+          executed_at: new Date(2026, 5, 29, 8, 15).toISOString(),
+        },
+      ],
+    });
+  });
+
+  it('moves a trade to spot with a spot side and drops its futures settings', async () => {
+    const user = userEvent.setup();
+    const sent = service();
+    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
+    await user.click(screen.getByRole('button', { name: 'Edit' }));
+    await user.click(screen.getByRole('button', { name: 'Spot' }));
+    expect(screen.queryByLabelText('Leverage')).toBeNull();
+    expect(
+      within(screen.getByLabelText('Side'))
+        .getAllByRole('option')
+        .map((option) => option.textContent),
+    ).toEqual(['buy', 'sell']);
+    await user.click(screen.getByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(patches(sent)).toHaveLength(1));
+    expect(patches(sent)[0]).toMatchObject({ market_type: 'spot', side: 'buy' });
+    expect(patches(sent)[0]).not.toHaveProperty('futures');
+  });
+
+  it.each([
+    ['a blank symbol', 'Symbol', '  ', 'Symbol is required'],
+    ['a price with a thousands blank', 'Price', '65 000', 'Entry #1: Valid price required'],
+    ['negative fees on the exit', 'Fees', '-1', 'Exit #2: Fees must be a number of 0 or more'],
+    ['an unreadable leverage', 'Leverage', 'x10', 'Invalid leverage'],
+    ['a contract size of 0', 'Contract size', '0', 'Valid contract size required'],
+    ['a link without a web scheme', 'Link 1', 'tv.com/a', 'Link must start with http:// or https://'],
+  ])("refuses %s with the wizard's message and sends nothing", async (_name, label, typed, message) => {
+    const user = userEvent.setup();
+    const sent = service();
+    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
+    await user.click(screen.getByRole('button', { name: 'Edit' }));
+    const row = label === 'Price' ? legRow('Entry') : label === 'Fees' ? legRow('Exit') : document.body;
+    const field = within(row).getByLabelText(label);
+    await user.clear(field);
+    await user.type(field, typed);
+    await user.click(screen.getByRole('button', { name: 'Save' }));
+    expect((await screen.findByRole('alert')).textContent).toBe(message);
+    expect(patches(sent)).toEqual([]);
+  });
+
+  it('names a refused leg as the panel shows it, in Turkish too', async () => {
+    const user = userEvent.setup();
+    service(
+      problem(422, 'Validation failed', [
+        { field: 'legs[1].quantity', message: 'must not exit more than the total entry quantity' },
+      ]),
+    );
+    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />, {}, 'tr');
+    await user.click(screen.getByRole('button', { name: 'Düzenle' }));
+    await user.type(within(legRow('Çıkış')).getByLabelText('Miktar'), '5');
+    await user.click(screen.getByRole('button', { name: 'Kaydet' }));
+    expect((await screen.findByRole('alert')).textContent).toBe(
+      'Çıkış #2: Çıkışların toplamı girişlerden fazla olamaz',
+    );
   });
 });

@@ -1,6 +1,7 @@
-import { useEffect, useState, type ReactNode } from 'react';
+import type { TFunction } from 'i18next';
+import { useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { listCatalog, type Emotion, type Tag } from '../api/catalogs';
+import { listCatalog, type Emotion, type Strategy, type Tag } from '../api/catalogs';
 import { updateTrade, type Trade, type TradeLeg } from '../api/trades';
 import { useConnection } from '../frame/ConnectionContext';
 import { showToast } from '../frame/toast';
@@ -10,11 +11,14 @@ import { EmptyState } from '../shared/EmptyState';
 import { MISSING_VALUE } from '../shared/missing';
 import { useLatestLoad } from '../shared/useLatestLoad';
 import { formatSignedMoney } from '../shared/money';
-import { chartLinkTarget } from './chartLink';
-import { MAX_CHART_LINKS } from './draft';
-import { LabelChip } from './LabelChip';
 import { formatR } from '../shared/rMultiple';
-import { buildTradePatchRequest, changedLegPatches, legEditOf, type LegEdit } from './tradePatch';
+import { serviceErrorText } from '../shared/serviceErrorText';
+import { chartLinkTarget } from './chartLink';
+import { LabelChip } from './LabelChip';
+import { LegTimeInput } from './LegTimeInput';
+import { InstrumentFields, JournalFields, type CorrectionCatalogs } from './TradeCorrectionFields';
+import { correctionFormOf, correctionPatch, correctionProblem, type CorrectionForm } from './tradeCorrection';
+import type { LegEdit } from './tradePatch';
 import { statusName } from './tradeStatus';
 
 type TradeDetailPanelProps = {
@@ -28,33 +32,60 @@ type TradeDetailPanelProps = {
   onUpdated?: () => void;
 };
 
-type EditForm = {
-  title: string;
-  journal: string;
-  emotion: string;
-  links: string[];
-};
-
-function formOf(trade: Trade | null | undefined): EditForm {
-  return {
-    title: trade?.title ?? '',
-    journal: trade?.journal ?? '',
-    emotion: trade?.emotion_id ?? '',
-    links: [...(trade?.chart_links ?? [])],
-  };
-}
-
 const kToneClass = { profit: 'text-profit', loss: 'text-loss', neutral: 'text-text-primary' } as const;
-
-function capitalised(text: string): string {
-  return text.charAt(0).toUpperCase() + text.slice(1);
-}
 
 function levelText(value: string | number | null | undefined): string {
   return value == null || value === '' ? MISSING_VALUE : String(value);
 }
 
-/** One trade in full, with corrections of its notes, emotion, links and legs. */
+type Catalogs = CorrectionCatalogs;
+
+const kNoCatalogs: Catalogs = { emotions: [], strategies: [], tags: [] };
+
+/** The catalogs the correction offers; one that fails to load offers nothing, the others still serve. */
+function loadCatalogs(): Promise<Catalogs> {
+  return Promise.all([
+    listCatalog('emotions').catch((): Emotion[] => []),
+    listCatalog('strategies').catch((): Strategy[] => []),
+    listCatalog('tags').catch((): Tag[] => []),
+  ]).then(([emotions, strategies, tags]) => ({ emotions, strategies, tags }));
+}
+
+/** How the panel names a leg: its type and position among all legs, as the wizard does ("Entry #1"). */
+function legLabelOf(t: TFunction, legs: readonly TradeLeg[], index: number): string | undefined {
+  const leg = legs[index];
+  return leg && `${t(`wizard.legType.${leg.leg_type}`)} #${index + 1}`;
+}
+
+/**
+ * The correction under way. A reloaded copy of the same trade keeps it; a copy that really differs
+ * (changed elsewhere), or another trade, ends it and shows the saved values, and for the same
+ * trade says so.
+ */
+function useCorrection(trade: Trade | null | undefined) {
+  const signature = trade ? JSON.stringify(trade) : '';
+  const [seen, setSeen] = useState({ id: trade?.id, signature });
+  const [editing, setEditing] = useState(false);
+  const [changedElsewhere, setChangedElsewhere] = useState(false);
+  const [form, setForm] = useState<CorrectionForm | null>(() => (trade ? correctionFormOf(trade) : null));
+  // Adjusted while rendering, so a changed trade never shows for a moment beside the old form.
+  if (seen.signature !== signature) {
+    setSeen({ id: trade?.id, signature });
+    setChangedElsewhere(editing && seen.id === trade?.id);
+    setEditing(false);
+    setForm(trade ? correctionFormOf(trade) : null);
+  }
+  const start = () => {
+    if (!trade || !form) return;
+    // Typed texts survive a Cancel; the legs start again from the stored ones.
+    setForm({ ...form, legs: correctionFormOf(trade).legs });
+    setChangedElsewhere(false);
+    setEditing(true);
+  };
+  return { editing, setEditing, changedElsewhere, form, setForm, start };
+}
+
+/** One trade in full, with corrections of every field the wizard sets. */
 export function TradeDetailPanel({
   trade,
   loading,
@@ -65,65 +96,54 @@ export function TradeDetailPanel({
 }: TradeDetailPanelProps) {
   const { t } = useTranslation();
   const { isOnline } = useConnection();
-  const emotions = useLatestLoad<Emotion[]>(() => listCatalog('emotions'), [], []).value;
-  const [editing, setEditing] = useState(false);
+  const catalogs = useLatestLoad<Catalogs>(loadCatalogs, kNoCatalogs, []).value;
+  const { editing, setEditing, changedElsewhere, form, setForm, start } = useCorrection(trade);
   const [saving, setSaving] = useState(false);
-  const [form, setForm] = useState<EditForm>(() => formOf(trade));
-  const [legEdits, setLegEdits] = useState<Record<string, LegEdit>>({});
-
-  // A different trade, or a reloaded copy whose texts changed, replaces whatever was being edited.
-  useEffect(() => {
-    setForm(formOf(trade));
-    setEditing(false);
-    setLegEdits({});
-    // The trade object itself may be a fresh copy on every render of the host; these fields decide.
-  }, [trade?.id, trade?.journal, trade?.title, trade?.emotion_id, trade?.chart_links]);
+  const [error, setError] = useState('');
 
   if (loading) return <p className="p-5 text-sm text-text-secondary">{t('common.loading')}</p>;
-  if (!trade) return <EmptyState title={t('journal.placeholder')} description={t('journal.placeholderHint')} />;
+  if (!trade || !form)
+    return <EmptyState title={t('journal.placeholder')} description={t('journal.placeholderHint')} />;
 
   const legs = trade.legs ?? [];
   const links = trade.chart_links ?? [];
   const pnl = formatSignedMoney(trade.pnl);
   const r = formatR(trade.r_multiple);
+  const legLabel = (index: number) => legLabelOf(t, legs, index);
 
   const startEditing = () => {
-    setLegEdits(Object.fromEntries(legs.map((leg) => [leg.id, legEditOf(leg)])));
-    setEditing(true);
+    setError('');
+    start();
   };
 
   const save = async () => {
-    if (!isOnline) return;
+    if (!isOnline || saving) return;
+    const problem = correctionProblem(form, legs);
+    if (problem) {
+      const message = t(`wizard.errors.${problem.code}`, { defaultValue: problem.code });
+      const leg = problem.leg === undefined ? undefined : legLabel(problem.leg);
+      setError(leg === undefined ? message : t('serviceErrors.onLeg', { leg, message }));
+      return;
+    }
     setSaving(true);
+    setError('');
     try {
-      await updateTrade(
-        trade.id,
-        buildTradePatchRequest({
-          title: form.title,
-          journal: form.journal,
-          emotion_id: form.emotion || null,
-          chart_links: form.links.map((link) => link.trim()).filter((link) => link !== ''),
-          legs: changedLegPatches(legs, legEdits),
-        }),
-      );
+      await updateTrade(trade.id, correctionPatch(trade, form));
       showToast(t('journal.saved'), 'success');
       setEditing(false);
       onUpdated?.();
-    } catch {
+    } catch (failure) {
+      setError(serviceErrorText(failure, t, t('journal.saveFailed'), legLabel));
       showToast(t('journal.saveFailed'), 'error');
     } finally {
       setSaving(false);
     }
   };
 
-  const editLeg = (id: string, key: keyof LegEdit, value: string) =>
-    setLegEdits((edits) => {
-      const edit = edits[id];
-      return edit ? { ...edits, [id]: { ...edit, [key]: value } } : edits;
-    });
-
-  const setLink = (index: number, value: string) =>
-    setForm((shown) => ({ ...shown, links: shown.links.map((link, at) => (at === index ? value : link)) }));
+  const editLeg = (id: string, key: keyof LegEdit, value: string) => {
+    const edit = form.legs[id];
+    if (edit) setForm({ ...form, legs: { ...form.legs, [id]: { ...edit, [key]: value } } });
+  };
 
   return (
     <div className="space-y-4 p-5">
@@ -133,13 +153,32 @@ export function TradeDetailPanel({
           {trade.title && <p className="text-sm text-text-primary">{trade.title}</p>}
           <p className="text-xs text-text-secondary">{[trade.exchange, trade.market_type, trade.side].join(' · ')}</p>
         </div>
-        <div className="flex flex-wrap justify-end gap-1.5">
+        <div className="flex flex-wrap items-center justify-end gap-1.5">
           {emotionName && <LabelChip label={emotionName} color={emotionColor} />}
           {tagItems.map((tag) => (
             <LabelChip key={tag.id} label={tag.name} color={tag.color} prefix="#" />
           ))}
+          {!editing && (
+            <button
+              type="button"
+              className="text-xs font-medium text-accent hover:text-accent-hover disabled:opacity-50"
+              disabled={!isOnline}
+              onClick={startEditing}
+            >
+              {t('journal.edit')}
+            </button>
+          )}
         </div>
       </div>
+
+      {changedElsewhere && (
+        <p
+          role="status"
+          className="rounded-[var(--radius-control)] border border-glass-border p-2 text-xs text-text-primary"
+        >
+          {t('journal.changedElsewhere')}
+        </p>
+      )}
 
       <dl className="grid grid-cols-2 gap-3 text-sm">
         <Figure label={t('trades.pnl')}>
@@ -153,83 +192,25 @@ export function TradeDetailPanel({
         </Figure>
       </dl>
 
+      {editing && <InstrumentFields form={form} onChange={setForm} />}
+
       {legs.length > 0 && (
         <section>
           <h3 className="mb-1.5 text-xs font-medium text-text-secondary">{t('trades.legs')}</h3>
-          <LegsTable legs={legs} edits={editing ? legEdits : undefined} onEdit={editLeg} />
+          <LegsTable legs={legs} edits={editing ? form.legs : undefined} onEdit={editLeg} />
         </section>
       )}
 
       <section>
-        <div className="mb-1.5 flex items-center justify-between">
-          <h3 className="text-xs font-medium text-text-secondary">{t('trades.journal')}</h3>
-          {!editing && (
-            <button
-              type="button"
-              className="text-xs font-medium text-accent hover:text-accent-hover disabled:opacity-50"
-              disabled={!isOnline}
-              onClick={startEditing}
-            >
-              {t('journal.edit')}
-            </button>
-          )}
-        </div>
+        <h3 className="mb-1.5 text-xs font-medium text-text-secondary">{t('trades.journal')}</h3>
         {editing ? (
           <div className="space-y-2">
-            <input
-              className="input-field"
-              aria-label={t('wizard.fields.title')}
-              placeholder={t('wizard.fields.title')}
-              value={form.title}
-              onChange={(event) => setForm({ ...form, title: event.target.value })}
-            />
-            <select
-              className="input-field"
-              aria-label={t('wizard.fields.emotion')}
-              value={form.emotion}
-              onChange={(event) => setForm({ ...form, emotion: event.target.value })}
-            >
-              <option value="">{t('wizard.fields.emotion')}</option>
-              {emotions.map((emotion) => (
-                <option key={emotion.id} value={emotion.id}>
-                  {emotion.name}
-                </option>
-              ))}
-            </select>
-            <textarea
-              className="input-field"
-              rows={4}
-              aria-label={t('trades.journal')}
-              value={form.journal}
-              onChange={(event) => setForm({ ...form, journal: event.target.value })}
-            />
-            <fieldset className="space-y-1.5">
-              <legend className="mb-1 text-xs font-medium text-text-secondary">{t('wizard.fields.chartLinks')}</legend>
-              {form.links.map((link, index) => (
-                <div key={index} className="flex items-center gap-1.5">
-                  <input
-                    className="input-field"
-                    aria-label={t('wizard.fields.chartLink', { count: index + 1 })}
-                    placeholder="https://…"
-                    value={link}
-                    onChange={(event) => setLink(index, event.target.value)}
-                  />
-                  <button
-                    type="button"
-                    className="chip"
-                    aria-label={t('wizard.removeLeg')}
-                    onClick={() => setForm({ ...form, links: form.links.filter((_, at) => at !== index) })}
-                  >
-                    ×
-                  </button>
-                </div>
-              ))}
-              {form.links.length < MAX_CHART_LINKS && (
-                <button type="button" className="chip" onClick={() => setForm({ ...form, links: [...form.links, ''] })}>
-                  + {t('wizard.addChartLink')}
-                </button>
-              )}
-            </fieldset>
+            <JournalFields form={form} onChange={setForm} catalogs={catalogs} />
+            {error && (
+              <p role="alert" className="text-sm text-loss">
+                {error}
+              </p>
+            )}
             <div className="flex justify-end gap-2">
               <button type="button" className="btn-secondary" onClick={() => setEditing(false)}>
                 {t('wizard.cancel')}
@@ -286,13 +267,16 @@ type LegsTableProps = {
   onEdit: (id: string, key: keyof LegEdit, value: string) => void;
 };
 
+type LegColumn = 'price' | 'quantity' | 'planned_sl' | 'planned_tp' | 'fees';
+
 function LegsTable({ legs, edits, onEdit }: LegsTableProps) {
   const { t } = useTranslation();
-  const columns: [keyof LegEdit, string][] = [
+  const columns: [LegColumn, string][] = [
     ['price', t('journal.legPrice')],
     ['quantity', t('journal.legQty')],
     ['planned_sl', t('journal.legSl')],
     ['planned_tp', t('journal.legTp')],
+    ['fees', t('journal.legFees')],
   ];
   return (
     <table className="w-full text-left text-xs">
@@ -306,32 +290,65 @@ function LegsTable({ legs, edits, onEdit }: LegsTableProps) {
           ))}
         </tr>
       </thead>
-      <tbody className="font-data">
-        {legs.map((leg) => {
-          const edit = edits?.[leg.id];
-          return (
-            <tr key={leg.id} className="border-t border-glass-border">
-              <td className="py-1 pr-2">{capitalised(String(leg.leg_type))}</td>
-              {columns.map(([key, label]) => (
-                <td key={key} className="py-1 pr-2">
-                  {edit ? (
-                    <input
-                      className="input-field px-1.5 py-1 text-xs"
-                      aria-label={label}
-                      placeholder={key === 'planned_sl' || key === 'planned_tp' ? MISSING_VALUE : undefined}
-                      inputMode="decimal"
-                      value={edit[key]}
-                      onChange={(event) => onEdit(leg.id, key, event.target.value)}
-                    />
-                  ) : (
-                    levelText(leg[key])
-                  )}
-                </td>
-              ))}
-            </tr>
-          );
-        })}
-      </tbody>
+      {legs.map((leg, index) => (
+        <LegRows
+          key={leg.id}
+          leg={leg}
+          label={legLabelOf(t, legs, index) ?? ''}
+          columns={columns}
+          edit={edits?.[leg.id]}
+          onEdit={(key, value) => onEdit(leg.id, key, value)}
+        />
+      ))}
     </table>
+  );
+}
+
+type LegRowsProps = {
+  leg: TradeLeg;
+  label: string;
+  columns: [LegColumn, string][];
+  edit: LegEdit | undefined;
+  onEdit: (key: keyof LegEdit, value: string) => void;
+};
+
+/** A leg's figures; while editing, a second row holds its time. Exits have no planned levels. */
+function LegRows({ leg, label, columns, edit, onEdit }: LegRowsProps) {
+  const { t } = useTranslation();
+  const planned = (key: LegColumn) => key === 'planned_sl' || key === 'planned_tp';
+  return (
+    <tbody className="font-data">
+      <tr className="border-t border-glass-border">
+        <td className="py-1 pr-2">{t(`wizard.legType.${leg.leg_type}`)}</td>
+        {columns.map(([key, columnLabel]) => (
+          <td key={key} className="py-1 pr-2">
+            {edit && !(planned(key) && leg.leg_type === 'exit') ? (
+              <input
+                className="input-field px-1.5 py-1 text-xs"
+                aria-label={columnLabel}
+                placeholder={planned(key) ? MISSING_VALUE : undefined}
+                inputMode="decimal"
+                value={edit[key]}
+                onChange={(event) => onEdit(key, event.target.value)}
+              />
+            ) : (
+              levelText(leg[key])
+            )}
+          </td>
+        ))}
+      </tr>
+      {edit && (
+        <tr>
+          <td />
+          <td colSpan={columns.length} className="pb-2 pr-2">
+            <LegTimeInput
+              label={t('journal.legTime', { leg: label })}
+              value={edit.executed_at}
+              onChange={(value) => onEdit('executed_at', value)}
+            />
+          </td>
+        </tr>
+      )}
+    </tbody>
   );
 }

@@ -1,8 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import type { Emotion, Strategy, Tag } from '../api/catalogs';
-import { classNames } from '../shared/classNames';
-import { MISSING_VALUE } from '../shared/missing';
 import { MAX_CHART_LINKS, type TradeDraft } from './draft';
+import { EmotionStrategyFields, FollowedPlanField, TagChoice } from './TradeChoices';
 import { WizardField } from './WizardField';
 
 export type WizardCatalogs = {
@@ -22,11 +21,6 @@ export function WizardJournalStep({ draft, catalogs, onChange }: StepProps) {
   const links = draft.chart_links;
   const filled = links.filter((link) => link.trim() !== '').length;
 
-  const toggleTag = (id: string) =>
-    onChange({
-      tag_ids: draft.tag_ids.includes(id) ? draft.tag_ids.filter((tag) => tag !== id) : [...draft.tag_ids, id],
-    });
-
   return (
     <div className="space-y-4">
       <WizardField label={t('wizard.fields.title')}>
@@ -43,22 +37,13 @@ export function WizardJournalStep({ draft, catalogs, onChange }: StepProps) {
           onChange={(event) => onChange({ journal: event.target.value })}
         />
       </WizardField>
-      <div className="grid grid-cols-2 gap-2">
-        <WizardField label={t('wizard.fields.emotion')}>
-          <CatalogSelect
-            items={catalogs.emotions}
-            value={draft.emotion_id}
-            onChange={(emotion_id) => onChange({ emotion_id })}
-          />
-        </WizardField>
-        <WizardField label={t('wizard.fields.strategy')}>
-          <CatalogSelect
-            items={catalogs.strategies}
-            value={draft.strategy_id}
-            onChange={(strategy_id) => onChange({ strategy_id })}
-          />
-        </WizardField>
-      </div>
+      <EmotionStrategyFields
+        emotions={catalogs.emotions}
+        strategies={catalogs.strategies}
+        emotionId={draft.emotion_id}
+        strategyId={draft.strategy_id}
+        onChange={onChange}
+      />
 
       <fieldset className="space-y-2">
         <legend className="flex w-full items-center justify-between text-xs font-medium text-text-secondary">
@@ -99,57 +84,9 @@ export function WizardJournalStep({ draft, catalogs, onChange }: StepProps) {
         )}
       </fieldset>
 
-      <label className="flex items-center gap-2 text-sm text-text-primary">
-        <input
-          type="checkbox"
-          checked={draft.followed_plan}
-          onChange={(event) => onChange({ followed_plan: event.target.checked })}
-        />
-        {t('wizard.fields.followedPlan')}
-      </label>
+      <FollowedPlanField value={draft.followed_plan} onChange={(followed_plan) => onChange({ followed_plan })} />
 
-      {catalogs.tags.length > 0 && (
-        <fieldset>
-          <legend className="mb-1.5 text-xs font-medium text-text-secondary">{t('wizard.fields.tags')}</legend>
-          <div className="flex flex-wrap gap-1.5">
-            {catalogs.tags.map((tag) => {
-              const chosen = draft.tag_ids.includes(tag.id);
-              return (
-                <button
-                  key={tag.id}
-                  type="button"
-                  aria-pressed={chosen}
-                  className={classNames('chip', chosen && 'chip-active')}
-                  onClick={() => toggleTag(tag.id)}
-                >
-                  {tag.name}
-                </button>
-              );
-            })}
-          </div>
-        </fieldset>
-      )}
+      <TagChoice tags={catalogs.tags} chosen={draft.tag_ids} onChange={(tag_ids) => onChange({ tag_ids })} />
     </div>
-  );
-}
-
-function CatalogSelect({
-  items,
-  value,
-  onChange,
-}: {
-  items: { id: string; name: string }[];
-  value: string;
-  onChange: (id: string) => void;
-}) {
-  return (
-    <select className="input-field" value={value} onChange={(event) => onChange(event.target.value)}>
-      <option value="">{MISSING_VALUE}</option>
-      {items.map((item) => (
-        <option key={item.id} value={item.id}>
-          {item.name}
-        </option>
-      ))}
-    </select>
   );
 }

@@ -1,11 +1,12 @@
-import { useEffect, useId, useState } from 'react';
+import { useId, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { LegType, MarginType } from '../api/trades';
+import type { LegType } from '../api/trades';
 import { classNames } from '../shared/classNames';
 import { MISSING_VALUE } from '../shared/missing';
 import { typedNumber } from '../shared/typedNumber';
 import { CONTRACT_SIZE_PRESETS, newLegDraft, plannedRewardRisk, type TradeDraft, type TradeLegDraft } from './draft';
-import { fromLocalInputValue, toLocalInputValue } from './localTime';
+import { LegTimeInput } from './LegTimeInput';
+import { MarginField } from './TradeChoices';
 import { WizardField } from './WizardField';
 
 type StepProps = {
@@ -14,7 +15,6 @@ type StepProps = {
 };
 
 const kLegTypes: LegType[] = ['entry', 'exit'];
-const kMarginTypes: MarginType[] = ['cross', 'isolated'];
 
 /** The number a leverage entry stores: an empty or unreadable one is 0, which the rules refuse. */
 function leverageOf(text: string): number {
@@ -72,21 +72,10 @@ export function WizardLegsStep({ draft, onChange }: StepProps) {
               }}
             />
           </WizardField>
-          <WizardField label={t('wizard.fields.marginType')}>
-            <select
-              className="input-field"
-              value={draft.futures.margin_type}
-              onChange={(event) =>
-                onChange({ futures: { ...draft.futures, margin_type: event.target.value as MarginType } })
-              }
-            >
-              {kMarginTypes.map((margin) => (
-                <option key={margin} value={margin}>
-                  {margin}
-                </option>
-              ))}
-            </select>
-          </WizardField>
+          <MarginField
+            value={draft.futures.margin_type}
+            onChange={(margin_type) => onChange({ futures: { ...draft.futures, margin_type } })}
+          />
         </div>
       )}
 
@@ -187,30 +176,6 @@ function LegPanel({ leg, position, removable, onChange, onRemove }: LegPanelProp
         onChange={(executed_at) => onChange({ executed_at })}
       />
     </fieldset>
-  );
-}
-
-/**
- * The local date-time input of a leg's UTC time. It keeps its own text: while a part of the date
- * is being typed the input reports an empty value, and writing the stored time back then would
- * undo the keystroke. Only complete values are stored.
- */
-function LegTimeInput({ label, value, onChange }: { label: string; value: string; onChange: (value: string) => void }) {
-  const [text, setText] = useState(() => toLocalInputValue(value));
-  useEffect(() => {
-    setText(toLocalInputValue(value));
-  }, [value]);
-  return (
-    <input
-      type="datetime-local"
-      className="input-field font-data"
-      aria-label={label}
-      value={text}
-      onChange={(event) => {
-        setText(event.target.value);
-        if (event.target.value !== '') onChange(fromLocalInputValue(event.target.value));
-      }}
-    />
   );
 }
 

@@ -58,4 +58,26 @@ describe('changedLegPatches', () => {
     expect(changed.map((patch) => patch.id)).toEqual(['a', 'b']);
     expect(changedLegPatches(legs, { b: { ...edits.b!, price: '111' } }).map((patch) => patch.id)).toEqual(['b']);
   });
+
+  it('reads typed numbers as the service does, and sends fees and time only when they changed', () => {
+    const a = edits.a!;
+    expect(changedLegPatches(legs, { ...edits, a: { ...a, price: '100,0', fees: ' 0 ' } })).toEqual([]);
+    expect(
+      changedLegPatches(legs, {
+        ...edits,
+        a: { ...a, quantity: '1,5', fees: '0,75', executed_at: '2026-06-28T09:00:00.000Z' },
+      }),
+    ).toEqual([
+      {
+        id: 'a',
+        price: '100',
+        quantity: '1.5',
+        planned_sl: '90',
+        planned_tp: '130',
+        fees: '0.75',
+        executed_at: '2026-06-28T09:00:00.000Z',
+      },
+    ]);
+    expect(changedLegPatches(legs, { ...edits, a: { ...a, fees: '' } })).toEqual([]);
+  });
 });

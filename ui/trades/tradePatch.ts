@@ -1,4 +1,6 @@
 import type { LegPatch, TradeLeg, TradePatchRequest } from '../api/trades';
+import { typedNumber } from '../shared/typedNumber';
+import { decimalText } from './draft';
 
 /** The changes of a save; a key left out is not sent, an emotion or strategy of null or "" is cleared. */
 export type TradeChanges = {
@@ -31,10 +33,18 @@ export function buildTradePatchRequest(changes: TradeChanges): TradePatchRequest
   return request;
 }
 
-/** The editable texts of a leg; an absent planned level is the empty text. */
-export type LegEdit = Required<
-  Pick<{ [Key in keyof LegPatch]: string }, 'price' | 'quantity' | 'planned_sl' | 'planned_tp'>
->;
+/** The editable texts of a leg; an absent planned level is the empty text, the time a UTC ISO text. */
+export type LegEdit = {
+  price: string;
+  quantity: string;
+  planned_sl: string;
+  planned_tp: string;
+  fees: string;
+  executed_at: string;
+};
+
+/** The four texts a corrected leg always carries. */
+const kLevelKeys = ['price', 'quantity', 'planned_sl', 'planned_tp'] as const;
 
 function text(value: string | number | null | undefined): string {
   return value == null ? '' : String(value);
@@ -46,18 +56,42 @@ export function legEditOf(leg: TradeLeg): LegEdit {
     quantity: text(leg.quantity),
     planned_sl: text(leg.planned_sl),
     planned_tp: text(leg.planned_tp),
+    fees: text(leg.fees),
+    executed_at: text(leg.executed_at),
   };
 }
 
-/** One patch per edited leg whose texts differ from the stored ones, in leg order, with all four values. */
+// Typed numbers compare by what they read as ("65000,50" is the stored 65000.5), times by instant.
+function sameNumber(typed: string, stored: string): boolean {
+  if (typed.trim() === '' || stored === '') return typed.trim() === stored;
+  return typedNumber(typed) === typedNumber(stored);
+}
+
+function sameInstant(edited: string, stored: string): boolean {
+  return Date.parse(edited) === Date.parse(stored);
+}
+
+/**
+ * One patch per edited leg that differs from the stored one, in leg order: all four level texts
+ * as the service reads them (a decimal comma as a point), fees and time only when they changed.
+ */
 export function changedLegPatches(legs: readonly TradeLeg[], edits: Readonly<Record<string, LegEdit>>): LegPatch[] {
   const patches: LegPatch[] = [];
   for (const leg of legs) {
     const edit = edits[leg.id];
     if (!edit) continue;
     const stored = legEditOf(leg);
-    const changed = (Object.keys(stored) as (keyof LegEdit)[]).some((key) => edit[key] !== stored[key]);
-    if (changed) patches.push({ id: leg.id, ...edit });
+    const levelsChanged = kLevelKeys.some((key) => !sameNumber(edit[key], stored[key]));
+    // Blank fees are none, as in the wizard.
+    const fees = edit.fees.trim() === '' ? '0' : edit.fees.trim();
+    const feesChanged = !sameNumber(fees, stored.fees);
+    const timeChanged = !sameInstant(edit.executed_at, stored.executed_at);
+    if (!levelsChanged && !feesChanged && !timeChanged) continue;
+    const patch: LegPatch = { id: leg.id };
+    for (const key of kLevelKeys) patch[key] = decimalText(edit[key].trim());
+    if (feesChanged) patch.fees = decimalText(fees);
+    if (timeChanged) patch.executed_at = edit.executed_at;
+    patches.push(patch);
   }
   return patches;
 }

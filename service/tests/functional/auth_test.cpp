@@ -295,7 +295,6 @@ TEST_F(AuthTest, RefreshRotatesThePairAndLogoutEndsTheSession) {
   const std::string access = refreshed.json()["tokens"]["access_token"];
   const std::string refresh = refreshed.json()["tokens"]["refresh_token"];
   EXPECT_EQ(api().get("/auth/me", ann.accessToken).status, 401) << "the old access token is replaced";
-  EXPECT_EQ(api().post("/auth/refresh", {{"refresh_token", ann.refreshToken}}).status, 401) << "used once";
   EXPECT_EQ(api().get("/auth/me", access).status, 200);
 
   const Reply other = api().post("/auth/login", {{"email", ann.email}, {"password", ann.password}});
@@ -304,6 +303,54 @@ TEST_F(AuthTest, RefreshRotatesThePairAndLogoutEndsTheSession) {
   EXPECT_EQ(api().get("/auth/me", access).status, 401);
   EXPECT_EQ(api().post("/auth/refresh", {{"refresh_token", refresh}}).status, 401);
   EXPECT_EQ(api().get("/auth/me", otherAccess).status, 200) << "logout ends only the calling session";
+}
+
+// A refresh token used a second time was copied: the session it was exchanged in
+// ends, whether the copy is used after the owner or the owner after the copy.
+TEST_F(AuthTest, ASpentRefreshTokenUsedAgainEndsItsSession) {
+  const TestUser ann = registerUser("ann@example.com");
+  const Reply other = api().post("/auth/login", {{"email", ann.email}, {"password", ann.password}});
+  const std::string otherAccess = other.json()["tokens"]["access_token"];
+
+  const Reply first = api().post("/auth/refresh", {{"refresh_token", ann.refreshToken}});
+  ASSERT_EQ(first.status, 200);
+  const Reply second = api().post("/auth/refresh", {{"refresh_token", first.json()["tokens"]["refresh_token"]}});
+  ASSERT_EQ(second.status, 200);
+  const std::string access = second.json()["tokens"]["access_token"];
+  const std::string refresh = second.json()["tokens"]["refresh_token"];
+  ASSERT_EQ(api().get("/auth/me", access).status, 200);
+
+  const Reply replay = api().post("/auth/refresh", {{"refresh_token", ann.refreshToken}});
+  EXPECT_EQ(replay.status, 401);
+  EXPECT_EQ(replay.json()["detail"], "This session has ended; sign in again");
+  EXPECT_EQ(api().get("/auth/me", access).status, 401) << "the replay ended the session it was rotated into";
+  EXPECT_EQ(api().post("/auth/refresh", {{"refresh_token", refresh}}).status, 401);
+  EXPECT_EQ(api().get("/auth/me", otherAccess).status, 200) << "other sessions of the account stay";
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM spent_refresh_tokens"), 0) << "they went with their session";
+  EXPECT_NE(server().log().find("a spent refresh token was used again"), std::string::npos) << server().log();
+}
+
+// Concurrent refreshes with one token: one of them exchanges it, and every other
+// is a second use, which ends the session the winner got.
+TEST_F(AuthTest, ConcurrentRefreshesWithOneTokenGiveOnePairAndEndTheSession) {
+  const TestUser ann = registerUser("ann@example.com");
+  constexpr int kClients = 15;
+  std::vector<Reply> replies(kClients);
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i)
+    clients.emplace_back([&, i] {
+      ApiClient client(port());
+      replies[i] = client.post("/auth/refresh", {{"refresh_token", ann.refreshToken}});
+    });
+  for (auto& client : clients) client.join();
+  const auto granted = std::count_if(replies.begin(), replies.end(), [](const Reply& r) { return r.status == 200; });
+  const auto refused = std::count_if(replies.begin(), replies.end(), [](const Reply& r) { return r.status == 401; });
+  EXPECT_EQ(granted, 1);
+  EXPECT_EQ(refused, kClients - 1);
+  for (const Reply& reply : replies)
+    if (reply.status == 200)
+      EXPECT_EQ(api().get("/auth/me", reply.json()["tokens"]["access_token"].get<std::string>()).status, 401);
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM sessions"), 0);
 }
 
 TEST_F(AuthTest, MissingOrUnknownTokensAreNotSignedIn) {

@@ -76,7 +76,11 @@ TEST_F(DistributionTest, LinksInTheFolderAreNotFollowed) {
   std::filesystem::create_symlink("/etc/passwd", releases_.path() + "/passwd");
   std::filesystem::create_symlink(releases_.path() + "/latest.json", releases_.path() + "/copy.json");
   std::filesystem::create_directory(releases_.path() + "/folder.zip");
-  for (const std::string name : {"secret.txt", "passwd", "copy.json", "folder.zip"}) {
+  // A file with a second name cannot be told from one whose other name lies outside: a hard
+  // link to a file outside and one to a release file are both refused.
+  std::filesystem::create_hard_link(outside_.path() + "/secret.txt", releases_.path() + "/hard.txt");
+  std::filesystem::create_hard_link(releases_.path() + "/keldra-desktop.exe", releases_.path() + "/twin.exe");
+  for (const std::string name : {"secret.txt", "passwd", "copy.json", "folder.zip", "hard.txt", "twin.exe"}) {
     const Reply reply = api().send("GET", "/download/" + name);
     EXPECT_EQ(reply.status, 404) << name;
     EXPECT_EQ(reply.body.find("outside the releases folder"), std::string::npos) << name;

@@ -17,10 +17,12 @@ class InstancesTest : public ServiceTest {
     second_ = std::make_unique<ServerProcess>(baseArguments());
     const auto listening = second_->waitUntilListening();
     ASSERT_TRUE(listening) << second_->log();
+    secondPort_ = *listening;
     secondApi_ = std::make_unique<ApiClient>(*listening);
   }
 
   ApiClient& secondApi() { return *secondApi_; }
+  unsigned short secondPort_ = 0;
 
  private:
   std::unique_ptr<ServerProcess> second_;
@@ -50,6 +52,25 @@ TEST_F(InstancesTest, ASessionFromOneInstanceWorksOnTheOther) {
   EXPECT_EQ(api().get("/settings", ann.accessToken).status, 401) << "the refresh on one ended the old pair on both";
   EXPECT_EQ(api().post("/auth/logout", nlohmann::json::object(), access).status, 204);
   EXPECT_EQ(secondApi().get("/settings", access).status, 401);
+}
+
+TEST_F(InstancesTest, ConcurrentRefreshesOnBothInstancesGiveOnePair) {
+  const TestUser ann = registerUser("ann@example.com");
+  const unsigned short ports[] = {port(), secondPort_};
+  constexpr int kClients = 16;
+  std::atomic<int> granted{0};
+  std::atomic<int> refused{0};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i)
+    clients.emplace_back([&, i] {
+      ApiClient client(ports[i % 2]);
+      const int status = client.post("/auth/refresh", {{"refresh_token", ann.refreshToken}}).status;
+      ++(status == 200 ? granted : refused);
+    });
+  for (auto& client : clients) client.join();
+  EXPECT_EQ(granted.load(), 1);
+  EXPECT_EQ(refused.load(), kClients - 1);
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM sessions"), 0) << "every other use was a replay";
 }
 
 TEST_F(InstancesTest, EveryDoubleStartOnAFreshDatabaseComesUp) {

@@ -368,6 +368,7 @@ TEST_F(BreakdownTest, AnEarlierDatabaseGetsItsRMultiplesAndDayAnalyticsAtStart) 
   {
     // Back to the schema before the day analytics (and the later migrations).
     const auto session = database().connect();
+    dropSpentRefreshTokens(*session);
     dropImportSources(*session);
     dropDayAnalytics(*session);
   }

@@ -61,6 +61,44 @@ TEST_F(TradeImportTest, CreatesABatchAndNeverTheSameSourceTwiceEvenFromTheTrash)
   EXPECT_EQ(client().post("/trades/import", batch, bob.accessToken).json()["created"], 3);
 }
 
+TEST_F(TradeImportTest, ABatchCountsInEveryFigureAsTheSameTradesCreatedOneByOne) {
+  // Wins, losses and a break-even over two days and two symbols, some closing on the same day.
+  std::vector<TradeShape> shapes;
+  const std::vector<std::tuple<std::string, std::string, std::string, std::string>> rows = {
+      {"BTC/USDT", "long", "110", "2026-03-02T10:00:00.000Z"},
+      {"BTC/USDT", "short", "104", "2026-03-02T11:00:00.000Z"},
+      {"ETH/USDT", "long", "100", "2026-03-02T12:00:00.000Z"},
+      {"ETH/USDT", "long", "93.5", "2026-03-03T09:00:00.000Z"},
+      {"BTC/USDT", "long", "121.25", "2026-03-03T10:30:00.000Z"},
+      {"ETH/USDT", "short", "90", "2026-03-03T23:59:00.000Z"}};
+  for (const auto& [symbol, side, exit, closed] : rows) {
+    TradeShape shape;
+    shape.symbol = symbol;
+    shape.side = side;
+    shape.exitPrice = exit;
+    shape.closedAt = closed;
+    shape.fees = "0.5";
+    shapes.push_back(shape);
+  }
+  const TestUser batched = signUp("batched@example.com");
+  json batch = {{"trades", json::array()}};
+  for (std::size_t i = 0; i < shapes.size(); ++i)
+    batch["trades"].push_back(sourced(shapes[i], "row-" + std::to_string(i)));
+  ASSERT_EQ(client().post("/trades/import", batch, batched.accessToken).status, 201);
+  const TestUser single = signUp("single@example.com");
+  for (const TradeShape& shape : shapes)
+    ASSERT_EQ(client().post("/trades", tradeBody(shape), single.accessToken).status, 201);
+
+  for (const std::string path :
+       {"/analytics/summary", "/analytics/performance", "/analytics/breakdown?by=symbol",
+        "/analytics/breakdown?by=hour", "/analytics/pnl-breakdown?group=day&from=2026-03-01&to=2026-03-04"}) {
+    const Reply fromBatch = client().get(path, batched.accessToken);
+    ASSERT_EQ(fromBatch.status, 200) << path << fromBatch.body;
+    EXPECT_EQ(fromBatch.json(), client().get(path, single.accessToken).json()) << path;
+  }
+  EXPECT_EQ(client().get("/analytics/performance", batched.accessToken).json()["trades"], 6);
+}
+
 TEST_F(TradeImportTest, ABatchWithAnyRefusedTradeStoresNothingAndNamesEveryProblem) {
   const TestUser ann = signUp("ann@example.com");
   json broken = tradeBody(TradeShape{});

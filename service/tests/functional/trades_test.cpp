@@ -172,6 +172,47 @@ TEST_F(TradesTest, PatchChangesOnlyGivenKeysAndRecomputesFromCorrectedLegs) {
   EXPECT_EQ(client().get("/trades/" + id, ann.accessToken).json(), trade) << "a refused patch changes nothing";
 }
 
+TEST_F(TradesTest, PatchCorrectsSideInstrumentAndMarketAndRecomputes) {
+  const TestUser ann = signUp("ann@example.com");
+  const json created = client().post("/trades", demoTradeBody(), ann.accessToken).json();
+  const std::string id = created["id"];
+  const json correction = {{"side", "Short"}, {"symbol", " ETH/USDT "}, {"exchange", "Bybit"}, {"contract_size", "2"}};
+  const Reply reply = client().patch("/trades/" + id, correction, ann.accessToken);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  json trade = client().get("/trades/" + id, ann.accessToken).json();
+  EXPECT_EQ(trade, reply.json());
+  EXPECT_EQ(trade["side"], "short");
+  EXPECT_EQ(trade["symbol"], "ETH/USDT");
+  EXPECT_EQ(trade["exchange"], "Bybit");
+  EXPECT_EQ(trade["contract_size"], "2");
+  EXPECT_EQ(trade["pnl"], "-310");  // (65000 − 66500) × 0.1 × 2 − 10
+  EXPECT_EQ(trade["legs"], created["legs"]);
+  const json bySymbol = client().get("/analytics/breakdown?by=symbol", ann.accessToken).json()["data"];
+  ASSERT_EQ(bySymbol.size(), 1u) << bySymbol;
+  EXPECT_EQ(bySymbol[0]["key"], "ETH/USDT") << "the analytics follow the corrected trade";
+  EXPECT_EQ(bySymbol[0]["pnl"], "-310");
+
+  const Reply spot = client().patch("/trades/" + id, {{"market_type", "spot"}, {"side", "sell"}}, ann.accessToken);
+  ASSERT_EQ(spot.status, 200) << spot.body;
+  EXPECT_EQ(spot.json()["market_type"], "spot");
+  EXPECT_EQ(spot.json()["futures"], nullptr);
+  trade = spot.json();
+
+  const json refusals[] = {
+      {{"side", "sideways"}},
+      {{"symbol", "   "}},
+      {{"contract_size", "0"}},
+      {{"futures", {{"leverage", 5}, {"margin_type", "cross"}}}},
+  };
+  const char* fields[] = {"side", "symbol", "contract_size", "futures"};
+  for (std::size_t i = 0; i < std::size(refusals); ++i) {
+    const Reply refused = client().patch("/trades/" + id, refusals[i], ann.accessToken);
+    EXPECT_EQ(refused.status, 422) << refusals[i];
+    EXPECT_EQ(refused.json()["errors"][0]["field"], fields[i]) << refused.body;
+    EXPECT_EQ(client().get("/trades/" + id, ann.accessToken).json(), trade) << "a refused patch changes nothing";
+  }
+}
+
 TEST_F(TradesTest, EveryPatchStoresWhatItAnswersWithTheLegsAndTagsItLeaves) {
   const TestUser ann = signUp("ann@example.com");
   std::vector<std::string> tags;

@@ -35,6 +35,11 @@ void dropImportSources(soci::session& session) {
   session << "DELETE FROM schema_migrations WHERE version = 7";
 }
 
+void dropSpentRefreshTokens(soci::session& session) {
+  session << "DROP TABLE spent_refresh_tokens";
+  session << "DELETE FROM schema_migrations WHERE version = 8";
+}
+
 void dropDayAnalytics(soci::session& session) {
   session << "DROP TABLE analytics_rebuilds";
   session << "DROP TABLE trade_day_groups";

@@ -34,6 +34,10 @@ void dropDayAnalytics(soci::session& session);
 // source ids (migration 7); undo it before any earlier migration.
 void dropImportSources(soci::session& session);
 
+// Takes a database back to the schema before spent refresh tokens were kept
+// (migration 8); undo it before any earlier migration.
+void dropSpentRefreshTokens(soci::session& session);
+
 // Service tests about trades: creating them through the API, and restarting the
 // server with its clock fixed at a given instant (KELDRAN_TEST_NOW).
 class TradeTest : public ServiceTest {

@@ -203,6 +203,32 @@ TEST(TradeRequestTest, PatchChangesOnlyTheKeysGiven) {
   EXPECT_EQ(deriveTrade(*fields).pnl->toString(), "90");
 }
 
+TEST(TradeRequestTest, PatchCorrectsTheInstrumentKeepingWhatIsLeftOut) {
+  const auto corrected = applyTradePatch(
+      storedTrade(), json{{"side", "SHORT"}, {"symbol", " eth/usdt "}, {"contract_size", "0.5"}}, kCatalog);
+  ASSERT_TRUE(corrected.ok()) << corrected.error().detail();
+  EXPECT_EQ(corrected->side, "short");
+  EXPECT_EQ(corrected->symbol, "eth/usdt");
+  EXPECT_EQ(corrected->exchange, storedTrade().exchange);
+  EXPECT_EQ(corrected->contractSize.toString(), "0.5");
+  ASSERT_TRUE(corrected->futures);
+
+  const auto spot = applyTradePatch(storedTrade(), json{{"market_type", "spot"}}, kCatalog);
+  ASSERT_TRUE(spot.ok()) << spot.error().detail();
+  EXPECT_EQ(spot->marketType, "spot");
+  EXPECT_FALSE(spot->futures);
+
+  const auto spotWithFutures = applyTradePatch(
+      storedTrade(), json{{"market_type", "spot"}, {"futures", {{"leverage", 5}, {"margin_type", "cross"}}}}, kCatalog);
+  ASSERT_FALSE(spotWithFutures.ok());
+  EXPECT_EQ(spotWithFutures.error().errors[0].field, "futures");
+
+  const auto leverage =
+      applyTradePatch(storedTrade(), json{{"futures", {{"leverage", 500}, {"margin_type", "cross"}}}}, kCatalog);
+  ASSERT_FALSE(leverage.ok());
+  EXPECT_EQ(leverage.error().errors[0].field, "futures.leverage");
+}
+
 TEST(TradeRequestTest, PatchRefusesForeignLegsAndResultsThatBreakTheRules) {
   const auto foreign = applyTradePatch(
       storedTrade(), json{{"legs", json::array({{{"id", "leg-of-another-trade"}, {"price", "1"}}})}}, kCatalog);

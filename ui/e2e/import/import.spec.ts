@@ -60,7 +60,7 @@ test('a file with a refused row names it before anything is stored, imports the 
   const file = ['symbol,side,price,quantity', ...lines].join('\n');
   await chooseCsv(page, file);
 
-  await expect(page.getByText('Row 2 was refused: legs[0].price must be a number greater than 0')).toBeVisible();
+  await expect(page.getByText('Row 2 was refused: Price must be greater than 0')).toBeVisible();
   expect(await storedTrades(service, account)).toEqual([]);
   await page.getByRole('button', { name: 'Import mapped rows' }).click();
   await expect(page.getByText('Imported 11 trades')).toBeVisible();
@@ -68,7 +68,7 @@ test('a file with a refused row names it before anything is stored, imports the 
   expect(firstRun.sort()).toEqual(symbols.filter((symbol) => symbol !== 'R2/USDT').sort());
 
   await chooseCsv(page, file);
-  await expect(page.getByText('Row 2 was refused: legs[0].price must be a number greater than 0')).toBeVisible();
+  await expect(page.getByText('Row 2 was refused: Price must be greater than 0')).toBeVisible();
   await page.getByRole('button', { name: 'Import mapped rows' }).click();
   await expect(page.getByText('Imported 0 trades')).toBeVisible();
   expect(await storedTrades(service, account)).toHaveLength(firstRun.length);

@@ -96,3 +96,50 @@ test('a stop-loss corrected in the detail panel is what the service stores; the 
   ).toEqual([{ price: '100', quantity: '3', planned_sl: '95', planned_tp: '130' }]);
   expect(stored).toMatchObject({ status: 'open', symbol: 'LINK/USDT' });
 });
+
+test('a trade corrected to the other side, another symbol and typed fees is stored so, its P&L worked out again', async ({
+  signedInPage: page,
+  service,
+  account,
+}) => {
+  const token = account.tokens.access_token;
+  const entered = new Date(Date.now() - 3 * kHour).toISOString();
+  const exited = new Date(Date.now() - kHour).toISOString();
+  const created = await apiCall<StoredTrade>(service, '/trades', {
+    method: 'POST',
+    token,
+    body: {
+      market_type: 'futures',
+      side: 'long',
+      symbol: 'ADA/USDT',
+      exchange: 'Bybit',
+      legs: [
+        { leg_type: 'entry', price: '100', quantity: '2', fees: '0', executed_at: entered },
+        { leg_type: 'exit', price: '90', quantity: '2', fees: '0', executed_at: exited },
+      ],
+      futures: { leverage: 5, margin_type: 'cross', funding_fees: '0' },
+    },
+  });
+  expect(created.status).toBe(201);
+  expect(created.body.pnl).toBe('-20');
+
+  await page.getByRole('link', { name: 'Journal', exact: true }).click();
+  await page.getByRole('button', { name: /ADA\/USDT/ }).click();
+  await expect(page.getByRole('heading', { name: 'ADA/USDT' })).toBeVisible();
+  await page.getByRole('button', { name: 'Edit', exact: true }).click();
+  await page.getByLabel('Side').selectOption('short');
+  await page.getByLabel('Symbol').fill('DOT/USDT');
+  const exitRow = page.getByRole('row').filter({ has: page.getByRole('cell', { name: 'Exit', exact: true }) });
+  await exitRow.getByLabel('Fees').fill('2,5');
+  await page.getByRole('button', { name: 'Save', exact: true }).click();
+  await expect(page.getByText('Journal updated')).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'DOT/USDT' })).toBeVisible();
+  await expect(page.getByRole('button', { name: /DOT\/USDT/ }).getByText('+$17.50')).toBeVisible();
+  await expect(page.locator('dl').getByText('+$17.50')).toBeVisible();
+
+  const { body: stored } = await apiCall<StoredTrade & { side: string }>(service, `/trades/${created.body.id}`, {
+    token,
+  });
+  expect(stored).toMatchObject({ symbol: 'DOT/USDT', side: 'short', pnl: '17.5' });
+  expect(stored.legs?.map((leg) => leg.fees)).toEqual(['0', '2.5']);
+});

@@ -45,9 +45,45 @@ describe('rows sent in batches', () => {
     expect(summary).toEqual({
       created: 1,
       duplicates: 2,
-      refused: [{ rowNumber: 2, message: 'legs[0].price must be a number greater than 0; symbol is not listed' }],
+      refused: [
+        {
+          rowNumber: 2,
+          errors: [
+            { field: 'legs[0].price', message: 'must be a number greater than 0' },
+            { field: 'symbol', message: 'is not listed' },
+          ],
+        },
+      ],
     });
     expect(progress).toEqual([2, 4]);
+  });
+
+  it.each([
+    [true, 3],
+    [false, 1],
+  ])('with dry run %s sends at most %d batches at once, and adds their replies up in order', async (dryRun, most) => {
+    const text = ['symbol,price,quantity', ...['A', 'B', 'C', 'D', 'E'].map((coin) => `${coin}/USDT,1,1`)].join('\n');
+    let running = 0;
+    let highest = 0;
+    const send = async (trades: ImportedTradeRequest[]): Promise<TradeImportReply> => {
+      running++;
+      highest = Math.max(highest, running);
+      // Later batches answer sooner, so replies come back out of order.
+      await new Promise((resolve) => setTimeout(resolve, trades[0]?.symbol === 'A/USDT' ? 20 : 1));
+      running--;
+      return { created: trades.length, trade_ids: [], duplicates: [] };
+    };
+    const progress: number[] = [];
+    const summary = await sendTradeBatches(
+      requestsOf(text, new Date()),
+      send,
+      dryRun,
+      (done) => progress.push(done),
+      1,
+    );
+    expect(highest).toBe(most);
+    expect(summary.created).toBe(5);
+    expect(progress).toEqual([1, 2, 3, 4, 5]);
   });
 
   it('passes on a failure that names no row, such as an unreachable service', async () => {

@@ -1,18 +1,20 @@
-import { ApiError } from '../../api/apiError';
+import { ApiError, type FieldError } from '../../api/apiError';
 import {
+  DRY_RUN_LANES,
   itemsPerRequest,
   MAX_TRADES_PER_IMPORT,
   type ImportedTradeRequest,
   type TradeImportReply,
 } from '../../api/imports';
+import { inLanes } from '../../shared/inLanes';
 import { normalDecimal, sourceIdsOf } from '../fills/sourceIds';
 import { importRowToRequest, type NumberedImportRow } from './importRows';
 
 /** A trade to import with its row in the file. */
 export type RowRequest = { rowNumber: number; request: ImportedTradeRequest };
 
-/** A row the service refused, with its reasons as the service wrote them ("legs[0].price must be …"). */
-export type RefusedImportRow = { rowNumber: number; message: string };
+/** A row the service refused, with the fields it refused, named within the row's trade ("legs[0].price"). */
+export type RefusedImportRow = { rowNumber: number; errors: FieldError[] };
 
 /**
  * The requests of the rows, each with a `source_id` made from its content as the file
@@ -45,28 +47,50 @@ export function rowRequests(rows: readonly NumberedImportRow[], asWritten: reado
 
 /** The refused rows of a batch from the service's list of problems ("trades[3].legs[0].price"). */
 export function refusedRowsOf(batch: readonly RowRequest[], error: ApiError): RefusedImportRow[] {
-  const byRow = new Map<number, string[]>();
+  const byRow = new Map<number, FieldError[]>();
   for (const { field, message } of error.fieldErrors) {
     const match = /^trades\[(\d+)\]\.?(.*)$/.exec(field);
     const entry = match ? batch[Number(match[1])] : undefined;
     if (!entry) continue;
-    const reasons = byRow.get(entry.rowNumber) ?? [];
-    reasons.push(`${match?.[2] ?? ''} ${message}`.trim());
-    byRow.set(entry.rowNumber, reasons);
+    const errors = byRow.get(entry.rowNumber) ?? [];
+    errors.push({ field: match?.[2] ?? '', message });
+    byRow.set(entry.rowNumber, errors);
   }
-  return [...byRow].map(([rowNumber, reasons]) => ({ rowNumber, message: reasons.join('; ') }));
+  return [...byRow].map(([rowNumber, errors]) => ({ rowNumber, errors }));
 }
 
 export type TradeRunSummary = { created: number; duplicates: number; refused: RefusedImportRow[] };
 
 export type SendTrades = (trades: ImportedTradeRequest[], dryRun: boolean) => Promise<TradeImportReply>;
 
+/** What one batch did: sent whole, or again without its refused rows. */
+async function sendBatch(batch: readonly RowRequest[], send: SendTrades, dryRun: boolean): Promise<TradeRunSummary> {
+  let left = batch;
+  const refused: RefusedImportRow[] = [];
+  for (let attempt = 0; left.length > 0; attempt++) {
+    try {
+      const reply = await send(
+        left.map((entry) => entry.request),
+        dryRun,
+      );
+      return { created: reply.created, duplicates: reply.duplicates.length, refused };
+    } catch (error) {
+      const found = error instanceof ApiError && error.status === 422 ? refusedRowsOf(left, error) : [];
+      if (found.length === 0 || attempt > 0) throw error;
+      refused.push(...found);
+      const out = new Set(found.map((row) => row.rowNumber));
+      left = left.filter((entry) => !out.has(entry.rowNumber));
+    }
+  }
+  return { created: 0, duplicates: 0, refused };
+}
+
 /**
- * Sends the rows in batches, one after another. A batch with refused rows stores
- * nothing (the service takes a batch whole); its refused rows are noted and the rest
- * of the batch is sent again without them. Other failures reach the
- * caller; the batches before stay stored, and importing again skips them by their
- * source ids. `onProgress` hears the rows done so far.
+ * Sends the rows in batches: an import one after another, a dry run several at once.
+ * A batch with refused rows stores nothing (the service takes a batch whole); its
+ * refused rows are noted and the rest of the batch is sent again without them. Other
+ * failures reach the caller; on import the batches before stay stored, and importing
+ * again skips them by their source ids. `onProgress` hears the rows done so far.
  */
 export async function sendTradeBatches(
   requests: readonly RowRequest[],
@@ -78,27 +102,19 @@ export async function sendTradeBatches(
     MAX_TRADES_PER_IMPORT,
   ),
 ): Promise<TradeRunSummary> {
-  const summary: TradeRunSummary = { created: 0, duplicates: 0, refused: [] };
-  for (let start = 0; start < requests.length; start += batchSize) {
-    let batch = requests.slice(start, start + batchSize);
-    for (let attempt = 0; batch.length > 0; attempt++) {
-      try {
-        const reply = await send(
-          batch.map((entry) => entry.request),
-          dryRun,
-        );
-        summary.created += reply.created;
-        summary.duplicates += reply.duplicates.length;
-        break;
-      } catch (error) {
-        const refused = error instanceof ApiError && error.status === 422 ? refusedRowsOf(batch, error) : [];
-        if (refused.length === 0 || attempt > 0) throw error;
-        summary.refused.push(...refused);
-        const left = new Set(refused.map((row) => row.rowNumber));
-        batch = batch.filter((entry) => !left.has(entry.rowNumber));
-      }
-    }
-    onProgress(Math.min(start + batchSize, requests.length));
-  }
-  return summary;
+  const batches: RowRequest[][] = [];
+  for (let start = 0; start < requests.length; start += batchSize)
+    batches.push(requests.slice(start, start + batchSize));
+  let done = 0;
+  const results = await inLanes(batches, dryRun ? DRY_RUN_LANES : 1, async (batch) => {
+    const result = await sendBatch(batch, send, dryRun);
+    done += batch.length;
+    onProgress(done);
+    return result;
+  });
+  return {
+    created: results.reduce((sum, result) => sum + result.created, 0),
+    duplicates: results.reduce((sum, result) => sum + result.duplicates, 0),
+    refused: results.flatMap((result) => result.refused),
+  };
 }

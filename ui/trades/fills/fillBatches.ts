@@ -1,4 +1,5 @@
-import type { FillImportReply, FillRequest, UnmatchedReason } from '../../api/imports';
+import { DRY_RUN_LANES, type FillImportReply, type FillRequest, type UnmatchedReason } from '../../api/imports';
+import { inLanes } from '../../shared/inLanes';
 import type { NumberedFill } from './readFills';
 
 /**
@@ -76,9 +77,10 @@ export function addBatchReply(
 export type SendFills = (fills: FillRequest[], dryRun: boolean) => Promise<FillImportReply>;
 
 /**
- * Sends the batches one after another (each may continue what the one before
- * stored) and adds up their replies; `onProgress` hears the fills sent so far.
- * A failure of a batch reaches the caller; the batches before it stay stored.
+ * Sends the batches and adds up their replies in batch order; `onProgress` hears the
+ * fills answered so far. An import sends one after another (each may continue what the
+ * one before stored); a dry run sends several at once. A failure of a batch reaches the
+ * caller; on import the batches before it stay stored.
  */
 export async function sendFillBatches(
   batches: readonly NumberedFill[][],
@@ -86,16 +88,19 @@ export async function sendFillBatches(
   dryRun: boolean,
   onProgress: (sent: number) => void = () => undefined,
 ): Promise<FillImportSummary> {
-  let summary = EMPTY_SUMMARY;
   let sent = 0;
-  for (const batch of batches) {
+  const replies = await inLanes(batches, dryRun ? DRY_RUN_LANES : 1, async (batch) => {
     const reply = await send(
       batch.map((entry) => entry.fill),
       dryRun,
     );
-    summary = addBatchReply(summary, batch, reply);
     sent += batch.length;
     onProgress(sent);
-  }
+    return reply;
+  });
+  const summary = batches.reduce(
+    (total, batch, index) => addBatchReply(total, batch, replies[index] as FillImportReply),
+    EMPTY_SUMMARY,
+  );
   return { ...summary, unmatched: [...summary.unmatched].sort((a, b) => a.rowNumber - b.rowNumber) };
 }

@@ -1,6 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { Card } from '../../shared/Card';
 import { IMPORT_FIELDS, type ColumnMapping, type ImportField } from '../csv/importMapping';
+import { fieldErrorText } from '../../shared/serviceErrorText';
 import type { RefusedImportRow } from '../csv/batchImport';
 import type { ParsedImport } from '../csv/importRows';
 import { ColumnChoice } from './ColumnChoice';
@@ -77,8 +78,13 @@ export function ColumnMapper(props: ColumnMapperProps) {
       {parsed.rows.length > 0 && <PreviewTable rows={parsed.rows.slice(0, kPreviewRows)} />}
       {props.refused.length > 0 && (
         <ul className="flex flex-col gap-0.5 rounded-[var(--radius-control)] border border-loss/30 bg-loss/10 px-3 py-2 text-sm text-loss">
-          {props.refused.map(({ rowNumber, message }) => (
-            <li key={rowNumber}>{t('import.rowRefused', { row: rowNumber, message })}</li>
+          {props.refused.map(({ rowNumber, errors }) => (
+            <li key={rowNumber}>
+              {t('import.rowRefused', {
+                row: rowNumber,
+                message: errors.map((error) => fieldErrorText(error, t)).join('; '),
+              })}
+            </li>
           ))}
         </ul>
       )}

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FillImportReply, FillRequest, ImportedTradeRequest } from '../../api/imports';
 import { PageFrameContext } from '../../frame/PageFrameContext';
 import { subscribeToToasts, type ToastMessage } from '../../frame/toast';
+import type { Language } from '../../i18n/language';
 import { createI18n } from '../../i18n/setup';
 import { ImportPage } from '../ImportPage';
 import { ok, problem, stubService, type SentRequest } from '../serviceStub';
@@ -24,10 +25,10 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-function renderPage({ isOnline = true } = {}) {
+function renderPage({ isOnline = true, language = 'en' as Language } = {}) {
   const bumpTrades = vi.fn();
   render(
-    <I18nextProvider i18n={createI18n('en')}>
+    <I18nextProvider i18n={createI18n(language)}>
       <PageFrameContext.Provider value={{ openNewTrade: () => {}, tradeVersion: 0, bumpTrades, isOnline }}>
         <ImportPage />
       </PageFrameContext.Provider>
@@ -48,9 +49,14 @@ function journalService(): { sent: SentRequest[]; stored: Map<string, ImportedTr
     if (request.path === '/settings') return ok({ timezone: 'Europe/Istanbul' });
     if (request.method !== 'POST' || request.path !== '/trades/import') return undefined;
     const { trades, dry_run } = request.body as ImportBody;
-    const errors = trades.flatMap((trade, i) =>
-      trade.symbol === 'BAD/USDT' ? [{ field: `trades[${i}].symbol`, message: 'is not listed on this exchange' }] : [],
-    );
+    const errors = trades.flatMap((trade, i) => [
+      ...(trade.symbol === 'BAD/USDT'
+        ? [{ field: `trades[${i}].symbol`, message: 'is not listed on this exchange' }]
+        : []),
+      ...(Number(trade.legs[0]?.price) > 0
+        ? []
+        : [{ field: `trades[${i}].legs[0].price`, message: 'must be a number greater than 0' }]),
+    ]);
     if (errors.length > 0) return problem(422, `${errors[0]?.field} ${errors[0]?.message}`, errors);
     let created = 0;
     const duplicates: { index: number; trade_id: string }[] = [];
@@ -149,6 +155,20 @@ describe('ImportPage', () => {
     await screen.findByRole('button', { name: 'Choose CSV file' });
     expect(storedSymbols(stored)).toEqual(['BTC/USDT', 'ETH/USDT']);
     expect(toasts.at(-1)?.message).toBe('Imported 2 trades');
+  });
+
+  it.each<[Language, string, string, string]>([
+    ['en', 'Choose CSV file', 'Map CSV columns', 'Row 2 was refused: Price must be greater than 0'],
+    ['tr', 'CSV dosyası seç', 'CSV sütunlarını eşle', "2. satır reddedildi: Fiyat 0'dan büyük olmalı"],
+  ])('in %s names a refused row with the reason in the trader’s language', async (language, choose, title, text) => {
+    journalService();
+    const user = renderPage({ language }).user;
+    await user.upload(
+      screen.getByLabelText(choose),
+      new File(['symbol,price,quantity\nBTC/USDT,1,1\nETH/USDT,0,1'], 'trades.csv', { type: 'text/csv' }),
+    );
+    await screen.findByRole('heading', { name: title });
+    expect(await screen.findByText(text)).toBeTruthy();
   });
 
   it('creates only the new rows when a file is imported again, rows without a time too', async () => {

@@ -1,0 +1,132 @@
+import { useTranslation } from 'react-i18next';
+import type { Emotion, Strategy, Tag } from '../api/catalogs';
+import { MAX_CHART_LINKS } from './draft';
+import { withMarket, type CorrectionForm } from './tradeCorrection';
+import { WizardField } from './WizardField';
+import {
+  EmotionStrategyFields,
+  FollowedPlanField,
+  MarginField,
+  MarketChoice,
+  SideField,
+  TagChoice,
+} from './TradeChoices';
+
+export type CorrectionCatalogs = { emotions: Emotion[]; strategies: Strategy[]; tags: Tag[] };
+
+type FieldsProps = {
+  form: CorrectionForm;
+  onChange: (form: CorrectionForm) => void;
+};
+
+/** The market, side, instrument and futures settings of a trade under correction. */
+export function InstrumentFields({ form, onChange }: FieldsProps) {
+  const { t } = useTranslation();
+  const set = (changes: Partial<CorrectionForm>) => onChange({ ...form, ...changes });
+  return (
+    <fieldset className="space-y-2">
+      <legend className="mb-1.5 text-xs font-medium text-text-secondary">{t('wizard.steps.1')}</legend>
+      <MarketChoice value={form.market_type} onChoose={(market) => onChange(withMarket(form, market))} />
+      <div className="grid grid-cols-2 gap-2">
+        <WizardField label={t('wizard.fields.symbol')}>
+          <input
+            className="input-field"
+            value={form.symbol}
+            onChange={(event) => set({ symbol: event.target.value })}
+          />
+        </WizardField>
+        <SideField market={form.market_type} value={form.side} onChange={(side) => set({ side })} />
+        <WizardField label={t('wizard.fields.exchange')}>
+          <input
+            className="input-field"
+            value={form.exchange}
+            onChange={(event) => set({ exchange: event.target.value })}
+          />
+        </WizardField>
+        <WizardField label={t('wizard.fields.contractSize')}>
+          <input
+            className="input-field font-data"
+            inputMode="decimal"
+            value={form.contract_size}
+            onChange={(event) => set({ contract_size: event.target.value })}
+          />
+        </WizardField>
+        {form.market_type === 'futures' && (
+          <>
+            <WizardField label={t('wizard.fields.leverage')}>
+              <input
+                className="input-field font-data"
+                inputMode="decimal"
+                value={form.leverage}
+                onChange={(event) => set({ leverage: event.target.value })}
+              />
+            </WizardField>
+            <MarginField value={form.margin_type} onChange={(margin_type) => set({ margin_type })} />
+          </>
+        )}
+      </div>
+    </fieldset>
+  );
+}
+
+/** The title, emotion, strategy, tags, plan flag, notes and links of a trade under correction. */
+export function JournalFields({ form, onChange, catalogs }: FieldsProps & { catalogs: CorrectionCatalogs }) {
+  const { t } = useTranslation();
+  const set = (changes: Partial<CorrectionForm>) => onChange({ ...form, ...changes });
+  const setLink = (index: number, value: string) =>
+    set({ links: form.links.map((link, at) => (at === index ? value : link)) });
+  return (
+    <div className="space-y-2">
+      <input
+        className="input-field"
+        aria-label={t('wizard.fields.title')}
+        placeholder={t('wizard.fields.title')}
+        value={form.title}
+        onChange={(event) => set({ title: event.target.value })}
+      />
+      <EmotionStrategyFields
+        emotions={catalogs.emotions}
+        strategies={catalogs.strategies}
+        emotionId={form.emotion_id}
+        strategyId={form.strategy_id}
+        onChange={set}
+      />
+      <TagChoice tags={catalogs.tags} chosen={form.tag_ids} onChange={(tag_ids) => set({ tag_ids })} />
+      <FollowedPlanField value={form.followed_plan} onChange={(followed_plan) => set({ followed_plan })} />
+      <textarea
+        className="input-field"
+        rows={4}
+        aria-label={t('trades.journal')}
+        value={form.journal}
+        onChange={(event) => set({ journal: event.target.value })}
+      />
+      <fieldset className="space-y-1.5">
+        <legend className="mb-1 text-xs font-medium text-text-secondary">{t('wizard.fields.chartLinks')}</legend>
+        {form.links.map((link, index) => (
+          <div key={index} className="flex items-center gap-1.5">
+            <input
+              className="input-field"
+              aria-label={t('wizard.fields.chartLink', { count: index + 1 })}
+              placeholder="https://…"
+              value={link}
+              onChange={(event) => setLink(index, event.target.value)}
+            />
+            <button
+              type="button"
+              className="chip"
+              aria-label={t('wizard.removeLeg')}
+              onClick={() => set({ links: form.links.filter((_, at) => at !== index) })}
+            >
+              ×
+            </button>
+          </div>
+        ))}
+        {form.links.length < MAX_CHART_LINKS && (
+          <button type="button" className="chip" onClick={() => set({ links: [...form.links, ''] })}>
+            + {t('wizard.addChartLink')}
+          </button>
+        )}
+      </fieldset>
+    </div>
+  );
+}
