@@ -2137,7 +2137,7 @@ export interface operations {
                 from?: string;
                 /** @description The last local day of the opening, account's time zone; not before `from`. */
                 to?: string;
-                /** @description Up to 10 words, each of which must appear in the symbol, title or notes. */
+                /** @description Up to 10 words, each of which must appear in the symbol, title or notes, in any letter case (Latin with Turkish, Greek and Cyrillic letters; İ, I, ı and i alike). */
                 q?: string;
             };
             header?: never;
