@@ -35,7 +35,7 @@ std::vector<Fold> makeFolds() {
   addRange(folds, 0x38E, 0x38F, 0x3F);
   addRange(folds, 0x391, 0x3A1, 0x20);
   addRange(folds, 0x3A3, 0x3AB, 0x20);
-  folds.emplace_back(0x3C2, 0x3C3);      // final sigma
+  folds.emplace_back(0x3C2, 0x3C3);     // final sigma
   addRange(folds, 0x400, 0x40F, 0x50);  // Cyrillic Ѐ..Џ
   addRange(folds, 0x410, 0x42F, 0x20);
   std::sort(folds.begin(), folds.end());
@@ -73,8 +73,10 @@ std::string searchFolded(std::string_view utf8) {
     UChar32 c = 0;
     U8_NEXT(bytes, at, length, c);
     // Bytes that are not UTF-8 are kept as they are.
-    if (c < 0) out.append(utf8.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)));
-    else append(out, folded(c));
+    if (c < 0)
+      out.append(utf8.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)));
+    else
+      append(out, folded(c));
   }
   return out;
 }

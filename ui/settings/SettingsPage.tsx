@@ -6,6 +6,7 @@ import { useConnection } from '../frame/ConnectionContext';
 import { useTimeZone } from '../frame/TimeZoneContext';
 import { showToast } from '../frame/toast';
 import { PageHeader } from '../shared/PageHeader';
+import { BackupCard } from './BackupCard';
 import { useLatestLoad } from '../shared/useLatestLoad';
 import { CatalogSection } from './CatalogSection';
 import { LanguageCard } from './LanguageCard';
@@ -131,6 +132,7 @@ export function SettingsPage() {
       />
       <PasswordCard isOnline={isOnline} />
       <CatalogSection isOnline={isOnline} />
+      <BackupCard />
       <LanguageCard />
       <UpdatesCard />
     </div>
