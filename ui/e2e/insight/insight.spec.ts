@@ -286,7 +286,7 @@ test.describe('at 1024 px wide', () => {
         const style = getComputedStyle(element);
         return element.clientHeight <= parseFloat(style.lineHeight) * 1.2 && element.scrollWidth <= element.clientWidth;
       });
-      expect(fits, await figure.textContent()).toBe(true);
+      expect(fits, (await figure.textContent()) ?? '').toBe(true);
     }
     const row = page.getByRole('listitem').filter({ hasText: 'BTC/USDT' });
     const amount = row.getByText('-$940114.66');
