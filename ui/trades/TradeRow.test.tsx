@@ -34,7 +34,7 @@ describe('TradeRow', () => {
       />,
     );
     const row = screen.getByRole('button', { name: /BTC\/USDT/ });
-    expect(row.className).toContain('notion-row-selected');
+    expect(row.closest('li')?.className).toContain('notion-row-selected');
     expect(screen.getByText('Binance · paused')).toBeTruthy();
     await user.click(screen.getByRole('button', { name: 'Delete' }));
     expect(onAction).toHaveBeenCalledTimes(1);

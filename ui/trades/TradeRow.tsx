@@ -31,63 +31,61 @@ export function TradeRow({ trade, selected, onSelect, actions, emotionName, emot
   const r = formatR(trade.r_multiple);
   const selectable = onSelect !== undefined;
 
-  const onKeyDown = (event: KeyboardEvent<HTMLLIElement>) => {
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.key === 'Enter' && event.target === event.currentTarget) onSelect?.();
   };
 
+  // The row's own press area holds no other control, so its actions sit beside it.
   return (
     <li
       className={classNames(
-        'notion-row flex flex-wrap items-center justify-between gap-x-3 gap-y-1 p-2 text-sm',
+        'notion-row flex items-center gap-2 p-2 text-sm',
         selected && 'notion-row-selected',
         selectable && 'cursor-pointer',
       )}
-      {...(selectable
-        ? { role: 'button', tabIndex: 0, 'aria-pressed': selected ?? false, onClick: onSelect, onKeyDown }
-        : {})}
     >
-      <div className="flex min-w-[8rem] flex-1 items-center gap-2">
-        <span
-          title={status}
-          className={classNames('status-dot', trade.status === 'open' ? 'status-dot-open' : 'status-dot-closed')}
-        />
-        <div className="min-w-0">
-          <p className="flex items-center gap-2">
-            <span className="truncate font-medium text-text-primary">{trade.symbol}</span>
-            <span className="shrink-0 text-xs text-text-secondary">{t(`tradeFilters.${directionOf(trade.side)}`)}</span>
-          </p>
-          <p className="truncate text-xs text-text-secondary">
-            {trade.exchange} · {status}
-          </p>
+      <div
+        className="flex min-w-0 flex-1 flex-wrap items-center justify-between gap-x-3 gap-y-1"
+        {...(selectable
+          ? { role: 'button', tabIndex: 0, 'aria-pressed': selected ?? false, onClick: onSelect, onKeyDown }
+          : {})}
+      >
+        <div className="flex min-w-[8rem] flex-1 items-center gap-2">
+          <span
+            title={status}
+            className={classNames('status-dot', trade.status === 'open' ? 'status-dot-open' : 'status-dot-closed')}
+          />
+          <div className="min-w-0">
+            <p className="flex items-center gap-2">
+              <span className="truncate font-medium text-text-primary">{trade.symbol}</span>
+              <span className="shrink-0 text-xs text-text-secondary">
+                {t(`tradeFilters.${directionOf(trade.side)}`)}
+              </span>
+            </p>
+            <p className="truncate text-xs text-text-secondary">
+              {trade.exchange} · {status}
+            </p>
+          </div>
+        </div>
+        {/* With large figures the figures take a line of their own rather than squeeze the symbol. */}
+        <div className="ml-auto flex items-center gap-2 whitespace-nowrap">
+          {emotionName && <LabelChip label={emotionName} color={emotionColor} className="hidden sm:inline-flex" />}
+          <time dateTime={trade.opened_at} className="hidden text-xs text-text-secondary sm:inline">
+            {shownDate(trade.opened_at)}
+          </time>
+          {r && (
+            <span
+              className={classNames('font-data text-xs', kToneClass[r.tone])}
+              title={t('tradeFilters.rTitle')}
+              aria-label={t('tradeFilters.rLabel', { value: r.text })}
+            >
+              {r.text}
+            </span>
+          )}
+          <span className={classNames('font-data text-xs', kToneClass[pnl.tone])}>{pnl.text}</span>
         </div>
       </div>
-      {/* With large figures the figures take a line of their own rather than squeeze the symbol. */}
-      <div className="ml-auto flex items-center gap-2 whitespace-nowrap">
-        {emotionName && <LabelChip label={emotionName} color={emotionColor} className="hidden sm:inline-flex" />}
-        <time dateTime={trade.opened_at} className="hidden text-xs text-text-secondary sm:inline">
-          {shownDate(trade.opened_at)}
-        </time>
-        {r && (
-          <span
-            className={classNames('font-data text-xs', kToneClass[r.tone])}
-            title={t('tradeFilters.rTitle')}
-            aria-label={t('tradeFilters.rLabel', { value: r.text })}
-          >
-            {r.text}
-          </span>
-        )}
-        <span className={classNames('font-data text-xs', kToneClass[pnl.tone])}>{pnl.text}</span>
-        {actions && (
-          // Presses on the actions belong to them, not to the row.
-          <div
-            className="flex items-center gap-2"
-            onClick={(event) => event.stopPropagation()}
-            onKeyDown={(event) => event.stopPropagation()}
-          >
-            {actions}
-          </div>
-        )}
-      </div>
+      {actions && <div className="flex shrink-0 items-center gap-2">{actions}</div>}
     </li>
   );
 }

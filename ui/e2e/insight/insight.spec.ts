@@ -40,8 +40,10 @@ function tileValue(page: Page, label: string): Locator {
 }
 
 /** A row of the journal's timeline: a selectable trade row, announced as a button. */
+/** A trade's line in the journal: the row one presses to pick it, with the actions beside it. */
 function journalRow(page: Page, symbol: string): Locator {
-  return page.getByRole('button', { name: new RegExp(symbol.replace('/', '\\/')) });
+  const row = page.getByRole('button', { name: new RegExp(symbol.replace('/', '\\/')) });
+  return page.getByRole('listitem').filter({ has: row });
 }
 
 function hoursAgo(hours: number): string {

@@ -47,7 +47,11 @@ export function ImportCard({ fileLoaded, isOnline, onFile }: ImportCardProps) {
               {t('import.importButton')}
             </button>
           </div>
-          <pre className="overflow-x-auto rounded-[var(--radius-control)] bg-glass p-3 font-data text-xs text-text-secondary shadow-[var(--shadow-border)]">
+          {/* Focusable, so that a keyboard can scroll a long sample line. */}
+          <pre
+            tabIndex={0}
+            className="overflow-x-auto rounded-[var(--radius-control)] bg-glass p-3 font-data text-xs text-text-secondary shadow-[var(--shadow-border)]"
+          >
             {t('import.csvTemplate')}
           </pre>
         </>
