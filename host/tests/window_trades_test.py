@@ -14,7 +14,7 @@ import tempfile
 import time
 import unittest
 
-from desktop_support import INTERFACE_LIVE, isolated_env, wait_until
+from desktop_support import INTERFACE_LIVE, RECORD_SHOWN, isolated_env, shown, wait_until
 from journal_service import JournalService
 from webdriver import Driver, Session, WebDriverError
 
@@ -59,6 +59,7 @@ class WindowTradesTest(unittest.TestCase):
                         self.token, reply["tokens"]["refresh_token"])
         self.app.navigate("keldran://localhost/trades")
         self.wait_text("No trades yet")
+        self.app.script(RECORD_SHOWN)
 
     def tearDown(self):
         try:
@@ -70,7 +71,7 @@ class WindowTradesTest(unittest.TestCase):
         shutil.rmtree(self.root, ignore_errors=True)
 
     def wait_text(self, text):
-        self.app.wait_for(f"return document.body.innerText.includes({json.dumps(text)});", what=repr(text))
+        self.app.wait_for(shown(text), what=repr(text))
 
     def control(self, name, scope=None):
         found = self.app.wait_for(FIND_CONTROL % (json.dumps(scope), json.dumps(name)), what=f"the control {name!r}")
