@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "http/body_spools.h"
 #include "http/log.h"
 #include "http/pipeline.h"
 
@@ -132,6 +133,9 @@ class ConnectionCounter {
   std::atomic<std::size_t> open_{0};
   std::atomic<bool> atLimit_{false};
 };
+
+// Names the file a spooled body was kept in (http/body_spools.h).
+inline constexpr const char* kBodyFileField = "keldran body file";
 
 struct ServerTraits : restinio::traits_t<restinio::asio_timer_manager_t, ServerLogger> {
   static constexpr bool use_connection_count_limiter = true;

@@ -18,6 +18,7 @@
 #include "storage/migrations.h"
 #include "storage/sqlite_decimal_sum.h"
 #include "storage/sqlite_query.h"
+#include "storage/sqlite_search_fold.h"
 #include "storage/statement.h"
 
 namespace keldran::storage {
@@ -64,6 +65,7 @@ void configureSqlite(soci::session& sql) {
   auto* connection = static_cast<soci::sqlite3_session_backend*>(sql.get_backend())->conn_;
   addSqliteDecimalSum(connection);
   addSqliteDecimalAdd(connection);
+  addSqliteSearchFold(connection);
 }
 
 // libpq prints notices ("relation ... already exists, skipping") straight to

@@ -1,8 +1,8 @@
 import type { KeyboardEvent, ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Trade } from '../api/trades';
+import { useShownDate } from '../frame/TimeZoneContext';
 import { classNames } from '../shared/classNames';
-import { formatDate } from '../shared/date';
 import { formatSignedMoney } from '../shared/money';
 import { formatR } from '../shared/rMultiple';
 import { LabelChip } from './LabelChip';
@@ -25,6 +25,7 @@ const kToneClass = { profit: 'text-profit', loss: 'text-loss', neutral: 'text-te
 /** The line with which every trade list shows one trade. */
 export function TradeRow({ trade, selected, onSelect, actions, emotionName, emotionColor }: TradeRowProps) {
   const { t } = useTranslation();
+  const shownDate = useShownDate();
   const status = statusName(t, trade.status);
   const pnl = formatSignedMoney(trade.pnl);
   const r = formatR(trade.r_multiple);
@@ -63,7 +64,7 @@ export function TradeRow({ trade, selected, onSelect, actions, emotionName, emot
       <div className="flex shrink-0 items-center gap-2">
         {emotionName && <LabelChip label={emotionName} color={emotionColor} className="hidden sm:inline-flex" />}
         <time dateTime={trade.opened_at} className="hidden text-xs text-text-secondary sm:inline">
-          {formatDate(trade.opened_at)}
+          {shownDate(trade.opened_at)}
         </time>
         {r && (
           <span
