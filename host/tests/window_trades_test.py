@@ -48,7 +48,8 @@ class WindowTradesTest(unittest.TestCase):
         self.env["TZ"] = ZONE
         self.service = JournalService(SERVER, self.root)
         reply = self.service.call("POST", "/auth/register", {
-            "email": "trades@example.com", "password": "window test password", "display_name": "Window"})
+            "email": "trades@example.com", "password": "window test password", "display_name": "Window",
+            "timezone": ZONE})
         self.token = reply["tokens"]["access_token"]
         self.env["KELDRAN_API_URL"] = self.service.api
         self.driver = Driver(self.env)
