@@ -29,7 +29,7 @@ nlohmann::json tradeBody(const TradeShape& shape) {
 void dropMonthAnalytics(soci::session& session) {
   session << "DROP TABLE trade_month_groups";
   session << "DROP TABLE trade_month_performance";
-  session << "DELETE FROM schema_migrations WHERE version = 11";
+  session << "DELETE FROM schema_migrations WHERE version = 9";
 }
 
 void dropImportSources(soci::session& session) {
