@@ -157,9 +157,11 @@ export function DashboardPage() {
               <StatCardSkeleton />
             </Card>
           ) : (
-            <Card key={tile.key} className="p-5">
+            <Card key={tile.key} className="figure-box p-5">
               <p className="text-sm text-text-secondary">{tile.label}</p>
-              <p className={classNames('font-data mt-2 text-3xl font-medium', TONE_CLASSES[tile.tone])}>{tile.value}</p>
+              <p className={classNames('font-data figure-fit mt-2 font-medium', TONE_CLASSES[tile.tone])}>
+                {tile.value}
+              </p>
             </Card>
           ),
         )}

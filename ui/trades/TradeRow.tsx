@@ -38,7 +38,7 @@ export function TradeRow({ trade, selected, onSelect, actions, emotionName, emot
   return (
     <li
       className={classNames(
-        'notion-row flex items-center justify-between gap-3 p-2 text-sm',
+        'notion-row flex flex-wrap items-center justify-between gap-x-3 gap-y-1 p-2 text-sm',
         selected && 'notion-row-selected',
         selectable && 'cursor-pointer',
       )}
@@ -46,7 +46,7 @@ export function TradeRow({ trade, selected, onSelect, actions, emotionName, emot
         ? { role: 'button', tabIndex: 0, 'aria-pressed': selected ?? false, onClick: onSelect, onKeyDown }
         : {})}
     >
-      <div className="flex min-w-0 flex-1 items-center gap-2">
+      <div className="flex min-w-[8rem] flex-1 items-center gap-2">
         <span
           title={status}
           className={classNames('status-dot', trade.status === 'open' ? 'status-dot-open' : 'status-dot-closed')}
@@ -61,7 +61,8 @@ export function TradeRow({ trade, selected, onSelect, actions, emotionName, emot
           </p>
         </div>
       </div>
-      <div className="flex shrink-0 items-center gap-2">
+      {/* With large figures the figures take a line of their own rather than squeeze the symbol. */}
+      <div className="ml-auto flex items-center gap-2 whitespace-nowrap">
         {emotionName && <LabelChip label={emotionName} color={emotionColor} className="hidden sm:inline-flex" />}
         <time dateTime={trade.opened_at} className="hidden text-xs text-text-secondary sm:inline">
           {shownDate(trade.opened_at)}
