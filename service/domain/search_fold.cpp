@@ -69,6 +69,12 @@ std::string searchFolded(std::string_view utf8) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
   const auto length = static_cast<int32_t>(utf8.size());
   for (int32_t at = 0; at < length;) {
+    // Most of what traders write is ASCII: folded here without the table.
+    if (const uint8_t byte = bytes[at]; byte < 0x80) {
+      out += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte);
+      ++at;
+      continue;
+    }
     const int32_t start = at;
     UChar32 c = 0;
     U8_NEXT(bytes, at, length, c);

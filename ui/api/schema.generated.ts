@@ -759,6 +759,8 @@ export interface components {
             password: components["schemas"]["Password"];
             /** @description 1 to 80 characters after trimming. */
             display_name: string;
+            /** @description The account's time zone, an IANA zone name such as Europe/Istanbul; UTC when absent. */
+            timezone?: string;
         };
         LoginRequest: {
             email: string;

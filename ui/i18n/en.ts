@@ -137,6 +137,7 @@ export const en = {
     clearDateFilter: 'Clear filter',
     noTradesOnDate: 'No trades on this day',
     noTradesOnDateHint: 'Pick another day on the calendar or clear the filter.',
+    loadFailed: 'Could not load the trades. Check the connection and try again.',
   },
   common: {
     loading: 'Loading…',

@@ -141,6 +141,7 @@ export const tr: Dictionary = {
     clearDateFilter: 'Filtreyi temizle',
     noTradesOnDate: 'Bu günde trade yok',
     noTradesOnDateHint: 'Takvimden başka bir gün seç ya da filtreyi temizle.',
+    loadFailed: 'İşlemler yüklenemedi. Bağlantıyı kontrol edip tekrar deneyin.',
   },
   common: {
     loading: 'Yükleniyor…',
