@@ -12,6 +12,14 @@ dpkg-deb -x "$deb" "$tree"
 
 echo "== lintian"
 lintian --fail-on error "$deb"
+echo "== hardening of the programs"
+# Relocations read-only before start (RELRO with BIND_NOW), and the C library's checked
+# calls in place of the plain ones (fortified).
+for program in "$tree"/usr/bin/*; do
+  readelf -lW "$program" | grep -q GNU_RELRO || { echo "$program: no RELRO segment" >&2; exit 1; }
+  readelf -dW "$program" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || { echo "$program: not bound now" >&2; exit 1; }
+  nm -D "$program" | grep -q '__[a-z_]*_chk@' || { echo "$program: no fortified calls" >&2; exit 1; }
+done
 echo "== desktop-file-validate"
 desktop-file-validate "$tree"/usr/share/applications/*.desktop
 echo "== appstreamcli validate"

@@ -123,10 +123,12 @@ ServiceOutcome LocalService::becomeOwner(int preferredPort) {
   }
   auto startOn = [&](int port) {
     // The service's own default origins let in both the window and the development server's page.
+    // It backs up every account daily beside the journal.
     std::vector<std::string> arguments{"--listen",         "127.0.0.1:" + std::to_string(port),
                                        "--database",       "sqlite:" + paths().journal.string(),
                                        "--reset-delivery", "direct",
-                                       "--threads",        "2"};
+                                       "--threads",        "2",
+                                       "--auto-backup",    paths().backups.string()};
     return ServiceProcess::start({program.value(), std::move(arguments), paths().logFile}, settings_.startLimit);
   };
   auto process = startOn(preferredPort);

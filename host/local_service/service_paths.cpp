@@ -67,7 +67,7 @@ common::Result<LocalPaths> localPaths(const EnvironmentLookup& environment) {
 }
 
 common::Status prepareFolders(const LocalPaths& paths) {
-  for (const auto& folder : {paths.dataFolder, paths.logFile.parent_path(), paths.runtimeFolder}) {
+  for (const auto& folder : {paths.dataFolder, paths.backups, paths.logFile.parent_path(), paths.runtimeFolder}) {
     if (auto made = privateFolder(folder); !made) return made;
   }
   if (fs::exists(paths.journal) && ::chmod(paths.journal.c_str(), 0600) != 0) {

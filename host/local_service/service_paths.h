@@ -30,7 +30,7 @@ struct LocalPaths {
 // without a usable HOME where one is needed.
 common::Result<LocalPaths> localPaths(const EnvironmentLookup& environment);
 
-// Creates the data, log and runtime folders as 0700 (tightening existing ones) and
+// Creates the data, backup, log and runtime folders as 0700 (tightening existing ones) and
 // makes an existing journal 0600.
 common::Status prepareFolders(const LocalPaths& paths);
 

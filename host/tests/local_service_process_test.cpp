@@ -104,6 +104,51 @@ TEST_F(LocalServiceTest, FirstWindowStartsItSecondJoinsItAndTakesItOverWhenTheFi
   EXPECT_FALSE(acceptsConnections(owned->port));
 }
 
+TEST_F(LocalServiceTest, TheServiceBacksUpEachAccountPrivatelyInTheDataFolder) {
+  {
+    LocalService window(settings());
+    window.start();
+    auto outcome = window.awaitForPage();
+    ASSERT_TRUE(outcome.apiUrl) << outcome.failure;
+    httplib::Client client(outcome.apiUrl->substr(0, outcome.apiUrl->find("/api/v1")));
+    auto registered = client.Post(
+        "/api/v1/auth/register",
+        R"({"email": "ayse@example.com", "password": "correct horse", "display_name": "Ayşe"})", "application/json");
+    ASSERT_TRUE(registered);
+    ASSERT_EQ(registered->status, 201) << registered->body;
+    window.stop();
+  }
+  // The next start finds an account without a backup of the last day and writes one.
+  LocalService window(settings());
+  window.start();
+  ASSERT_TRUE(window.awaitForPage().apiUrl);
+  std::vector<fs::path> accounts, files;
+  ASSERT_TRUE(eventually([&] {
+    accounts.clear();
+    files.clear();
+    for (const auto& account : fs::directory_iterator(paths().backups)) {
+      accounts.push_back(account.path());
+      // A backup is written beside under a hidden name, then renamed.
+      for (const auto& file : fs::directory_iterator(account.path()))
+        if (const auto name = file.path().filename().string(); !name.starts_with(".")) files.push_back(file.path());
+    }
+    return !files.empty();
+  }));
+  window.stop();
+
+  ASSERT_EQ(accounts.size(), 1u);
+  ASSERT_EQ(files.size(), 1u);
+  const std::string name = files[0].filename().string();
+  EXPECT_TRUE(name.starts_with("keldran-backup-") && name.ends_with("Z.json")) << name;
+  EXPECT_EQ(fs::status(paths().backups).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(accounts[0]).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(files[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  std::ifstream in(files[0]);
+  const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(document.find(R"("format":"keldran-backup")"), std::string::npos) << document.substr(0, 200);
+  EXPECT_NE(document.find("ayse@example.com"), std::string::npos);
+}
+
 TEST_F(LocalServiceTest, TheServiceTakesNoSettingsFromTheWindowsEnvironmentAndLetsInBothPageOrigins) {
   // Inherited, either would stop the service or shut the window's page out.
   ::setenv("KELDRAN_POOL_SIZE", "many", 1);

@@ -74,7 +74,7 @@ TEST(LocalPaths, PreparedFoldersArePrivateAndAnExistingJournalTightened) {
   fs::permissions(paths.dataFolder, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
   writeFile(paths.journal, "", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
   ASSERT_TRUE(prepareFolders(paths));
-  for (const auto& folder : {paths.dataFolder, paths.logFile.parent_path(), paths.runtimeFolder}) {
+  for (const auto& folder : {paths.dataFolder, paths.backups, paths.logFile.parent_path(), paths.runtimeFolder}) {
     EXPECT_EQ(modeOf(folder), fs::perms::owner_all) << folder;
   }
   EXPECT_EQ(modeOf(paths.journal), fs::perms::owner_read | fs::perms::owner_write);

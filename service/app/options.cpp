@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::size_t kMaxThreads = 256;
 constexpr std::size_t kMaxPoolSize = 1000;
+constexpr std::size_t kMaxBackupsKept = 10000;
 const std::vector<std::string> kDefaultOrigins = {"keldran://localhost", "http://localhost:5173"};
 
 std::optional<std::string> lookup(const std::map<std::string, std::string>& environment, const std::string& name) {
@@ -62,7 +63,7 @@ std::string defaultDatabaseUrl(const std::map<std::string, std::string>& environ
 
 // The settings as given by name (option or environment), before checking.
 struct RawSettings {
-  std::optional<std::string> listen, database, releases, resetDelivery, threads, poolSize;
+  std::optional<std::string> listen, database, releases, resetDelivery, threads, poolSize, autoBackup, autoBackupKeep;
   std::optional<std::vector<std::string>> origins, proxies;
 };
 
@@ -106,6 +107,13 @@ Result<Options, std::string> checkSettings(const RawSettings& raw,
       return fail("--pool-size: expected a number from 1 to 1000, got \"" + *raw.poolSize + "\"");
     options.poolSize = *size;
   }
+  if (raw.autoBackup) options.autoBackupDir = std::filesystem::path(*raw.autoBackup);
+  if (raw.autoBackupKeep) {
+    const auto keep = parseNumber(*raw.autoBackupKeep);
+    if (!keep || *keep < 1 || *keep > kMaxBackupsKept)
+      return fail("--auto-backup-keep: expected a number from 1 to 10000, got \"" + *raw.autoBackupKeep + "\"");
+    options.autoBackupKeep = *keep;
+  }
   if (auto now = lookup(environment, "KELDRAN_TEST_NOW")) {
     options.fixedNow = parseExecutionTime(*now);
     if (!options.fixedNow) return fail("KELDRAN_TEST_NOW: expected an ISO 8601 time, got \"" + *now + "\"");
@@ -121,6 +129,8 @@ std::optional<std::string>* settingNamed(RawSettings& raw, const std::string& op
   if (option == "--reset-delivery") return &raw.resetDelivery;
   if (option == "--threads") return &raw.threads;
   if (option == "--pool-size") return &raw.poolSize;
+  if (option == "--auto-backup") return &raw.autoBackup;
+  if (option == "--auto-backup-keep") return &raw.autoBackupKeep;
   return nullptr;
 }
 
@@ -151,6 +161,8 @@ Result<Invocation, std::string> parseInvocation(const std::vector<std::string>& 
                   lookup(environment, "KELDRAN_RESET_DELIVERY"),
                   lookup(environment, "KELDRAN_THREADS"),
                   lookup(environment, "KELDRAN_POOL_SIZE"),
+                  lookup(environment, "KELDRAN_AUTO_BACKUP"),
+                  lookup(environment, "KELDRAN_AUTO_BACKUP_KEEP"),
                   std::nullopt,
                   std::nullopt};
   if (auto origins = lookup(environment, "KELDRAN_ALLOWED_ORIGINS")) raw.origins = splitList(*origins);
@@ -225,6 +237,9 @@ Options (each also read from the environment variable shown):
   --trusted-proxy RANGE     a load balancer's address or range (10.0.0.0/8) whose X-Forwarded-For
                             names the client; repeatable (KELDRAN_TRUSTED_PROXIES, comma-separated;
                             default none: forwarded addresses are ignored)
+  --auto-backup DIR         back up every account daily into DIR/<account id>/ (KELDRAN_AUTO_BACKUP;
+                            default none)
+  --auto-backup-keep N      automatic backups kept per account (KELDRAN_AUTO_BACKUP_KEEP; default 14)
   --help                    show this text
   --version                 show the version
 

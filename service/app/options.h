@@ -29,6 +29,10 @@ struct Options {
   std::vector<AddressRange> trustedProxies;
   // Database connections this instance keeps open; nothing: one per worker thread.
   std::optional<std::size_t> poolSize;
+  // Where daily backups of every account go; none: no automatic backups.
+  std::optional<std::filesystem::path> autoBackupDir;
+  // Automatic backups kept per account.
+  std::size_t autoBackupKeep = 14;
   // Where the service clock stands still, from KELDRAN_TEST_NOW; for tests only,
   // so it has no option and no line in the usage text.
   std::optional<EpochMillis> fixedNow;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/auto_backup.h"
 #include "app/jobs.h"
 #include "domain/service_clock.h"
 #include "http/pipeline.h"
@@ -100,6 +101,12 @@ int runServer(const Options& options) {
   http::Router router;
   http::registerRoutes(router, context);
   const Maintenance maintenance(*database, log);
+  std::optional<AutoBackup> autoBackup;
+  if (options.autoBackupDir) {
+    autoBackup.emplace(*database, log, *options.autoBackupDir, options.autoBackupKeep);
+    log.line("automatic backups into " + options.autoBackupDir->string() + ", the newest " +
+             std::to_string(options.autoBackupKeep) + " of each account kept");
+  }
   http::Pipeline pipeline(router, options.allowedOrigins, log);
 
   http::HttpServer server(

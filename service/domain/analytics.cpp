@@ -93,6 +93,14 @@ DayRange currentMonth(LocalDay today) {
   return {firstOfMonth(today), LocalDay{first.year() / first.month() / date::last}};
 }
 
+std::optional<DayRange> wholeMonthsWithin(DayRange range) {
+  const LocalDay start =
+      firstOfMonth(range.from) == range.from ? range.from : currentMonth(range.from).to + date::days{1};
+  const LocalDay end = currentMonth(range.to).to == range.to ? range.to : firstOfMonth(range.to) - date::days{1};
+  if (end < start) return std::nullopt;
+  return DayRange{start, end};
+}
+
 std::vector<EquityPoint> equityCurve(const std::vector<DayTotal>& days, DayRange range) {
   std::vector<EquityPoint> points;
   Decimal running;

@@ -80,6 +80,9 @@ DayRange lastDays(LocalDay today, int days);
 // today included: a trade closed later this week counts in this week.
 DayRange currentWeek(LocalDay today);
 DayRange currentMonth(LocalDay today);
+// The whole calendar months within `range`, from the first day of the first to the last
+// day of the last; nothing when no month lies wholly inside.
+std::optional<DayRange> wholeMonthsWithin(DayRange range);
 
 struct EquityPoint {
   std::string date;

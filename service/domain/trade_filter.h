@@ -21,7 +21,7 @@ struct TradeFilter {
   std::optional<std::string> exchange;  // the whole name, in any letter case (lower-cased here)
   std::optional<std::string> strategyId, tagId, emotionId;
   std::optional<LocalDay> openedFrom, openedTo;  // inclusive local days of the opening
-  std::vector<std::string> words;                // each in the symbol, title or notes, any letter case
+  std::vector<std::string> words;                // each in the symbol, title or notes, any letter case (search_fold.h)
 
   bool empty() const;
 };

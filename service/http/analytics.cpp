@@ -178,17 +178,11 @@ Response plannedVsActual(AppContext& context, const Request& request) {
 
 // Optional inclusive local dates `from` and `to`, each alone or both; without one the
 // period is open on that side.
-struct OpenRange {
-  std::string from = "0000-01-01";
-  std::string to = "9999-12-31";
-};
-
-OpenRange openRange(const Request& request) {
-  OpenRange range;
-  std::optional<LocalDay> from, to;
-  if (request.queryValue("from")) range.from = dayLabel(*(from = dayQuery(request, "from")));
-  if (request.queryValue("to")) range.to = dayLabel(*(to = dayQuery(request, "to")));
-  if (from && to && *to < *from) throw validationFailed({{"to", "must not be before from"}});
+DayRange openRange(const Request& request) {
+  DayRange range{*parseDayLabel("0000-01-01"), *parseDayLabel("9999-12-31")};
+  if (request.queryValue("from")) range.from = dayQuery(request, "from");
+  if (request.queryValue("to")) range.to = dayQuery(request, "to");
+  if (range.to < range.from) throw validationFailed({{"to", "must not be before from"}});
   return range;
 }
 
@@ -225,12 +219,12 @@ nlohmann::json performanceJson(const PerformanceReport& r) {
 }
 
 Response performance(AppContext& context, const Request& request) {
-  const OpenRange range = openRange(request);
+  const DayRange range = openRange(request);
   return context.db.read([&](storage::Transaction& tx) {
     const Caller caller = authenticate(tx, request);
     PerformanceBlock period;
-    for (const auto& day : storage::DayAnalyticsRepository(tx).days(caller.userId, range.from, range.to))
-      period = combine(period, day.block);
+    for (const auto& block : storage::DayAnalyticsRepository(tx).periodBlocks(caller.userId, range))
+      period = combine(period, block);
     const auto capital = storedAmount(storage::SettingsRepository(tx).find(caller.userId).startingCapital);
     return Response::json(200, performanceJson(performanceReport(period, capital)));
   });
@@ -281,10 +275,10 @@ Response breakdown(AppContext& context, const Request& request) {
     throw validationFailed({{"by",
                              "must be symbol, strategy, tag, emotion, side, market_type, exchange, weekday, hour or "
                              "hold_time"}});
-  const OpenRange range = openRange(request);
+  const DayRange range = openRange(request);
   return context.db.read([&](storage::Transaction& tx) {
     const Caller caller = authenticate(tx, request);
-    auto rows = storage::DayAnalyticsRepository(tx).groups(caller.userId, *key, range.from, range.to);
+    auto rows = storage::DayAnalyticsRepository(tx).groups(caller.userId, *key, range);
     if (const auto kind = catalogKindOf(*key)) nameCatalogGroups(tx, caller.userId, *kind, rows);
     sortBreakdownRows(rows);
     nlohmann::json data = nlohmann::json::array();

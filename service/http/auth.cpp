@@ -7,6 +7,7 @@
 #include "domain/secret_token.h"
 #include "domain/service_clock.h"
 #include "domain/text.h"
+#include "domain/time_zone.h"
 #include "domain/uuid.h"
 #include "http/authentication.h"
 #include "http/json_body.h"
@@ -103,16 +104,21 @@ Response registerAccount(AppContext& context, const Request& request) {
   JsonReader in(body, "", problems);
   const auto [email, password] = readCredentials(in);
   const std::string displayName = trimmed(in.requiredString("display_name").value_or(""));
+  // The zone of the trader's machine, so that a new account's days are the trader's days at once.
+  AccountSettings settings;
+  if (in.has("timezone")) settings.timezone = trimmed(in.text("timezone").value_or(""));
   refuseAny(problems);
   addProblem(problems, "email", emailProblem(email));
   addProblem(problems, "password", passwordProblem(password));
   addProblem(problems, "display_name", displayNameProblem(displayName));
+  if (!isKnownTimeZone(settings.timezone))
+    problems.invalid("timezone", "must be a time zone name such as Europe/Istanbul");
   refuseAny(problems);
 
   storage::UserRecord user{newUuidV7(), email, displayName, kPlanFree, hashPassword(password), serviceNow()};
   const TokenPair tokens = context.db.write([&](storage::Transaction& tx) {
     if (!storage::UsersRepository(tx).insert(user)) throw conflict("An account with this email already exists");
-    storage::SettingsRepository(tx).insert(user.id, AccountSettings{});
+    storage::SettingsRepository(tx).insert(user.id, settings);
     return openSession(tx, user.id);
   });
   context.log.line("account registered: " + user.id);

@@ -49,6 +49,13 @@ Response Response::jsonText(int status, std::string body) {
   return response;
 }
 
+Response Response::jsonStream(BodyStream stream) {
+  Response response;
+  response.stream = std::move(stream);
+  response.setHeader("Content-Type", "application/json; charset=utf-8");
+  return response;
+}
+
 Response Response::noContent() {
   Response response;
   response.status = 204;

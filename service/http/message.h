@@ -1,7 +1,10 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +21,9 @@ struct Request {
   std::string query;   // the raw text after '?', may be empty
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // A body kept in this file while it arrived, instead of in `body`: the one call
+  // that takes bodies too large to hold (the restore of a backup).
+  std::optional<std::filesystem::path> bodyFile;
   std::string clientAddress;
   // The body was refused unread for its size: answer 413 whatever the route.
   bool bodyTooLarge = false;
@@ -43,17 +49,43 @@ class OpenFile {
   int fd_;
 };
 
+// Takes a streamed body piece by piece as it is made; the pieces go out while the
+// rest is still being made, so a long body is never held whole.
+class BodySink {
+ public:
+  // Throws StreamClosed once the client is gone.
+  virtual void write(std::string_view piece) = 0;
+
+ protected:
+  ~BodySink() = default;
+};
+
+// The client of a streamed body went away (or its connection failed) mid-way.
+class StreamClosed : public std::runtime_error {
+ public:
+  StreamClosed() : std::runtime_error("the client closed the connection") {}
+};
+
+// Makes a streamed body. It runs after the handler returned, on the same thread; an
+// exception before its first piece went out becomes a problem reply, after that it
+// cuts the body short (the connection closes without the body's proper end).
+using BodyStream = std::function<void(BodySink&)>;
+
 struct Response {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   // When set, the body is this file, sent as it is with its length.
   std::shared_ptr<const OpenFile> file;
+  // When set, the body is made by this while it is sent (chunked).
+  BodyStream stream;
 
   static Response json(int status, const nlohmann::json& value);
   // A body already written as JSON text (http/json_text.h).
   static Response jsonText(int status, std::string body);
   static Response noContent();
+  // A JSON body made while it is sent.
+  static Response jsonStream(BodyStream stream);
 
   void setHeader(std::string name, std::string value);
 };

@@ -33,7 +33,8 @@ void checkSizes(const Request& request) {
   });
   if (headerTooLong || request.headers.size() > kMaxHeaderCount)
     throw ApiError(431, "The request headers are larger than allowed (at most 100 headers of 32 KiB each)");
-  if (request.bodyTooLarge || request.body.size() > kMaxBodyBytes) throw payloadTooLarge();
+  const std::uint64_t limit = bodyLimit(request.method, request.path);
+  if (request.bodyTooLarge || request.body.size() > limit) throw payloadTooLarge(limit);
   if (request.serverBusy)
     throw ApiError(503, "The service is receiving too many request bodies at once; try again shortly", {},
                    std::chrono::seconds(1));
@@ -57,7 +58,7 @@ void checkSingleHost(const Request& request) {
 // cannot send a body without the browser asking first (a "simple" request may
 // only carry text/plain, form or multipart bodies).
 void checkBodyType(const Request& request) {
-  if (request.body.empty()) return;
+  if (request.body.empty() && !request.bodyFile) return;
   std::string type = request.header("Content-Type").value_or("");
   type = lowerCase(type.substr(0, type.find(';')));
   type.erase(0, type.find_first_not_of(" \t"));
@@ -84,6 +85,14 @@ void checkQuery(const Request& request) {
 }
 
 }  // namespace
+
+bool spoolsBody(std::string_view method, std::string_view path) {
+  return method == "POST" && path == "/api/v1/backup/restore";
+}
+
+std::uint64_t bodyLimit(std::string_view method, std::string_view path) {
+  return spoolsBody(method, path) ? kMaxSpooledBodyBytes : kMaxBodyBytes;
+}
 
 bool hashesPassword(std::string_view path) {
   for (std::string_view route :

@@ -13,9 +13,17 @@ namespace keldran::http {
 
 // Requests beyond these limits are refused with a problem reply.
 inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+// The restore of a backup alone takes larger bodies, kept in a file while they arrive.
+inline constexpr std::uint64_t kMaxSpooledBodyBytes = 256ull * 1024 * 1024;
 inline constexpr std::size_t kMaxUrlBytes = 32 * 1024;     // path and query
 inline constexpr std::size_t kMaxHeaderBytes = 32 * 1024;  // one header, name and value
 inline constexpr std::size_t kMaxHeaderCount = 100;
+
+// True for the one call whose body is kept in a file while it arrives, up to
+// kMaxSpooledBodyBytes (the restore of a backup); `path` is without its query.
+bool spoolsBody(std::string_view method, std::string_view path);
+// The largest body a call takes.
+std::uint64_t bodyLimit(std::string_view method, std::string_view path);
 
 // True for the calls that hash or check a password (Argon2: much memory and CPU
 // time each); the server runs them on a few threads of their own, so that a

@@ -55,7 +55,9 @@ ApiError notSignedIn() { return ApiError(401, "Not signed in"); }
 ApiError unauthorized(std::string detail) { return ApiError(401, std::move(detail)); }
 ApiError notFound(std::string detail) { return ApiError(404, std::move(detail)); }
 ApiError conflict(std::string detail) { return ApiError(409, std::move(detail)); }
-ApiError payloadTooLarge() { return ApiError(413, "The request body is larger than 1 MiB"); }
+ApiError payloadTooLarge(std::uint64_t limitBytes) {
+  return ApiError(413, "The request body is larger than " + std::to_string(limitBytes >> 20) + " MiB");
+}
 
 ApiError validationFailed(FieldErrors errors) {
   return refused(InputError{InputErrorKind::Invalid, std::move(errors)});

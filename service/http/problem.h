@@ -35,7 +35,7 @@ ApiError notSignedIn();                                                         
 ApiError unauthorized(std::string detail);                                       // 401
 ApiError notFound(std::string detail = "The requested resource was not found");  // 404
 ApiError conflict(std::string detail);                                           // 409
-ApiError payloadTooLarge();                                                      // 413
+ApiError payloadTooLarge(std::uint64_t limitBytes);                              // 413
 ApiError validationFailed(FieldErrors errors);                                   // 422, as refused
 ApiError tooManyRequests(std::chrono::seconds retryAfter);                       // 429 with Retry-After
 

@@ -11,14 +11,14 @@
 #include <cstdint>
 #include <string>
 
+#include "http/body_spools.h"
 #include "http/log.h"
 #include "http/pipeline.h"
 
 static_assert(RESTINIO_VERSION == RESTINIO_VERSION_MAKE(0ull, 6ull, 16ull),
               "http/restinio_overrides.cpp replaces code of RESTinio 0.6.16: compare acceptor_t::call_accept_now, "
-              "connection_t::consume_data and connection_t::~connection_t with the new version's, then change the "
-              "version here and in "
-              "service/CMakeLists.txt");
+              "connection_t::consume_data, connection_t::check_timeout_impl and connection_t::~connection_t with the "
+              "new version's, then change the version here and in service/CMakeLists.txt");
 
 namespace keldran::http {
 
@@ -28,6 +28,10 @@ namespace keldran::http {
 inline constexpr std::uint64_t kDiscardableBodyBytes = 16 * kMaxBodyBytes;
 // After a failed accept (out of files, say) the next try waits this long.
 inline constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
+// A connection with nothing of its next request arrived is closed after this long while
+// the connections are near their limit (the library's minute otherwise): clients that
+// only hold connections open must not keep out those waiting to send a request.
+inline constexpr std::chrono::seconds kIdleLimitWhenCrowded{5};
 
 // Marks a request whose body was refused for its size, or because the server holds
 // too many bodies at once; a client cannot send a field of this name (blanks are not
@@ -91,20 +95,24 @@ class ServerLogger {
   std::atomic<bool> bodiesFull_{false};
 };
 
-// Counts the open connections of one address for the log: once when they reach the
+// Counts the open connections of one address: for the log, once when they reach the
 // limit (new ones then wait in the listen queue) and once when they are back under nine
-// tenths of it, so that traffic at the limit does not log every connection.
+// tenths of it, so that traffic at the limit does not log every connection; and from
+// nine tenths on, idle connections close sooner (kIdleLimitWhenCrowded).
 class ConnectionCounter {
  public:
   ConnectionCounter(Logger& log, std::string address, std::size_t limit)
       : log_(log), address_(std::move(address)), limit_(limit) {}
+
+  bool crowded() const noexcept { return open_.load(std::memory_order_relaxed) >= limit_ * 9 / 10; }
 
   void state_changed(const restinio::connection_state::notice_t& notice) noexcept {
     const auto cause = notice.cause();
     if (restinio::holds_alternative<restinio::connection_state::accepted_t>(cause)) {
       if (++open_ >= limit_ && !atLimit_.exchange(true))
         say("connection limit reached on " + address_ + " (" + std::to_string(limit_) +
-            " open); new connections wait until one closes");
+            " open); new connections wait until one closes, idle ones close after " +
+            std::to_string(kIdleLimitWhenCrowded.count()) + " s");
     } else if (restinio::holds_alternative<restinio::connection_state::closed_t>(cause)) {
       if (--open_ <= limit_ * 9 / 10 && atLimit_.exchange(false))
         say("connections on " + address_ + " are below the limit again");
@@ -126,6 +134,9 @@ class ConnectionCounter {
   std::atomic<bool> atLimit_{false};
 };
 
+// Names the file a spooled body was kept in (http/body_spools.h).
+inline constexpr const char* kBodyFileField = "keldran body file";
+
 struct ServerTraits : restinio::traits_t<restinio::asio_timer_manager_t, ServerLogger> {
   static constexpr bool use_connection_count_limiter = true;
   using connection_state_listener_t = ConnectionCounter;
@@ -138,5 +149,7 @@ template <>
 void restinio::impl::acceptor_t<keldran::http::ServerTraits>::call_accept_now(std::size_t index) noexcept;
 template <>
 void restinio::impl::connection_t<keldran::http::ServerTraits>::consume_data(const char* data, std::size_t length);
+template <>
+void restinio::impl::connection_t<keldran::http::ServerTraits>::check_timeout_impl();
 template <>
 restinio::impl::connection_t<keldran::http::ServerTraits>::~connection_t();

@@ -11,6 +11,7 @@ void registerRoutes(Router& router, AppContext& context) {
   registerTradeRoutes(router, context);
   registerTradeImportRoutes(router, context);
   registerAnalyticsRoutes(router, context);
+  registerBackupRoutes(router, context);
   if (context.releasesDir) registerDistributionRoutes(router, context);
 }
 

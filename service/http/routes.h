@@ -28,6 +28,7 @@ void registerDistributionRoutes(Router& router, AppContext& context);
 void registerTradeRoutes(Router& router, AppContext& context);
 void registerTradeImportRoutes(Router& router, AppContext& context);
 void registerAnalyticsRoutes(Router& router, AppContext& context);
+void registerBackupRoutes(Router& router, AppContext& context);
 
 // The one place where resources join the service: a new resource declares its
 // register function above and adds one line to registerRoutes (routes.cpp).

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <filesystem>
+#include <future>
+#include <map>
 #include <thread>
 
 #include "http/problem.h"
@@ -26,6 +29,9 @@ constexpr std::size_t kReadableHeaderCount = 2 * kMaxHeaderCount;
 constexpr std::chrono::minutes kFileSendLimit{10};
 // Past this the server library drops the connection; a long import must still get its reply.
 constexpr std::chrono::seconds kHandlerTimeLimit{120};
+// A streamed body goes out in chunks of about this size, one at a time: the next is
+// made only once the last was written, so a slow client holds back its maker.
+constexpr std::size_t kStreamChunkBytes = 256 * 1024;
 // Large blocks (a body past 128 KiB) are mapped on their own and given back to the
 // system when freed, rather than kept in the heap after a crowd of bodies has gone.
 constexpr int kOwnMappingBytes = 128 * 1024;
@@ -40,6 +46,8 @@ Request toRequest(const restinio::request_t& source) {
   source.header().for_each_field([&](const restinio::http_header_field_t& field) {
     if (field.name() == kBodyRefusedField)
       (field.value() == kBodyRefusedBusy ? request.serverBusy : request.bodyTooLarge) = true;
+    else if (field.name() == kBodyFileField)
+      request.bodyFile = std::filesystem::path(field.value());
     else
       request.headers.emplace_back(field.name(), field.value());
   });
@@ -57,6 +65,19 @@ std::optional<std::string> forwardedFor(const Request& request) {
   }
   return joined;
 }
+
+// Removes a spooled body's file once its request is done.
+struct RemovedAfter {
+  explicit RemovedAfter(const std::optional<std::filesystem::path>& file) : file_(file) {}
+  ~RemovedAfter() {
+    if (file_) ::unlink(file_->c_str());
+  }
+  RemovedAfter(const RemovedAfter&) = delete;
+  RemovedAfter& operator=(const RemovedAfter&) = delete;
+
+ private:
+  std::optional<std::filesystem::path> file_;
+};
 
 // True when the connection must close after the reply (a refused body that was not read).
 bool closesAfterReply(const restinio::request_t& source) {
@@ -95,14 +116,100 @@ struct HttpServer::Impl {
     const auto started = std::chrono::steady_clock::now();
     Request request = toRequest(*source);
     request.clientAddress = clientAddress(request.clientAddress, forwardedFor(request), config.trustedProxies);
-    Response response = pipeline.handle(request);
-    // Logged before the reply goes out: once the last reply is written, shutdown may end the process.
+    Response response = [&] {
+      // Gone before the reply goes out, whatever the handler made of it.
+      const RemovedAfter bodyFile(request.bodyFile);
+      return pipeline.handle(request);
+    }();
+    if (response.stream) {
+      streamReply(source, request, response, started);
+      return;
+    }
+    logRequest(request, response.status, started);
+    reply(source, response);
+  }
+
+  // Logged before the reply goes out: once the last reply is written, shutdown may end the process.
+  void logRequest(const Request& request, int status, std::chrono::steady_clock::time_point started) {
     const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
     char duration[32];
     std::snprintf(duration, sizeof duration, "%.1f", elapsed.count());
-    log.line(request.method + " " + request.path + " " + std::to_string(response.status) + " " + duration + " ms");
-    reply(source, response);
+    log.line(request.method + " " + request.path + " " + std::to_string(status) + " " + duration + " ms");
   }
+
+  // Sends a body made while it is sent, chunk after chunk. A maker that fails before
+  // its first chunk went out gets the problem reply instead; one that fails later
+  // leaves the body cut short and the connection closed.
+  void streamReply(const restinio::request_handle_t& source, const Request& request, Response& response,
+                   std::chrono::steady_clock::time_point started) {
+    ChunkedSink sink(*this, source, response);
+    try {
+      response.stream(sink);
+      sink.finish();
+      logRequest(request, response.status, started);
+      sink.done(false);
+      return;
+    } catch (const StreamClosed&) {
+      log.line("error: " + request.method + " " + request.path + ": the client left before the reply ended");
+    } catch (const std::exception& error) {
+      log.line("error: " + request.method + " " + request.path + ": " + error.what());
+    }
+    if (!sink.started()) {
+      Response problem = internalErrorResponse();
+      for (const auto& [name, value] : response.headers)
+        if (name.rfind("Access-Control-", 0) == 0 || name == "Vary") problem.setHeader(name, value);
+      logRequest(request, problem.status, started);
+      reply(source, problem);
+      return;
+    }
+    logRequest(request, response.status, started);
+    sink.done(true);
+  }
+
+  // Gathers a streamed body into chunks and sends each once the one before was written.
+  class ChunkedSink final : public BodySink {
+   public:
+    ChunkedSink(Impl& server, const restinio::request_handle_t& source, const Response& response)
+        : server_(server), source_(source), response_(response) {}
+
+    void write(std::string_view piece) override {
+      pending_.append(piece);
+      if (pending_.size() >= kStreamChunkBytes) flush();
+    }
+    void finish() {
+      if (!pending_.empty()) flush();
+    }
+    bool started() const { return builder_.has_value(); }
+    // Ends the reply; a cut-short one closes the connection (its end never went out).
+    void done(bool cutShort) {
+      if (!builder_) begin();
+      if (cutShort || server_.draining || closesAfterReply(*source_)) builder_->connection_close();
+      builder_->done([&server = server_](const asio::error_code&) { server.finishOne(); });
+    }
+
+   private:
+    void begin() {
+      builder_.emplace(source_->create_response<restinio::chunked_output_t>(restinio::http_status_line_t{
+          restinio::http_status_code_t{static_cast<std::uint16_t>(response_.status)}, reasonPhrase(response_.status)}));
+      for (const auto& [name, value] : response_.headers) builder_->append_header(name, value);
+    }
+
+    void flush() {
+      if (!builder_) begin();
+      builder_->append_chunk(std::exchange(pending_, std::string()));
+      auto written = std::make_shared<std::promise<asio::error_code>>();
+      auto outcome = written->get_future();
+      builder_->flush([written](const asio::error_code& error) { written->set_value(error); });
+      if (outcome.get()) throw StreamClosed();
+      pending_.reserve(kStreamChunkBytes);
+    }
+
+    Impl& server_;
+    const restinio::request_handle_t& source_;
+    const Response& response_;
+    std::optional<restinio::response_builder_t<restinio::chunked_output_t>> builder_;
+    std::string pending_;
+  };
 
   void reply(const restinio::request_handle_t& source, Response& response) {
     if (response.file) {
@@ -165,7 +272,7 @@ struct HttpServer::Impl {
           .max_parallel_connections(limit)
           .connection_state_listener(std::make_shared<ConnectionCounter>(log, address, limit))
           .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}
-                                        .max_body_size(kMaxBodyBytes)
+                                        .max_body_size(kMaxSpooledBodyBytes)
                                         .max_url_size(kParserHeaderSectionBytes)
                                         .max_field_name_size(kParserHeaderSectionBytes)
                                         .max_field_value_size(kParserHeaderSectionBytes)
@@ -207,9 +314,19 @@ HttpServer::HttpServer(ServerConfig config, const Pipeline& pipeline, Logger& lo
 HttpServer::~HttpServer() {
   impl_->io.stop();
   impl_->servers.clear();
+  if (!bodySpools().folder().empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(bodySpools().folder(), ignored);
+  }
 }
 
 void HttpServer::start() {
+  std::string spoolFolder = (std::filesystem::temp_directory_path() / "keldran-bodies-XXXXXX").string();
+  if (::mkdtemp(spoolFolder.data())) {
+    bodySpools().useFolder(spoolFolder);
+  } else {
+    impl_->log.line("no folder for large request bodies: restores of backups are refused");
+  }
   const auto& addresses = impl_->config.addresses;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     try {

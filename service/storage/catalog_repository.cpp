@@ -25,6 +25,10 @@ constexpr const char* kInsertOwnEntry =
     "INSERT INTO catalog_entries (id, user_id, kind, name, name_key, color, position, created_at)"
     " VALUES (:id, :user_id, :kind, :name, :name_key, :color, :position, :created_at)"
     " ON CONFLICT DO NOTHING";
+constexpr const char* kCountWithId = "SELECT COUNT(*) FROM catalog_entries WHERE id = :id";
+constexpr const char* kInsertRestoredEntry =
+    "INSERT INTO catalog_entries (id, user_id, kind, name, name_key, color, position, created_at)"
+    " VALUES (:id, :user_id, :kind, :name, :name_key, :color, :position, :created_at)";
 
 // The columns of an entry as read, before they become a CatalogEntry.
 struct EntryRow {
@@ -80,6 +84,25 @@ std::optional<CatalogEntry> CatalogRepository::addOwn(const std::string& userId,
   insert.execute(true);
   if (insert.get_affected_rows() != 1) return std::nullopt;
   return entry;
+}
+
+std::string CatalogRepository::addRestored(const std::string& userId, CatalogKind kind, const std::string& preferredId,
+                                           const std::string& name, const std::optional<std::string>& color,
+                                           EpochMillis now) {
+  const std::string kindName(catalogKindName(kind));
+  const std::string key = nameKey(name);
+  long long sameId = 0;
+  tx_.sql() << kCountWithId, soci::use(preferredId, "id"), soci::into(sameId);
+  const std::string id = sameId == 0 ? preferredId : newUuidV7();
+  long long ownBefore = 0;
+  tx_.sql() << kCountOwnEntries, soci::use(kindName, "kind"), soci::use(userId, "user_id"), soci::into(ownBefore);
+  const long long position = ownBefore + 1;
+  std::string colorText = color.value_or("");
+  soci::indicator colorIndicator = color ? soci::i_ok : soci::i_null;
+  tx_.sql() << kInsertRestoredEntry, soci::use(id, "id"), soci::use(userId, "user_id"), soci::use(kindName, "kind"),
+      soci::use(name, "name"), soci::use(key, "name_key"), soci::use(colorText, colorIndicator, "color"),
+      soci::use(position, "position"), soci::use(now, "created_at");
+  return id;
 }
 
 }  // namespace keldran::storage

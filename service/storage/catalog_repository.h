@@ -31,6 +31,12 @@ class CatalogRepository {
   std::optional<CatalogEntry> addOwn(const std::string& userId, CatalogKind kind, const std::string& name,
                                      EpochMillis now);
 
+  // Adds an own entry brought back from a backup, after the account's others: with
+  // `preferredId` when no entry anywhere has that id, else a new one. The caller has
+  // found no visible entry of that name. Returns the entry's id.
+  std::string addRestored(const std::string& userId, CatalogKind kind, const std::string& preferredId,
+                          const std::string& name, const std::optional<std::string>& color, EpochMillis now);
+
  private:
   Transaction& tx_;
 };

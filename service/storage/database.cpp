@@ -18,6 +18,7 @@
 #include "storage/migrations.h"
 #include "storage/sqlite_decimal_sum.h"
 #include "storage/sqlite_query.h"
+#include "storage/sqlite_search_fold.h"
 #include "storage/statement.h"
 
 namespace keldran::storage {
@@ -25,6 +26,7 @@ namespace {
 
 constexpr std::string_view kSqlitePrefix = "sqlite:";
 constexpr int kSqliteBusyTimeoutMs = 10000;
+constexpr long long kSqliteMapBytes = 1LL << 30;
 // Held by the one instance migrating; others starting at once wait for it (any
 // number that is this program's own will do).
 constexpr long long kMigrationLock = 0x6b656c6472616e;
@@ -56,9 +58,14 @@ void configureSqlite(soci::session& sql) {
   // is recovered from the WAL), so it lives in memory instead of a temporary file per group.
   sql << "PRAGMA temp_store=MEMORY";
   sql << "PRAGMA busy_timeout=" + std::to_string(kSqliteBusyTimeoutMs);
+  // Reads of a large journal (a filtered page walks hundreds of trades) come straight
+  // from the mapped file instead of a copy per page into a small cache that each
+  // write elsewhere empties.
+  sql << "PRAGMA mmap_size=" + std::to_string(kSqliteMapBytes);
   auto* connection = static_cast<soci::sqlite3_session_backend*>(sql.get_backend())->conn_;
   addSqliteDecimalSum(connection);
   addSqliteDecimalAdd(connection);
+  addSqliteSearchFold(connection);
 }
 
 // libpq prints notices ("relation ... already exists, skipping") straight to

@@ -2,6 +2,8 @@
 
 #include <soci/soci.h>
 
+#include <map>
+
 #include "storage/statement.h"
 
 namespace keldran::storage {
@@ -11,45 +13,72 @@ namespace {
   "trades, wins, losses, net, gross_profit, gross_loss, largest_win, largest_loss, peak, trough, fall,"    \
   " fall_peak, first_streak, last_streak, longest_win_streak, longest_loss_streak, hold_ms, hold_ms_wins," \
   " hold_ms_losses, r_trades, total_r"
-constexpr const char* kDeleteDay = "DELETE FROM trade_day_performance WHERE user_id = :user_id AND day = :day";
-constexpr const char* kInsertDay =
-    "INSERT INTO trade_day_performance (user_id, day, " KELDRAN_DAY_COLUMNS
-    ") VALUES (:user_id, :day, :trades, :wins, :losses, :net, :gross_profit, :gross_loss, :largest_win,"
-    " :largest_loss, :peak, :trough, :fall, :fall_peak, :first_streak, :last_streak, :longest_win_streak,"
-    " :longest_loss_streak, :hold_ms, :hold_ms_wins, :hold_ms_losses, :r_trades, :total_r)";
-constexpr const char* kSelectDays = "SELECT day, " KELDRAN_DAY_COLUMNS
-                                    " FROM trade_day_performance"
-                                    " WHERE user_id = :user_id AND day >= :from AND day <= :to ORDER BY day";
+// Days ("YYYY-MM-DD") and months ("YYYY-MM") are stored alike, each in a table of its own.
+struct Span {
+  const char* performance;
+  const char* groups;
+  const char* label;
+};
+constexpr Span kDays{"trade_day_performance", "trade_day_groups", "day"};
+constexpr Span kMonths{"trade_month_performance", "trade_month_groups", "month"};
+
+std::string deleteBlock(const Span& span) {
+  return std::string("DELETE FROM ") + span.performance + " WHERE user_id = :user_id AND " + span.label + " = :label";
+}
+std::string insertBlock(const Span& span) {
+  return std::string("INSERT INTO ") + span.performance + " (user_id, " + span.label +
+         ", " KELDRAN_DAY_COLUMNS
+         ") VALUES (:user_id, :label, :trades, :wins, :losses, :net, :gross_profit, :gross_loss, :largest_win,"
+         " :largest_loss, :peak, :trough, :fall, :fall_peak, :first_streak, :last_streak, :longest_win_streak,"
+         " :longest_loss_streak, :hold_ms, :hold_ms_wins, :hold_ms_losses, :r_trades, :total_r)";
+}
+std::string selectBlocks(const Span& span) {
+  return std::string("SELECT ") + span.label + ", " KELDRAN_DAY_COLUMNS " FROM " + span.performance +
+         " WHERE user_id = :user_id AND " + span.label + " >= :from AND " + span.label + " <= :to ORDER BY " +
+         span.label;
+}
+const std::string kDeleteDay = deleteBlock(kDays), kDeleteMonth = deleteBlock(kMonths);
+const std::string kInsertDay = insertBlock(kDays), kInsertMonth = insertBlock(kMonths);
+const std::string kSelectDays = selectBlocks(kDays), kSelectMonths = selectBlocks(kMonths);
 
 // Sums are made inside the statement so that concurrent writers cannot lose one: in
 // NUMERIC on PostgreSQL, with the exact decimal_add on SQLite (see trade totals).
-#define KELDRAN_ADD_GROUP(add) \
-  "INSERT INTO trade_day_groups (user_id, dimension, day, group_key, trades, wins, pnl, gross_profit,"      \
-  " gross_loss, r_trades, total_r) VALUES (:user_id, :dimension, :day, :group_key, :trades, :wins, :pnl,"   \
-  " :gross_profit, :gross_loss, :r_trades, :total_r) ON CONFLICT (user_id, dimension, day, group_key)"      \
-  " DO UPDATE SET trades = trade_day_groups.trades + EXCLUDED.trades,"                                      \
-  " wins = trade_day_groups.wins + EXCLUDED.wins, pnl = " add("trade_day_groups.pnl", "EXCLUDED.pnl")       \
-  ", gross_profit = " add("trade_day_groups.gross_profit", "EXCLUDED.gross_profit") ", gross_loss = " add( \
-      "trade_day_groups.gross_loss", "EXCLUDED.gross_loss") ", r_trades = trade_day_groups.r_trades +"      \
-                                                            " EXCLUDED.r_trades, total_r = " add(            \
-                                                                "trade_day_groups.total_r", "EXCLUDED.total_r")
-#define KELDRAN_NUMERIC_ADD(a, b) a " + " b
-#define KELDRAN_DECIMAL_ADD(a, b) "decimal_add(" a ", " b ")"
-constexpr const char* kAddGroupPostgresql = KELDRAN_ADD_GROUP(KELDRAN_NUMERIC_ADD);
-constexpr const char* kAddGroupSqlite = KELDRAN_ADD_GROUP(KELDRAN_DECIMAL_ADD);
+std::string addGroup(const Span& span, Backend backend) {
+  const std::string table = span.groups;
+  const auto add = [&](const char* column) {
+    const std::string stored = table + "." + column, added = std::string("EXCLUDED.") + column;
+    return backend == Backend::Postgresql ? stored + " + " + added : "decimal_add(" + stored + ", " + added + ")";
+  };
+  return "INSERT INTO " + table + " (user_id, dimension, " + span.label +
+         ", group_key, trades, wins, pnl, gross_profit, gross_loss, r_trades, total_r) VALUES (:user_id, :dimension,"
+         " :label, :group_key, :trades, :wins, :pnl, :gross_profit, :gross_loss, :r_trades, :total_r)"
+         " ON CONFLICT (user_id, dimension, " +
+         span.label + ", group_key) DO UPDATE SET trades = " + table + ".trades + EXCLUDED.trades, wins = " + table +
+         ".wins + EXCLUDED.wins, pnl = " + add("pnl") + ", gross_profit = " + add("gross_profit") +
+         ", gross_loss = " + add("gross_loss") + ", r_trades = " + table +
+         ".r_trades + EXCLUDED.r_trades, total_r = " + add("total_r");
+}
+const std::string kAddDayGroupPostgresql = addGroup(kDays, Backend::Postgresql);
+const std::string kAddDayGroupSqlite = addGroup(kDays, Backend::Sqlite);
+const std::string kAddMonthGroupPostgresql = addGroup(kMonths, Backend::Postgresql);
+const std::string kAddMonthGroupSqlite = addGroup(kMonths, Backend::Sqlite);
 
-#define KELDRAN_SELECT_GROUPS(sum)                                                       \
-  "SELECT group_key, SUM(trades), SUM(wins), " sum "(pnl), " sum "(gross_profit), " sum  \
-  "(gross_loss),"                                                                        \
-  " SUM(r_trades), " sum                                                                 \
-  "(total_r) FROM trade_day_groups"                                                      \
-  " WHERE user_id = :user_id AND dimension = :dimension AND day >= :from AND day <= :to" \
-  " GROUP BY group_key HAVING SUM(trades) > 0"
-constexpr const char* kSelectGroupsPostgresql = KELDRAN_SELECT_GROUPS("SUM");
-constexpr const char* kSelectGroupsSqlite = KELDRAN_SELECT_GROUPS("decimal_sum");
+std::string selectGroups(const Span& span, Backend backend) {
+  const std::string sum = backend == Backend::Postgresql ? "SUM" : "decimal_sum";
+  return "SELECT group_key, SUM(trades), SUM(wins), " + sum + "(pnl), " + sum + "(gross_profit), " + sum +
+         "(gross_loss), SUM(r_trades), " + sum + "(total_r) FROM " + span.groups +
+         " WHERE user_id = :user_id AND dimension = :dimension AND " + span.label + " >= :from AND " + span.label +
+         " <= :to GROUP BY group_key HAVING SUM(trades) > 0";
+}
+const std::string kSelectDayGroupsPostgresql = selectGroups(kDays, Backend::Postgresql);
+const std::string kSelectDayGroupsSqlite = selectGroups(kDays, Backend::Sqlite);
+const std::string kSelectMonthGroupsPostgresql = selectGroups(kMonths, Backend::Postgresql);
+const std::string kSelectMonthGroupsSqlite = selectGroups(kMonths, Backend::Sqlite);
 
-constexpr const char* kClearDays = "DELETE FROM trade_day_performance WHERE user_id = :user_id";
-constexpr const char* kClearGroups = "DELETE FROM trade_day_groups WHERE user_id = :user_id";
+constexpr const char* kClear[] = {"DELETE FROM trade_day_performance WHERE user_id = :user_id",
+                                  "DELETE FROM trade_day_groups WHERE user_id = :user_id",
+                                  "DELETE FROM trade_month_performance WHERE user_id = :user_id",
+                                  "DELETE FROM trade_month_groups WHERE user_id = :user_id"};
 constexpr const char* kSelectPending = "SELECT user_id FROM analytics_rebuilds";
 constexpr const char* kDeletePending = "DELETE FROM analytics_rebuilds WHERE user_id = :user_id";
 
@@ -139,66 +168,137 @@ struct DayRow {
 
 }  // namespace
 
-void DayAnalyticsRepository::putDay(const std::string& userId, const std::string& day, const PerformanceBlock& block) {
-  Statement(tx_, kDeleteDay).bind(soci::use(userId, "user_id"), soci::use(day, "day")).execute(true);
+namespace {
+
+void putBlock(Transaction& tx, const std::string& remove, const std::string& insert, const std::string& userId,
+              const std::string& label, const PerformanceBlock& block) {
+  Statement(tx, remove).bind(soci::use(userId, "user_id"), soci::use(label, "label")).execute(true);
   if (block.trades == 0) return;
   DayRow row(block);
-  Statement insert(tx_, kInsertDay);
-  insert.bind(soci::use(userId, "user_id"), soci::use(day, "day"));
-  row.bindUse(insert);
-  insert.execute(true);
+  Statement statement(tx, insert);
+  statement.bind(soci::use(userId, "user_id"), soci::use(label, "label"));
+  row.bindUse(statement);
+  statement.execute(true);
 }
 
-std::vector<DayPerformance> DayAnalyticsRepository::days(const std::string& userId, const std::string& from,
-                                                         const std::string& to) {
-  std::string day;
+// Stored blocks with labels from `from` to `to`, in label order.
+void readBlocks(Transaction& tx, const std::string& query, const std::string& userId, const std::string& from,
+                const std::string& to, std::vector<DayPerformance>& into) {
+  std::string label;
   DayRow row;
-  Statement statement(tx_, kSelectDays);
-  statement.bind(soci::into(day));
+  Statement statement(tx, query);
+  statement.bind(soci::into(label));
   row.bindInto(statement);
   statement.bind(soci::use(userId, "user_id"), soci::use(from, "from"), soci::use(to, "to"));
   statement.execute(false);
-  std::vector<DayPerformance> days;
-  while (statement.fetch()) days.push_back({day, row.block()});
-  return days;
+  while (statement.fetch()) into.push_back({label, row.block()});
 }
 
-void DayAnalyticsRepository::addToGroup(const std::string& userId, BreakdownKey key, const std::string& group,
-                                        const std::string& day, const BreakdownTotals& change) {
-  const std::string dimension = breakdownKeyName(key);
+void addGroupTo(Transaction& tx, const std::string& query, const std::string& userId, const std::string& dimension,
+                const std::string& group, const std::string& label, const BreakdownTotals& change) {
   const std::string pnl = change.pnl.toString(), profit = change.grossProfit.toString(),
                     loss = change.grossLoss.toString(), totalR = change.totalR.toString();
-  Statement(tx_, tx_.backend() == Backend::Postgresql ? kAddGroupPostgresql : kAddGroupSqlite)
-      .bind(soci::use(userId, "user_id"), soci::use(dimension, "dimension"), soci::use(day, "day"),
+  Statement(tx, query)
+      .bind(soci::use(userId, "user_id"), soci::use(dimension, "dimension"), soci::use(label, "label"),
             soci::use(group, "group_key"), soci::use(change.trades, "trades"), soci::use(change.wins, "wins"),
             soci::use(pnl, "pnl"), soci::use(profit, "gross_profit"), soci::use(loss, "gross_loss"),
             soci::use(change.rTrades, "r_trades"), soci::use(totalR, "total_r"))
       .execute(true);
 }
 
-std::vector<BreakdownRow> DayAnalyticsRepository::groups(const std::string& userId, BreakdownKey key,
-                                                         const std::string& from, const std::string& to) {
-  const std::string dimension = breakdownKeyName(key);
+// Adds the groups stored with labels from `from` to `to` to `totals`, by group ('' for none).
+void sumGroups(Transaction& tx, const std::string& query, const std::string& userId, const std::string& dimension,
+               const std::string& from, const std::string& to, std::map<std::string, BreakdownTotals>& totals) {
   std::string group, pnl, profit, loss, totalR;
   long long trades = 0, wins = 0, rTrades = 0;
-  Statement statement(tx_, tx_.backend() == Backend::Postgresql ? kSelectGroupsPostgresql : kSelectGroupsSqlite);
+  Statement statement(tx, query);
   statement.bind(soci::into(group), soci::into(trades), soci::into(wins), soci::into(pnl), soci::into(profit),
                  soci::into(loss), soci::into(rTrades), soci::into(totalR));
   statement.bind(soci::use(userId, "user_id"), soci::use(dimension, "dimension"), soci::use(from, "from"),
                  soci::use(to, "to"));
   statement.execute(false);
-  std::vector<BreakdownRow> rows;
-  while (statement.fetch()) {
-    BreakdownTotals totals{
+  while (statement.fetch())
+    totals[group] += BreakdownTotals{
         trades, wins, decimalFrom(pnl), decimalFrom(profit), decimalFrom(loss), rTrades, decimalFrom(totalR)};
-    rows.push_back({group.empty() ? std::nullopt : std::optional(group), std::move(totals)});
-  }
+}
+
+std::string monthOf(const std::string& day) { return day.substr(0, 7); }
+
+// A period as the days before its whole months, the months, and the days after them.
+struct PeriodParts {
+  std::optional<DayRange> daysBefore, months, daysAfter;
+};
+
+PeriodParts partsOf(DayRange period) {
+  const auto months = wholeMonthsWithin(period);
+  if (!months) return {period, std::nullopt, std::nullopt};
+  PeriodParts parts{std::nullopt, months, std::nullopt};
+  if (period.from < months->from) parts.daysBefore = DayRange{period.from, months->from - date::days{1}};
+  if (months->to < period.to) parts.daysAfter = DayRange{months->to + date::days{1}, period.to};
+  return parts;
+}
+
+}  // namespace
+
+void DayAnalyticsRepository::putDay(const std::string& userId, const std::string& day, const PerformanceBlock& block) {
+  putBlock(tx_, kDeleteDay, kInsertDay, userId, day, block);
+}
+
+void DayAnalyticsRepository::putMonth(const std::string& userId, const std::string& month,
+                                      const PerformanceBlock& block) {
+  putBlock(tx_, kDeleteMonth, kInsertMonth, userId, month, block);
+}
+
+std::vector<DayPerformance> DayAnalyticsRepository::days(const std::string& userId, const std::string& from,
+                                                         const std::string& to) {
+  std::vector<DayPerformance> days;
+  readBlocks(tx_, kSelectDays, userId, from, to, days);
+  return days;
+}
+
+std::vector<PerformanceBlock> DayAnalyticsRepository::periodBlocks(const std::string& userId, DayRange period) {
+  const PeriodParts parts = partsOf(period);
+  std::vector<DayPerformance> read;
+  if (parts.daysBefore)
+    readBlocks(tx_, kSelectDays, userId, dayLabel(parts.daysBefore->from), dayLabel(parts.daysBefore->to), read);
+  if (parts.months)
+    readBlocks(tx_, kSelectMonths, userId, monthLabel(parts.months->from), monthLabel(parts.months->to), read);
+  if (parts.daysAfter)
+    readBlocks(tx_, kSelectDays, userId, dayLabel(parts.daysAfter->from), dayLabel(parts.daysAfter->to), read);
+  std::vector<PerformanceBlock> blocks;
+  blocks.reserve(read.size());
+  for (auto& block : read) blocks.push_back(std::move(block.block));
+  return blocks;
+}
+
+void DayAnalyticsRepository::addToGroup(const std::string& userId, BreakdownKey key, const std::string& group,
+                                        const std::string& day, const BreakdownTotals& change) {
+  const std::string dimension = breakdownKeyName(key);
+  const bool postgresql = tx_.backend() == Backend::Postgresql;
+  addGroupTo(tx_, postgresql ? kAddDayGroupPostgresql : kAddDayGroupSqlite, userId, dimension, group, day, change);
+  addGroupTo(tx_, postgresql ? kAddMonthGroupPostgresql : kAddMonthGroupSqlite, userId, dimension, group, monthOf(day),
+             change);
+}
+
+std::vector<BreakdownRow> DayAnalyticsRepository::groups(const std::string& userId, BreakdownKey key, DayRange period) {
+  const std::string dimension = breakdownKeyName(key);
+  const bool postgresql = tx_.backend() == Backend::Postgresql;
+  const std::string& dayGroups = postgresql ? kSelectDayGroupsPostgresql : kSelectDayGroupsSqlite;
+  const PeriodParts parts = partsOf(period);
+  std::map<std::string, BreakdownTotals> totals;
+  for (const auto& days : {parts.daysBefore, parts.daysAfter})
+    if (days) sumGroups(tx_, dayGroups, userId, dimension, dayLabel(days->from), dayLabel(days->to), totals);
+  if (parts.months)
+    sumGroups(tx_, postgresql ? kSelectMonthGroupsPostgresql : kSelectMonthGroupsSqlite, userId, dimension,
+              monthLabel(parts.months->from), monthLabel(parts.months->to), totals);
+  std::vector<BreakdownRow> rows;
+  for (auto& [group, sum] : totals)
+    rows.push_back({group.empty() ? std::nullopt : std::optional(group), std::move(sum)});
   return rows;
 }
 
 void DayAnalyticsRepository::clear(const std::string& userId) {
-  Statement(tx_, kClearDays).bind(soci::use(userId, "user_id")).execute(true);
-  Statement(tx_, kClearGroups).bind(soci::use(userId, "user_id")).execute(true);
+  for (const char* statement : kClear) Statement(tx_, statement).bind(soci::use(userId, "user_id")).execute(true);
 }
 
 std::vector<std::string> DayAnalyticsRepository::pendingRebuilds() {

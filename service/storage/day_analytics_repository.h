@@ -3,39 +3,43 @@
 #include <string>
 #include <vector>
 
+#include "domain/analytics.h"
 #include "domain/breakdown.h"
 #include "domain/performance.h"
 #include "storage/database.h"
 
 namespace keldran::storage {
 
-// The performance block of one local day ("YYYY-MM-DD").
+// The performance block of one local day ("YYYY-MM-DD") or month ("YYYY-MM").
 struct DayPerformance {
-  std::string day;
+  std::string label;
   PerformanceBlock block;
 };
 
-// Per account and local day: the performance block of its closed trades and their
-// totals by group, which performance and breakdown figures read instead of trades.
-// The trade ledger keeps them in step with the trades.
+// Per account and local day, and again per local month: the performance block of its
+// closed trades and their totals by group, which performance and breakdown figures read
+// instead of trades. The trade ledger keeps them in step with the trades.
 class DayAnalyticsRepository {
  public:
   explicit DayAnalyticsRepository(Transaction& tx) : tx_(tx) {}
 
   // Stores the day's block; a block without trades removes the day.
   void putDay(const std::string& userId, const std::string& day, const PerformanceBlock& block);
+  // Stores the month's block ("YYYY-MM"), its days' blocks combined in order.
+  void putMonth(const std::string& userId, const std::string& month, const PerformanceBlock& block);
   // Days from `from` to `to` (inclusive "YYYY-MM-DD"), oldest first.
   std::vector<DayPerformance> days(const std::string& userId, const std::string& from, const std::string& to);
+  // The blocks that make up `period` in order: one per whole month, one per day around them.
+  std::vector<PerformanceBlock> periodBlocks(const std::string& userId, DayRange period);
 
-  // Adds `change` to one group of one day.
+  // Adds `change` to one group of one day ("YYYY-MM-DD") and of its month.
   void addToGroup(const std::string& userId, BreakdownKey key, const std::string& group, const std::string& day,
                   const BreakdownTotals& change);
-  // The groups under `key` of the days from `from` to `to`, summed, those with trades only;
-  // the group '' (trades without one) comes back as none.
-  std::vector<BreakdownRow> groups(const std::string& userId, BreakdownKey key, const std::string& from,
-                                   const std::string& to);
+  // The groups under `key` of `period`, summed, those with trades only; the group ''
+  // (trades without one) comes back as none.
+  std::vector<BreakdownRow> groups(const std::string& userId, BreakdownKey key, DayRange period);
 
-  // Forgets every day and group of the account, before they are worked out again.
+  // Forgets every day, month and group of the account, before they are worked out again.
   void clear(const std::string& userId);
 
   // Accounts left to be worked out from their trades.

@@ -1,5 +1,7 @@
 #include "storage/trade_filter_sql.h"
 
+#include "domain/search_fold.h"
+
 namespace keldran::storage {
 namespace {
 
@@ -44,15 +46,23 @@ FilterSql filterSql(const TradeFilter& filter, Backend backend, std::optional<Ep
     sql.conditions += " AND t.opened_at < :f_opened_before";
     sql.numbers.emplace_back(":f_opened_before", *openedBefore);
   }
-  // SQLite's LIKE ignores the case of ASCII letters; PostgreSQL's ILIKE that of every letter.
-  const char* like = backend == Backend::Postgresql ? " ILIKE " : " LIKE ";
+  // Both sides folded alike (domain/search_fold.h): by search_fold on SQLite, by
+  // translate with the same table on PostgreSQL, so a word matches the same on both.
+  if (!filter.words.empty() && backend == Backend::Postgresql) {
+    sql.texts.emplace_back(":f_fold_from", searchFoldTable().from);
+    sql.texts.emplace_back(":f_fold_to", searchFoldTable().to);
+  }
   for (std::size_t i = 0; i < filter.words.size(); ++i) {
     const std::string name = ":f_word" + std::to_string(i);
     std::string any;
-    for (const char* column : {"t.symbol", "t.title", "t.journal"})
-      any += (any.empty() ? "" : " OR ") + std::string(column) + like + name + " ESCAPE '\\'";
+    for (const char* column : {"t.symbol", "t.title", "t.journal"}) {
+      const std::string folded = backend == Backend::Postgresql
+                                     ? std::string("translate(") + column + ", :f_fold_from, :f_fold_to)"
+                                     : std::string("search_fold(") + column + ")";
+      any += (any.empty() ? "" : " OR ") + folded + " LIKE " + name + " ESCAPE '\\'";
+    }
     sql.conditions += " AND (" + any + ")";
-    sql.texts.emplace_back(name, likePattern(filter.words[i]));
+    sql.texts.emplace_back(name, likePattern(searchFolded(filter.words[i])));
   }
   return sql;
 }

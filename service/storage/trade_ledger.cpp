@@ -102,11 +102,20 @@ void TradeLedger::settle(const std::string& userId) {
   // so each sees the other's trades when it works a shared day out again.
   TradeTotalsRepository(tx_).addLiveTrades(userId, 0);
   ClosedTradesRepository trades(tx_);
-  for (const LocalDay day : touchedDays_)
+  std::set<std::string> months;
+  for (const LocalDay day : touchedDays_) {
     days.putDay(userId, dayLabel(day),
                 performanceBlockOf(
                     trades.closedWithin(userId, calendar_.startOf(day), calendar_.startOf(day + date::days{1}))));
+    months.insert(monthLabel(day));
+  }
   touchedDays_.clear();
+  // A month's block is its days' blocks in order: 31 stored rows at most, no trade read.
+  for (const std::string& month : months) {
+    PerformanceBlock block;
+    for (const auto& day : days.days(userId, month + "-01", month + "-31")) block = combine(block, day.block);
+    days.putMonth(userId, month, block);
+  }
 }
 
 void TradeLedger::recountDays(Transaction& tx, const std::string& userId, const LocalCalendar& calendar) {
@@ -122,7 +131,14 @@ void TradeLedger::recountDays(Transaction& tx, const std::string& userId, const 
         {trade.derived.openedAt, *trade.derived.closedAt, *trade.derived.pnl, trade.derived.rMultiple});
     ledger.countGroups(trade, dayLabel(day), +1);
   }
-  for (const auto& [day, trades] : byDay) days.putDay(userId, dayLabel(day), performanceBlockOf(trades));
+  std::map<std::string, PerformanceBlock> byMonth;
+  for (const auto& [day, trades] : byDay) {
+    const PerformanceBlock block = performanceBlockOf(trades);
+    days.putDay(userId, dayLabel(day), block);
+    PerformanceBlock& month = byMonth[monthLabel(day)];
+    month = combine(month, block);
+  }
+  for (const auto& [month, block] : byMonth) days.putMonth(userId, month, block);
   ledger.settle(userId);
 }
 

@@ -64,9 +64,17 @@ Decimal decimalFrom(const std::string& text) { return Decimal::parse(text).value
 }  // namespace
 
 void TradeTotalsRepository::apply(const std::string& userId, const TotalsChange& change) {
-  const bool postgresql = tx_.backend() == Backend::Postgresql;
-  addTo(postgresql ? kAddDayPostgresql : kAddDaySqlite, userId, change.day, change);
-  addTo(postgresql ? kAddEmotionPostgresql : kAddEmotionSqlite, userId, change.emotionKey, change);
+  addDay(userId, change);
+  addEmotion(userId, change);
+}
+
+void TradeTotalsRepository::addDay(const std::string& userId, const TotalsChange& change) {
+  addTo(tx_.backend() == Backend::Postgresql ? kAddDayPostgresql : kAddDaySqlite, userId, change.day, change);
+}
+
+void TradeTotalsRepository::addEmotion(const std::string& userId, const TotalsChange& change) {
+  addTo(tx_.backend() == Backend::Postgresql ? kAddEmotionPostgresql : kAddEmotionSqlite, userId, change.emotionKey,
+        change);
 }
 
 void TradeTotalsRepository::addTo(const char* upsert, const std::string& userId, const std::string& key,

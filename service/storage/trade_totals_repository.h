@@ -25,6 +25,9 @@ class TradeTotalsRepository {
   explicit TradeTotalsRepository(Transaction& tx) : tx_(tx) {}
 
   void apply(const std::string& userId, const TotalsChange& change);
+  // The day part of apply (change.emotionKey unused), and the emotion part (change.day unused).
+  void addDay(const std::string& userId, const TotalsChange& change);
+  void addEmotion(const std::string& userId, const TotalsChange& change);
   // Adds `delta` to the account's number of not deleted trades.
   void addLiveTrades(const std::string& userId, long long delta);
   long long liveTrades(const std::string& userId);

@@ -15,6 +15,7 @@ constexpr const char* kSelectUserById =
     "SELECT id, email, display_name, plan, password_hash, created_at FROM users WHERE id = :key";
 constexpr const char* kUpdatePasswordHash = "UPDATE users SET password_hash = :password_hash WHERE id = :id";
 constexpr const char* kUpdateDisplayName = "UPDATE users SET display_name = :display_name WHERE id = :id";
+constexpr const char* kSelectAllIds = "SELECT id FROM users ORDER BY id";
 
 }  // namespace
 
@@ -47,6 +48,15 @@ void UsersRepository::updatePasswordHash(const std::string& id, const std::strin
 
 void UsersRepository::updateDisplayName(const std::string& id, const std::string& displayName) {
   tx_.sql() << kUpdateDisplayName, soci::use(displayName, "display_name"), soci::use(id, "id");
+}
+
+std::vector<std::string> UsersRepository::allIds() {
+  std::vector<std::string> ids;
+  std::string id;
+  soci::statement statement = (tx_.sql().prepare << kSelectAllIds, soci::into(id));
+  statement.execute(false);
+  while (statement.fetch()) ids.push_back(id);
+  return ids;
 }
 
 }  // namespace keldran::storage

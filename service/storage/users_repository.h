@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "domain/instant.h"
 #include "storage/database.h"
@@ -27,6 +28,8 @@ class UsersRepository {
   std::optional<UserRecord> findById(const std::string& id);
   void updatePasswordHash(const std::string& id, const std::string& passwordHash);
   void updateDisplayName(const std::string& id, const std::string& displayName);
+  // The ids of every account.
+  std::vector<std::string> allIds();
 
  private:
   std::optional<UserRecord> findOne(const char* query, const std::string& key);

@@ -1,6 +1,7 @@
 import { apiFetch } from './client';
 import type { components } from './schema.generated';
 import { getAccessToken, storeTokens } from './tokens';
+import { machineTimeZone } from '../shared/zonedTime';
 
 /** The signed-in user as the service describes it. */
 export type User = components['schemas']['User'];
@@ -25,9 +26,11 @@ export async function authLogin(email: string, password: string): Promise<User> 
   return startSession(await apiFetch<SessionReply>('/auth/login', post({ email, password })));
 }
 
+/** A new account starts in the time zone of this machine (changeable in Settings). */
 export async function authRegister(email: string, password: string, displayName: string): Promise<User> {
+  const timezone = machineTimeZone();
   return startSession(
-    await apiFetch<SessionReply>('/auth/register', post({ email, password, display_name: displayName })),
+    await apiFetch<SessionReply>('/auth/register', post({ email, password, display_name: displayName, timezone })),
   );
 }
 

@@ -22,6 +22,12 @@ async function failureOf(response: Response): Promise<ApiError> {
  * a 2xx body that is not JSON reach the caller unchanged.
  */
 export async function apiFetch<T = unknown>(path: string, options: RequestInit = {}): Promise<T> {
+  const response = await send(path, options);
+  if (response.status === 204) return undefined as T;
+  return JSON.parse(await response.text()) as T;
+}
+
+async function send(path: string, options: RequestInit): Promise<Response> {
   const headers = new Headers(options.headers);
   if (!headers.has('Content-Type') && options.body != null) {
     headers.set('Content-Type', 'application/json');
@@ -30,12 +36,10 @@ export async function apiFetch<T = unknown>(path: string, options: RequestInit =
   if (!response.ok) {
     throw await failureOf(response);
   }
-  if (response.status === 204) return undefined as T;
-  return JSON.parse(await response.text()) as T;
+  return response;
 }
 
-/** `apiFetch` carrying the access token stored at the moment of sending, if any. */
-export function apiRequest<T = unknown>(path: string, options: RequestInit = {}): Promise<T> {
+function signed(options: RequestInit): RequestInit {
   const headers = new Headers(options.headers);
   const token = getAccessToken();
   if (token) {
@@ -44,5 +48,15 @@ export function apiRequest<T = unknown>(path: string, options: RequestInit = {})
     // Only the stored token may ever travel; never a caller's or an empty one.
     headers.delete('Authorization');
   }
-  return apiFetch<T>(path, { ...options, headers });
+  return { ...options, headers };
+}
+
+/** `apiFetch` carrying the access token stored at the moment of sending, if any. */
+export function apiRequest<T = unknown>(path: string, options: RequestInit = {}): Promise<T> {
+  return apiFetch<T>(path, signed(options));
+}
+
+/** `apiRequest` whose successful reply is handed over unread, for a body read as a file or a stream. */
+export function apiRequestReply(path: string, options: RequestInit = {}): Promise<Response> {
+  return send(path, signed(options));
 }

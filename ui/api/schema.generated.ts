@@ -305,6 +305,66 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/backup": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * The whole account as one backup document
+         * @description Sent as a download (keldran-backup-YYYY-MM-DD.json) and streamed while it is read. Every stored column of every trade, trashed ones too, with legs and tags; the account's own catalog entries; the settings. Nothing that signs in. A reply cut short lacks the closing `]}`.
+         */
+        get: operations["downloadBackup"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/backup/restore": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Brings a backup document into the account
+         * @description In one transaction; the body may be up to 256 MiB (written to a file while it arrives, at most four at once). Catalog entries are matched by name, a setting is taken where the account's is still its default, trades the account already has (by id, or by the `source_id` of the trade or a leg) are skipped. A file that is not a backup, is cut short or malformed is refused with 400; a newer version than the service reads with 422.
+         */
+        post: operations["restoreBackup"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/trades/export": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Every trade not in the trash, in one reply
+         * @description The list's items, newest opened first, streamed.
+         */
+        get: operations["exportTrades"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/trades/import": {
         parameters: {
             query?: never;
@@ -600,6 +660,42 @@ export interface paths {
 export type webhooks = Record<string, never>;
 export interface components {
     schemas: {
+        /** @description A backup of one account. Trades carry every stored column under its column name (text, decimal text, ISO 8601 times, true/false, lists) with their legs and tag ids. */
+        BackupDocument: {
+            /** @constant */
+            format: "keldran-backup";
+            version: number;
+            exported_at?: string;
+            account?: {
+                display_name?: string;
+                email?: string;
+            };
+            settings?: {
+                timezone?: string;
+                starting_capital?: string | null;
+                monthly_goal_percent?: string | null;
+            };
+            catalogs?: {
+                emotions?: components["schemas"]["BackupCatalogEntry"][];
+                strategies?: components["schemas"]["BackupCatalogEntry"][];
+                tags?: components["schemas"]["BackupCatalogEntry"][];
+            };
+            trades: {
+                id: string;
+                legs: Record<string, never>[];
+                tag_ids?: string[];
+            }[];
+        };
+        BackupCatalogEntry: {
+            id: string;
+            name: string;
+            color?: string | null;
+        };
+        RestoreResult: {
+            catalog_added: number;
+            trades_added: number;
+            trades_skipped: number;
+        };
         /** @description A time-ordered UUID (version 7). */
         Id: string;
         /**
@@ -663,6 +759,8 @@ export interface components {
             password: components["schemas"]["Password"];
             /** @description 1 to 80 characters after trimming. */
             display_name: string;
+            /** @description The account's time zone, an IANA zone name such as Europe/Istanbul; UTC when absent. */
+            timezone?: string;
         };
         LoginRequest: {
             email: string;
@@ -2041,7 +2139,7 @@ export interface operations {
                 from?: string;
                 /** @description The last local day of the opening, account's time zone; not before `from`. */
                 to?: string;
-                /** @description Up to 10 words, each of which must appear in the symbol, title or notes. */
+                /** @description Up to 10 words, each of which must appear in the symbol, title or notes, in any letter case (Latin with Turkish, Greek and Cyrillic letters; İ, I, ı and i alike). */
                 q?: string;
             };
             header?: never;
@@ -2139,6 +2237,119 @@ export interface operations {
             400: components["responses"]["BadRequest"];
             401: components["responses"]["NotSignedIn"];
             422: components["responses"]["ValidationFailed"];
+            default: components["responses"]["Problem"];
+        };
+    };
+    downloadBackup: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The backup document. */
+            200: {
+                headers: {
+                    /** @example attachment; filename="keldran-backup-2026-06-28.json" */
+                    "Content-Disposition"?: string;
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BackupDocument"];
+                };
+            };
+            401: components["responses"]["NotSignedIn"];
+            default: components["responses"]["Problem"];
+        };
+    };
+    restoreBackup: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["BackupDocument"];
+            };
+        };
+        responses: {
+            /** @description What was brought in. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    /**
+                     * @example {
+                     *       "catalog_added": 2,
+                     *       "trades_added": 120,
+                     *       "trades_skipped": 3
+                     *     }
+                     */
+                    "application/json": components["schemas"]["RestoreResult"];
+                };
+            };
+            400: components["responses"]["BadRequest"];
+            401: components["responses"]["NotSignedIn"];
+            /** @description The body is larger than 256 MiB. */
+            413: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    /**
+                     * @example {
+                     *       "title": "Payload Too Large",
+                     *       "status": 413,
+                     *       "detail": "The request body is larger than 256 MiB"
+                     *     }
+                     */
+                    "application/json": components["schemas"]["Problem"];
+                };
+            };
+            422: components["responses"]["Problem"];
+            /** @description Four restores' bodies are arriving already; `Retry-After` says when to try again. */
+            503: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    /**
+                     * @example {
+                     *       "title": "Service Unavailable",
+                     *       "status": 503,
+                     *       "detail": "The service is receiving too many request bodies at once; try again shortly"
+                     *     }
+                     */
+                    "application/json": components["schemas"]["Problem"];
+                };
+            };
+            default: components["responses"]["Problem"];
+        };
+    };
+    exportTrades: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Every live trade. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TradeListItem"][];
+                };
+            };
+            401: components["responses"]["NotSignedIn"];
             default: components["responses"]["Problem"];
         };
     };

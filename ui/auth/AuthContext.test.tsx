@@ -44,7 +44,13 @@ describe('AuthProvider', () => {
     expect(seen).toEqual([]);
   });
 
-  it('keeps a session started on the sign-in screen while a stale token is still being checked', async () => {
+  it.each<[string, FakeReply]>([
+    ['refuses it', { status: 401, body: { detail: 'Not signed in' } }],
+    [
+      'answers late with the account it named',
+      { status: 200, body: { email: 'old@example.com', display_name: 'Old' } },
+    ],
+  ])('keeps a session started on the sign-in screen when the check of the stale token %s', async (_name, late) => {
     storeTokens({ access_token: 'stale', refresh_token: 'stale-r' });
     let refuse: (reply: FakeReply) => void = () => undefined;
     fakeService({
@@ -56,7 +62,7 @@ describe('AuthProvider', () => {
     });
     const auth = renderAuth();
     await act(() => auth.state().login('ayse@example.com', 'password1'));
-    refuse({ status: 401, body: { detail: 'Not signed in' } });
+    refuse(late);
     await waitFor(() => expect(auth.state().loading).toBe(false));
     expect(localStorage.getItem(ACCESS_TOKEN_KEY)).toBe('fresh');
     expect(auth.state().user).toEqual(trader);

@@ -34,12 +34,12 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       authMe().then(
         (me) => {
           if (!current) return;
-          setUser(me);
+          // A session started on the sign-in screen meanwhile is newer than the account checked.
+          if (getAccessToken() === checked) setUser(me);
           settle();
         },
         (error: unknown) => {
           if (!current) return;
-          // A session started on the sign-in screen meanwhile holds a newer token and stays.
           const replaced = getAccessToken() !== checked;
           if (endsSession(error) || replaced) {
             if (!replaced) clearTokens();

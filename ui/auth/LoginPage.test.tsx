@@ -1,6 +1,6 @@
 import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import { ACCESS_TOKEN_KEY, clearTokens } from '../api/tokens';
 import { fakeService, type FakeReply } from '../test/fakeService';
 import { findFrame, renderApp } from '../test/renderApp';
@@ -39,7 +39,13 @@ describe('sign-in screen', { timeout: 20_000 }, () => {
     expect(localStorage.getItem(ACCESS_TOKEN_KEY)).toBe('a-1');
   });
 
-  it('registers with a trimmed display name and lower-cased address', async () => {
+  it("registers with a trimmed display name, lower-cased address and this machine's time zone", async () => {
+    const machineZone = process.env.TZ;
+    process.env.TZ = 'Europe/Istanbul';
+    onTestFinished(() => {
+      if (machineZone === undefined) delete process.env.TZ;
+      else process.env.TZ = machineZone;
+    });
     const seen = withService({ 'POST /auth/register': session });
     const user = userEvent.setup();
     const app = renderApp(['/login']);
@@ -55,6 +61,7 @@ describe('sign-in screen', { timeout: 20_000 }, () => {
       email: 'ayse@example.com',
       password: 'password1',
       display_name: 'Ayşe',
+      timezone: 'Europe/Istanbul',
     });
   });
 

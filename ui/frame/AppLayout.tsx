@@ -6,6 +6,7 @@ import { ConnectionProvider, useConnection } from './ConnectionContext';
 import { PageFrameContext, type PageFrame } from './PageFrameContext';
 import { PagePlaceholder } from './PagePlaceholder';
 import { Sidebar } from './Sidebar';
+import { TimeZoneProvider } from './TimeZoneContext';
 import { ToastHost } from './ToastHost';
 
 // The wizard's code loads when a trader first asks for it, not with the frame.
@@ -51,27 +52,29 @@ function Frame() {
 
   return (
     <PageFrameContext.Provider value={frame}>
-      <div className="flex h-full flex-col bg-bg-base">
-        {!isOnline && <ConnectionBanner />}
-        <div className="flex min-h-0 flex-1">
-          <Sidebar isOnline={isOnline} onNewTrade={openNewTrade} />
-          <div className="flex min-w-0 flex-1 flex-col">
-            <main className="min-h-0 flex-1 overflow-y-auto">
-              <div className="page-enter mx-auto max-w-[900px] p-10">
-                <Suspense fallback={<PagePlaceholder />}>
-                  <Outlet />
-                </Suspense>
-              </div>
-            </main>
-            <ToastHost />
+      <TimeZoneProvider online={isOnline}>
+        <div className="flex h-full flex-col bg-bg-base">
+          {!isOnline && <ConnectionBanner />}
+          <div className="flex min-h-0 flex-1">
+            <Sidebar isOnline={isOnline} onNewTrade={openNewTrade} />
+            <div className="flex min-w-0 flex-1 flex-col">
+              <main className="min-h-0 flex-1 overflow-y-auto">
+                <div className="page-enter mx-auto max-w-[900px] p-10">
+                  <Suspense fallback={<PagePlaceholder />}>
+                    <Outlet />
+                  </Suspense>
+                </div>
+              </main>
+              <ToastHost />
+            </div>
           </div>
         </div>
-      </div>
-      {wizardLoaded && (
-        <Suspense fallback={null}>
-          <TradeWizard open={wizardOpen} onClose={closeWizard} onCreated={bumpTrades} />
-        </Suspense>
-      )}
+        {wizardLoaded && (
+          <Suspense fallback={null}>
+            <TradeWizard open={wizardOpen} onClose={closeWizard} onCreated={bumpTrades} />
+          </Suspense>
+        )}
+      </TimeZoneProvider>
     </PageFrameContext.Provider>
   );
 }

@@ -141,6 +141,7 @@ export const tr: Dictionary = {
     clearDateFilter: 'Filtreyi temizle',
     noTradesOnDate: 'Bu günde trade yok',
     noTradesOnDateHint: 'Takvimden başka bir gün seç ya da filtreyi temizle.',
+    loadFailed: 'İşlemler yüklenemedi. Bağlantıyı kontrol edip tekrar deneyin.',
   },
   common: {
     loading: 'Yükleniyor…',
@@ -482,6 +483,30 @@ export const tr: Dictionary = {
     passwordRule: 'En az 8 karakter.',
     startingCapitalInvalid: 'Başlangıç sermayesini 0 veya daha büyük bir sayı olarak gir (örn. 1000 veya 1000,50)',
     monthlyGoalInvalid: 'Aylık hedefi 0 ile 1000 arasında bir sayı olarak gir (örn. 5 veya 2,5)',
+  },
+  backup: {
+    title: 'Yedek',
+    hint: 'Tüm günlüğünüz tek bir dosyada — bacakları, notları ve etiketleriyle her işlem, çöp kutusu, kataloglarınız ve ayarlarınız. Buraya ya da başka bir bilgisayara geri yükleyin.',
+    download: 'Yedeği indir',
+    downloading: 'Yedek hazırlanıyor…',
+    downloadFailed: 'Yedek alınamadı. Bağlantıyı kontrol edip yeniden deneyin.',
+    choose: 'Yedekten geri yükle',
+    chooseLabel: 'Yedek dosyası',
+    reading: 'Dosya okunuyor…',
+    summary: '{{date}} tarihli yedek — işlem: {{count}}, katalog kaydı: {{total}}.',
+    restore: 'Geri yükle',
+    cancel: 'Vazgeç',
+    restoring: 'Geri yükleniyor…',
+    restored:
+      'Geri yükleme bitti — eklenen işlem: {{count}}, eklenen katalog kaydı: {{current}}, zaten günlükte olan işlem: {{total}}.',
+    notBackup: 'Bu dosya bir Keldran yedeği değil.',
+    damaged: 'Bu yedek dosyası bozuk ya da eksik. Hiçbir şey geri yüklenmedi.',
+    newer:
+      'Bu yedek daha yeni bir Keldran sürümüyle alınmış (yedek sürümü {{version}}). Geri yüklemek için uygulamayı güncelleyin.',
+    newerUnknown: 'Bu yedek daha yeni bir Keldran sürümüyle alınmış. Geri yüklemek için uygulamayı güncelleyin.',
+    tooLarge: 'Bu yedek 256 MB’tan büyük; burada geri yüklenemez.',
+    busy: 'Günlük hizmeti başka geri yüklemelerle meşgul. Hiçbir şey değişmedi; bir dakika sonra yeniden deneyin.',
+    restoreFailed: 'Yedek geri yüklenemedi. Hiçbir şey değişmedi; yeniden deneyin.',
   },
   journalService: {
     title: 'Günlük hizmeti',

@@ -12,7 +12,8 @@ import { useLatestLoad } from '../shared/useLatestLoad';
 import { barScale, barWidth } from './barScale';
 import { groupLabel } from './breakdownLabels';
 import { PeriodChips } from './PeriodChips';
-import { formatRatio, rangeOfPeriod, type EdgePeriod } from './performanceFigures';
+import { accountRangeOfPeriod } from './accountPeriod';
+import { formatRatio, type EdgePeriod } from './performanceFigures';
 import { toneClass } from './toneClass';
 
 type Loaded = { rows: BreakdownRow[]; failed: boolean };
@@ -20,7 +21,8 @@ type Loaded = { rows: BreakdownRow[]; failed: boolean };
 function useBreakdownRows(tradeVersion: number, by: BreakdownKey, period: EdgePeriod) {
   return useLatestLoad<Loaded>(
     () =>
-      getBreakdown(by, rangeOfPeriod(period, new Date()))
+      accountRangeOfPeriod(period, new Date())
+        .then((range) => getBreakdown(by, range))
         .then((reply) => ({ rows: reply.data ?? [], failed: false }))
         .catch(() => ({ rows: [], failed: true })),
     { rows: [], failed: false },
@@ -106,9 +108,11 @@ export function BreakdownCard({ tradeVersion, currency }: { tradeVersion: number
   else body = <BreakdownTable by={by} rows={value.rows} currency={currency} />;
 
   return (
-    <Card className="p-5">
+    <Card className="p-5" role="region" aria-labelledby="breakdown-title">
       <div className="mb-4 flex flex-wrap items-center justify-between gap-3">
-        <h2 className="text-sm font-medium">{t('breakdown.title')}</h2>
+        <h2 id="breakdown-title" className="text-sm font-medium">
+          {t('breakdown.title')}
+        </h2>
         <div className="flex flex-wrap items-center gap-3">
           <label className="flex items-center gap-2 text-xs text-text-secondary">
             {t('breakdown.by')}

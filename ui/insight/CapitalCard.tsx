@@ -6,9 +6,11 @@ import { TONE_CLASSES, type DashboardFigures } from './dashboardFigures';
 
 function Figure({ label, value, loading }: { label: string; value: FormattedValue; loading: boolean }) {
   return (
-    <div className="flex-1">
+    <div className="figure-box min-w-0 flex-1">
       <p className="text-sm text-text-secondary">{label}</p>
-      <p className={classNames('font-data mt-2 text-2xl font-medium', TONE_CLASSES[value.tone])}>
+      <p
+        className={classNames('font-data figure-fit mt-2 font-medium [--figure-size:1.5rem]', TONE_CLASSES[value.tone])}
+      >
         {loading ? '…' : value.text}
       </p>
     </div>

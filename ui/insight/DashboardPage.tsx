@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link } from 'react-router';
 import {
@@ -28,57 +28,47 @@ import { EmotionBars } from './EmotionBars';
 import { EquityCurveChart } from './EquityCurveChart';
 import { loadMonthRows, MonthCalendar } from './PnlCalendar';
 import { currentMonth, type MonthRef } from './monthMath';
+import { useTimeZone } from '../frame/TimeZoneContext';
+import { useLatestLoad } from '../shared/useLatestLoad';
+import { zonedToday } from '../shared/zonedTime';
 
-type AnalyticsState = {
+type DashboardData = {
   summary: AnalyticsSummary;
   points: EquityPoint[];
   emotions: EmotionPnlRow[];
   month: MonthRef;
   monthRows: PnlBreakdownRow[];
-  loading: boolean;
 };
 
+type AnalyticsState = DashboardData & { loading: boolean };
+
+function noData(month: MonthRef): DashboardData {
+  return { summary: EMPTY_SUMMARY, points: [], emotions: [], month, monthRows: [] };
+}
+
+/** The dashboard's figures; a failed load shows none, and a slow reply overtaken by a newer one is dropped. */
 function useDashboardAnalytics(tradeVersion: number, period: PeriodChoice): AnalyticsState {
-  const [state, setState] = useState<AnalyticsState>({
-    summary: EMPTY_SUMMARY,
-    points: [],
-    emotions: [],
-    month: currentMonth(),
-    monthRows: [],
-    loading: true,
-  });
-  useEffect(() => {
-    let current = true;
-    setState((previous) => ({ ...previous, loading: true }));
-    // The calendar's month is asked for with the rest, not after the summary says it will be shown.
-    const month = currentMonth();
-    Promise.all([
-      getAnalyticsSummary(),
-      getEquityCurve(periodDays(period)),
-      getEmotionPnl(),
-      loadMonthRows(month),
-    ]).then(
-      ([summary, curve, emotions, monthRows]) => {
-        if (current) {
-          setState({
-            summary,
-            points: curve.data ?? [],
-            emotions: emotions.data ?? [],
-            month,
-            monthRows,
-            loading: false,
-          });
-        }
-      },
-      () => {
-        if (current) setState((previous) => ({ ...previous, summary: EMPTY_SUMMARY, loading: false }));
-      },
-    );
-    return () => {
-      current = false;
-    };
-  }, [tradeVersion, period]);
-  return state;
+  const { zone } = useTimeZone();
+  const { value, loading } = useLatestLoad<DashboardData>(
+    async () => {
+      // The calendar's month (the account's) is asked for with the rest, not after the summary says it shows.
+      const month = currentMonth(zonedToday(zone));
+      try {
+        const [summary, curve, emotions, monthRows] = await Promise.all([
+          getAnalyticsSummary(),
+          getEquityCurve(periodDays(period)),
+          getEmotionPnl(),
+          loadMonthRows(month),
+        ]);
+        return { summary, points: curve.data ?? [], emotions: emotions.data ?? [], month, monthRows };
+      } catch {
+        return noData(month);
+      }
+    },
+    noData(currentMonth(zonedToday(zone))),
+    [tradeVersion, period, zone],
+  );
+  return { ...value, loading };
 }
 
 function CallToAction({ text, to, label }: { text: string; to: string; label: string }) {
@@ -167,9 +157,11 @@ export function DashboardPage() {
               <StatCardSkeleton />
             </Card>
           ) : (
-            <Card key={tile.key} className="p-5">
+            <Card key={tile.key} className="figure-box p-5">
               <p className="text-sm text-text-secondary">{tile.label}</p>
-              <p className={classNames('font-data mt-2 text-3xl font-medium', TONE_CLASSES[tile.tone])}>{tile.value}</p>
+              <p className={classNames('font-data figure-fit mt-2 font-medium', TONE_CLASSES[tile.tone])}>
+                {tile.value}
+              </p>
             </Card>
           ),
         )}

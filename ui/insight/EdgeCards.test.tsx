@@ -9,6 +9,7 @@ import { PerformanceCard } from './PerformanceCard';
 
 afterEach(() => {
   vi.unstubAllGlobals();
+  vi.useRealTimers();
 });
 
 const kReport: PerformanceReport = {
@@ -75,6 +76,37 @@ describe('PerformanceCard', () => {
     expect(narrowed?.get('from')).toMatch(/^\d{4}-\d{2}-\d{2}$/);
     expect(narrowed?.get('to')).toMatch(/^\d{4}-\d{2}-\d{2}$/);
     expect(screen.getByRole('button', { name: '30 days' }).getAttribute('aria-pressed')).toBe('true');
+  });
+
+  it('counts a chosen period to today on the account’s clocks, not the browser’s', async () => {
+    // 22:30 UTC on 3 March is 01:30 on 4 March in Istanbul.
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2026-03-03T22:30:00Z'));
+    const user = userEvent.setup();
+    const sent = stubService((request) => {
+      if (request.path === '/settings') return ok({ timezone: 'Europe/Istanbul' });
+      return request.path.startsWith('/analytics/')
+        ? ok(request.path.includes('breakdown') ? { data: [] } : kReport)
+        : undefined;
+    });
+    renderWithFrame(
+      <>
+        <PerformanceCard tradeVersion={0} currency="USDT" />
+        <BreakdownCard tradeVersion={0} currency="USDT" />
+      </>,
+    );
+    await screen.findByText('+$6.00');
+    for (const card of ['Performance', 'Breakdown']) {
+      const region = screen.getByRole('region', { name: card });
+      await user.click(within(region).getByRole('button', { name: '7 days' }));
+    }
+    await vi.waitFor(() => expect(queries(sent, '/analytics/breakdown').at(-1)?.get('to')).toBe('2026-03-04'));
+    for (const path of ['/analytics/performance', '/analytics/breakdown']) {
+      const narrowed = queries(sent, path).at(-1);
+      expect(narrowed?.get('from')).toBe('2026-02-26');
+      expect(narrowed?.get('to')).toBe('2026-03-04');
+    }
+    vi.useRealTimers();
   });
 
   it('says in Turkish when the figures cannot be loaded', async () => {

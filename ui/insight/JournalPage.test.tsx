@@ -1,10 +1,11 @@
 import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import type { Trade } from '../api/trades';
 import { renderWithFrame } from '../trades/renderWithFrame';
-import { leg, ok, stubService, trade } from '../trades/serviceStub';
+import { TimeZoneProvider } from '../frame/TimeZoneContext';
+import { leg, ok, problem, stubService, trade } from '../trades/serviceStub';
 import { JournalPage } from './JournalPage';
 
 afterEach(() => {
@@ -24,16 +25,20 @@ const onTheDay = trade({
 });
 const later = trade({ id: 'xrp', symbol: 'XRP/USDT', status: 'open', opened_at: '2024-09-10T10:00:00.000Z' });
 
-function serve(byDay: Record<string, Trade[]>, all: Trade[]) {
+function serve(byDay: Record<string, Trade[]>, all: Trade[] | null, timezone = 'UTC') {
   return stubService((request) => {
     const url = new URL(request.path, 'http://service');
+    if (url.pathname === '/settings') return ok({ timezone });
+    if (url.pathname === '/trades' && all === null && url.searchParams.get('date') === null) {
+      return problem(500, 'Internal error');
+    }
     if (url.pathname === '/trades') {
       const day = url.searchParams.get('date');
-      return ok({ data: day === null ? all : (byDay[day] ?? []), pagination: { has_more: false } });
+      return ok({ data: day === null ? (all ?? []) : (byDay[day] ?? []), pagination: { has_more: false } });
     }
     if (url.pathname.startsWith('/trades/')) {
       const id = url.pathname.slice('/trades/'.length);
-      const found = all.concat(...Object.values(byDay)).find((item) => item.id === id);
+      const found = (all ?? []).concat(...Object.values(byDay)).find((item) => item.id === id);
       return found ? ok({ ...found, legs: [leg()] }) : undefined;
     }
     if (url.pathname === '/emotions' || url.pathname === '/tags') return ok([]);
@@ -148,4 +153,35 @@ describe('JournalPage', () => {
     await act(async () => {});
     expect((screen.getByLabelText('Journal notes') as HTMLTextAreaElement).value).toBe('Half-written');
   });
+
+  it('shows a failed reload instead of the rows of the day it left', async () => {
+    serve({ '2024-09-03': [onTheDay] }, null);
+    showJournal('/journal?date=2024-09-03');
+    expect(await screen.findByRole('button', { name: /SOL\/USDT/ })).toBeTruthy();
+    await userEvent.click(screen.getByRole('button', { name: 'Clear filter' }));
+    expect(await screen.findByText('Could not load the trades. Check the connection and try again.')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: /SOL\/USDT/ })).toBeNull();
+  });
+
+  // Each machine zone puts the close on the other day than the account's zone does.
+  it.each([
+    ['Europe/Istanbul', 'America/Los_Angeles', 'Sep 3, 2024'],
+    ['America/New_York', 'Asia/Tokyo', 'Sep 2, 2024'],
+  ])(
+    "dates the timeline and the detail in the account's zone (%s), not the machine's (%s)",
+    async (zone, machine, label) => {
+      const machineZone = process.env.TZ;
+      process.env.TZ = machine;
+      onTestFinished(() => {
+        if (machineZone === undefined) delete process.env.TZ;
+        else process.env.TZ = machineZone;
+      });
+      const late = trade({ id: 'late', symbol: 'ADA/USDT', status: 'closed', closed_at: '2024-09-02T22:30:00.000Z' });
+      serve({}, [late], zone);
+      renderWithFrame(<TimeZoneProvider online>{journalAt('/journal')}</TimeZoneProvider>);
+      expect(await screen.findByRole('region', { name: label })).toBeTruthy();
+      const closed = await screen.findByText('Closed', { selector: 'dt' });
+      expect(closed.nextElementSibling?.textContent).toBe(label);
+    },
+  );
 });

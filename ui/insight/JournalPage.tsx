@@ -4,6 +4,7 @@ import { Link, useSearchParams } from 'react-router';
 import { listCatalog, type Emotion, type Tag } from '../api/catalogs';
 import { getTrade, listTrades, TRADE_PAGE_SIZE, type Trade } from '../api/trades';
 import { usePageFrame } from '../frame/PageFrameContext';
+import { useTimeZone } from '../frame/TimeZoneContext';
 import { showToast } from '../frame/toast';
 import { useLanguage } from '../i18n/useLanguage';
 import { Card } from '../shared/Card';
@@ -27,17 +28,23 @@ type JournalTrades = {
   trades: Trade[];
   /** The first trade with its legs, asked for as soon as the list arrives so both show at once. */
   first: Trade | null;
+  /** The list could not be read: no rows are shown, least of all another day's. */
+  failed: boolean;
 };
 
 function useJournalTrades(tradeVersion: number, day: string | null) {
   const { value, loading } = useLatestLoad<JournalTrades>(
     async () => {
-      const trades = (await listTrades(TRADE_PAGE_SIZE, undefined, day ?? undefined)).data ?? [];
-      const head = trades.at(0);
-      const first = head ? await getTrade(head.id).catch(() => null) : null;
-      return { trades, first };
+      try {
+        const trades = (await listTrades(TRADE_PAGE_SIZE, undefined, day ?? undefined)).data ?? [];
+        const head = trades.at(0);
+        const first = head ? await getTrade(head.id).catch(() => null) : null;
+        return { trades, first, failed: false };
+      } catch {
+        return { trades: [], first: null, failed: true };
+      }
     },
-    { trades: [], first: null },
+    { trades: [], first: null, failed: false },
     [tradeVersion, day],
   );
   return { ...value, loading };
@@ -138,12 +145,13 @@ export function JournalPage() {
   const [searchParams, setSearchParams] = useSearchParams();
   const day = parseDateParam(searchParams.get('date'));
   // With a day, only that day's trades, so the timeline agrees with the calendar that links here.
-  const { trades, first, loading } = useJournalTrades(tradeVersion, day);
+  const { trades, first, failed, loading } = useJournalTrades(tradeVersion, day);
   const { emotions, tags } = useCatalogs();
   const [selection, setSelection] = useState<string | null>(null);
   const [toClose, setToClose] = useState<Trade | null>(null);
 
-  const groups = useMemo(() => groupTradesByDay(trades, language), [trades, language]);
+  const { zone } = useTimeZone();
+  const groups = useMemo(() => groupTradesByDay(trades, language, zone), [trades, language, zone]);
 
   // The selection follows the shown trades: kept while shown, else the first one.
   const shownSelection = trades.some((trade) => trade.id === selection) ? selection : (trades[0]?.id ?? null);
@@ -168,6 +176,12 @@ export function JournalPage() {
   let timeline: ReactNode;
   if (loading) {
     timeline = <p className="p-2 text-sm text-text-secondary">{t('common.loading')}</p>;
+  } else if (failed) {
+    timeline = (
+      <p role="alert" className="p-2 text-sm text-loss">
+        {t('journal.loadFailed')}
+      </p>
+    );
   } else if (trades.length === 0 && day !== null) {
     timeline = (
       <EmptyState

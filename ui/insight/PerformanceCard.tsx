@@ -6,14 +6,9 @@ import { EmptyState } from '../shared/EmptyState';
 import { MISSING_VALUE } from '../shared/missing';
 import type { FormattedValue } from '../shared/tone';
 import { useLatestLoad } from '../shared/useLatestLoad';
+import { accountRangeOfPeriod } from './accountPeriod';
 import { PeriodChips } from './PeriodChips';
-import {
-  PERFORMANCE_FIGURES,
-  performanceFigure,
-  rangeOfPeriod,
-  type Duration,
-  type EdgePeriod,
-} from './performanceFigures';
+import { PERFORMANCE_FIGURES, performanceFigure, type Duration, type EdgePeriod } from './performanceFigures';
 import { toneClass } from './toneClass';
 
 type Loaded = { report: PerformanceReport | null; failed: boolean };
@@ -21,7 +16,8 @@ type Loaded = { report: PerformanceReport | null; failed: boolean };
 function usePerformance(tradeVersion: number, period: EdgePeriod) {
   return useLatestLoad<Loaded>(
     () =>
-      getPerformance(rangeOfPeriod(period, new Date()))
+      accountRangeOfPeriod(period, new Date())
+        .then(getPerformance)
         .then((report) => ({ report, failed: false }))
         .catch(() => ({ report: null, failed: true })),
     { report: null, failed: false },

@@ -20,6 +20,8 @@ import {
   type MonthRef,
 } from './monthMath';
 import { toneClass } from './toneClass';
+import { useTimeZone } from '../frame/TimeZoneContext';
+import { zonedToday } from '../shared/zonedTime';
 
 type PnlCalendarProps = {
   variant: CalendarVariant;
@@ -54,7 +56,8 @@ function useMonthRows(month: MonthRef, tradeVersion: number) {
 
 /** One month of daily P&L that loads its own figures; the full calendar walks between months. */
 export function PnlCalendar({ variant, tradeVersion, currency = DEFAULT_CURRENCY }: PnlCalendarProps) {
-  const [month, setMonth] = useState<MonthRef>(() => currentMonth());
+  const { zone } = useTimeZone();
+  const [month, setMonth] = useState<MonthRef>(() => currentMonth(zonedToday(zone)));
   const { rows, loading } = useMonthRows(month, tradeVersion);
   const shift = (delta: number) => setMonth((shown) => shiftMonth(shown.year, shown.month, delta));
   return (

@@ -3,7 +3,7 @@ import type { Trade } from '../api/trades';
 import { trade as storedTrade } from '../trades/serviceStub';
 import { filterDayLabel, groupTradesByDay, parseDateParam } from './journalDays';
 
-// The suite runs at UTC+3 so that a late-evening UTC close falls on the next local day.
+// The machine runs at UTC+3; the days must follow the account's zone, never the machine's.
 const systemZone = process.env.TZ;
 process.env.TZ = 'Europe/Istanbul';
 afterAll(() => {
@@ -42,7 +42,7 @@ describe('groupTradesByDay', () => {
       trade('B', { status: 'open', opened_at: '2024-09-02T09:00:00.000Z' }),
       trade('C', { closed_at: '2024-09-03T08:00:00.000Z' }),
     ];
-    expect(labels(groupTradesByDay(list))).toEqual([
+    expect(labels(groupTradesByDay(list, 'en', 'UTC'))).toEqual([
       ['Sep 3, 2024', ['A', 'C']],
       ['Sep 2, 2024', ['B']],
     ]);
@@ -53,22 +53,28 @@ describe('groupTradesByDay', () => {
       trade('open', { status: 'open', opened_at: '2024-09-01T09:00:00.000Z' }),
       trade('closed', { opened_at: '2024-08-25T09:00:00.000Z', closed_at: '2024-09-01T12:00:00.000Z' }),
     ];
-    expect(labels(groupTradesByDay(list))).toEqual([['Sep 1, 2024', ['open', 'closed']]]);
+    expect(labels(groupTradesByDay(list, 'en', 'UTC'))).toEqual([['Sep 1, 2024', ['open', 'closed']]]);
   });
 
-  it('counts a close at 22:30 UTC on the local next day', () => {
-    expect(groupTradesByDay([trade('late', { closed_at: '2024-09-02T22:30:00Z' })])[0]?.label).toBe('Sep 3, 2024');
+  it.each([
+    ['Europe/Istanbul', 'Sep 3, 2024'],
+    ['UTC', 'Sep 2, 2024'],
+    ['America/New_York', 'Sep 2, 2024'],
+  ])('counts a close at 22:30 UTC on the day it is in %s', (zone, label) => {
+    expect(groupTradesByDay([trade('late', { closed_at: '2024-09-02T22:30:00Z' })], 'en', zone)[0]?.label).toBe(label);
   });
 
   it.each([
     ['no stamp', { opened_at: '', closed_at: null }],
     ['an unreadable stamp', { closed_at: 'yesterday' }],
   ])('puts a trade with %s under Unknown', (_name, overrides) => {
-    expect(groupTradesByDay([trade('x', overrides)], 'tr')[0]?.label).toBe('Unknown');
+    expect(groupTradesByDay([trade('x', overrides)], 'tr', 'UTC')[0]?.label).toBe('Unknown');
   });
 
   it('writes the labels in the interface language', () => {
-    expect(groupTradesByDay([trade('x', { closed_at: '2024-09-02T09:00:00Z' })], 'tr')[0]?.label).toBe('2 Eyl 2024');
+    expect(groupTradesByDay([trade('x', { closed_at: '2024-09-02T09:00:00Z' })], 'tr', 'UTC')[0]?.label).toBe(
+      '2 Eyl 2024',
+    );
   });
 });
 

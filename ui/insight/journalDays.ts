@@ -18,11 +18,11 @@ export function tradeStamp(trade: Pick<Trade, 'closed_at' | 'opened_at'>): strin
 }
 
 /**
- * Trades by the local day of their stamp, in the order the labels are first met
- * (the list's own order, most recent first); a day's trades keep their order.
+ * Trades by the day of their stamp in the account's `timeZone`, in the order the labels are first
+ * met (the list's own order, most recent first); a day's trades keep their order.
  */
-export function groupTradesByDay(trades: readonly Trade[], language = 'en'): TradeGroup[] {
-  const format = new Intl.DateTimeFormat(language, { year: 'numeric', month: 'short', day: 'numeric' });
+export function groupTradesByDay(trades: readonly Trade[], language: string, timeZone: string): TradeGroup[] {
+  const format = new Intl.DateTimeFormat(language, { year: 'numeric', month: 'short', day: 'numeric', timeZone });
   const groups = new Map<string, Trade[]>();
   for (const trade of trades) {
     const stamp = tradeStamp(trade);

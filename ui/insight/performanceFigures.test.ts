@@ -83,9 +83,18 @@ describe('performance figures', () => {
     expect(formatStreak(0)).toEqual({ text: '0', tone: 'neutral' });
   });
 
-  it('counts a period back from today, today included, across a month end', () => {
-    const today = new Date(2026, 2, 3, 15, 0);
-    expect(rangeOfPeriod('7', today)).toEqual({ from: '2026-02-25', to: '2026-03-03' });
-    expect(rangeOfPeriod('all', today)).toEqual({});
-  });
+  it.each([
+    // 22:30 UTC is already the next day in Istanbul, not yet in New York.
+    ['2026-03-03T22:30:00Z', 'Europe/Istanbul', '7', { from: '2026-02-26', to: '2026-03-04' }],
+    ['2026-03-03T22:30:00Z', 'America/New_York', '7', { from: '2026-02-25', to: '2026-03-03' }],
+    ['2026-03-01T05:00:00Z', 'America/Los_Angeles', '30', { from: '2026-01-30', to: '2026-02-28' }],
+    // A leap day inside the year counted back.
+    ['2024-03-01T10:00:00Z', 'Pacific/Kiritimati', '365', { from: '2023-03-04', to: '2024-03-02' }],
+    ['2026-03-03T22:30:00Z', 'Europe/Istanbul', 'all', {}],
+  ] as const)(
+    'counts a period back from today on the account’s clocks: %s in %s, %s days',
+    (now, zone, period, range) => {
+      expect(rangeOfPeriod(period, new Date(now), zone)).toEqual(range);
+    },
+  );
 });

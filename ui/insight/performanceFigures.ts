@@ -116,15 +116,26 @@ export function performanceFigure(
 export const EDGE_PERIODS = ['all', '7', '30', '90', '365'] as const;
 export type EdgePeriod = (typeof EDGE_PERIODS)[number];
 
-function localDate(day: Date): string {
-  const month = String(day.getMonth() + 1).padStart(2, '0');
-  const date = String(day.getDate()).padStart(2, '0');
-  return `${day.getFullYear()}-${month}-${date}`;
+/** The calendar date of `instant` on the clocks of `zone`, "YYYY-MM-DD". */
+export function dateInZone(instant: Date, zone: string): string {
+  const parts = new Intl.DateTimeFormat('en-US', {
+    timeZone: zone,
+    year: 'numeric',
+    month: '2-digit',
+    day: '2-digit',
+  }).formatToParts(instant);
+  const part = (type: Intl.DateTimeFormatPartTypes) => parts.find((p) => p.type === type)?.value ?? '';
+  return `${part('year')}-${part('month')}-${part('day')}`;
 }
 
-/** The local dates of a period ending today (today included); the whole journal for "all". */
-export function rangeOfPeriod(period: EdgePeriod, today: Date): DateRange {
+/**
+ * The dates of a period ending today (today included) where today is the date on the
+ * account's clocks in `zone`, as the service counts days; the whole journal for "all".
+ */
+export function rangeOfPeriod(period: EdgePeriod, now: Date, zone: string): DateRange {
   if (period === 'all') return {};
-  const from = new Date(today.getFullYear(), today.getMonth(), today.getDate() - (Number(period) - 1));
-  return { from: localDate(from), to: localDate(today) };
+  const to = dateInZone(now, zone);
+  const from = new Date(`${to}T00:00:00Z`);
+  from.setUTCDate(from.getUTCDate() - (Number(period) - 1));
+  return { from: from.toISOString().slice(0, 10), to };
 }

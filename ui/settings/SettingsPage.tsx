@@ -3,8 +3,10 @@ import { useTranslation } from 'react-i18next';
 import { getSettings, updateSettings, type UserSettings } from '../api/settings';
 import { useAuth } from '../auth/AuthContext';
 import { useConnection } from '../frame/ConnectionContext';
+import { useTimeZone } from '../frame/TimeZoneContext';
 import { showToast } from '../frame/toast';
 import { PageHeader } from '../shared/PageHeader';
+import { BackupCard } from './BackupCard';
 import { useLatestLoad } from '../shared/useLatestLoad';
 import { CatalogSection } from './CatalogSection';
 import { LanguageCard } from './LanguageCard';
@@ -41,6 +43,7 @@ export function SettingsPage() {
   const { t } = useTranslation();
   const { user } = useAuth();
   const { isOnline } = useConnection();
+  const { setZone } = useTimeZone();
   const loaded = useLatestLoad<UserSettings | undefined>(getSettings, undefined, []).value;
   const [saved, setSaved] = useState<UserSettings>();
   const [fields, setFields] = useState<SettingsFields>(EMPTY_FIELDS);
@@ -82,6 +85,8 @@ export function SettingsPage() {
     try {
       const stored = await updateSettings(planned.change);
       setSaved(stored);
+      // Every screen shows its dates in the zone just saved.
+      if (field === 'timezone') setZone(stored.timezone);
       // A typed zone stays as typed; the numbers show what the service stored.
       if (field !== 'timezone') setFields((current) => ({ ...current, [field]: fieldsFromSettings(stored)[field] }));
       showToast(t(SAVE_TEXTS[field].saved), 'success');
@@ -127,6 +132,7 @@ export function SettingsPage() {
       />
       <PasswordCard isOnline={isOnline} />
       <CatalogSection isOnline={isOnline} />
+      <BackupCard />
       <LanguageCard />
       <UpdatesCard />
     </div>

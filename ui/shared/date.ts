@@ -21,14 +21,12 @@ function parseIsoInstant(text: string): number {
 }
 
 /**
- * The calendar date of an ISO 8601 timestamp in the system's locale and time
- * zone, month abbreviated (Jan 5, 2026 in US English). A date-only text is
- * midnight UTC, so west of UTC it shows the day before. `locale` is for
- * callers that must not follow the system; screens leave it out.
+ * The calendar date of an ISO 8601 timestamp, month abbreviated (Jan 5, 2026 in US English), in
+ * `locale` and `timeZone` (the system's when left out). A date-only text is midnight UTC.
  */
-export function formatDate(text: string | null | undefined, locale?: string): string {
+export function formatDate(text: string | null | undefined, locale?: string, timeZone?: string): string {
   if (!text) return MISSING_VALUE;
   const instant = parseIsoInstant(text);
   if (Number.isNaN(instant)) return MISSING_VALUE;
-  return new Intl.DateTimeFormat(locale, { year: 'numeric', month: 'short', day: 'numeric' }).format(instant);
+  return new Intl.DateTimeFormat(locale, { year: 'numeric', month: 'short', day: 'numeric', timeZone }).format(instant);
 }

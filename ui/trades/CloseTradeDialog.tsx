@@ -6,8 +6,10 @@ import { closeTrade, getTrade, type Trade } from '../api/trades';
 import { classNames } from '../shared/classNames';
 import { useLatestLoad } from '../shared/useLatestLoad';
 import { useConnection } from '../frame/ConnectionContext';
+import { useTimeZone } from '../frame/TimeZoneContext';
 import { serviceErrorText } from '../shared/serviceErrorText';
 import { typedNumber } from '../shared/typedNumber';
+import { fromZonedInputValue, toZonedInputValue } from '../shared/zonedTime';
 import {
   buildTradeCloseRequest,
   closeFieldCode,
@@ -17,7 +19,6 @@ import {
 } from './closeTrade';
 import { readDecimal } from './decimal';
 import { decimalText } from './draft';
-import { fromLocalInputValue, toLocalInputValue } from './localTime';
 import { useModalFocus } from './useModalFocus';
 
 type CloseTradeDialogProps = {
@@ -111,6 +112,7 @@ function CloseTradeForm({
 }) {
   const { t } = useTranslation();
   const { isOnline } = useConnection();
+  const { zone } = useTimeZone();
   const [outcome, setOutcome] = useState<CloseOutcome>('manual');
   const [exitPrice, setExitPrice] = useState('');
   const [quantity, setQuantity] = useState('');
@@ -118,7 +120,7 @@ function CloseTradeForm({
   // The moment the form opened: sent as it is while the shown minute is left alone, so an
   // exit recorded right after its entry never lands before it by the dropped seconds.
   const [openedAt] = useState(() => new Date());
-  const [executedAt, setExecutedAt] = useState(() => toLocalInputValue(openedAt));
+  const [executedAt, setExecutedAt] = useState(() => toZonedInputValue(openedAt, zone));
   const [reflection, setReflection] = useState('');
   const [followedPlan, setFollowedPlan] = useState(trade.followed_plan ?? true);
   const [emotionId, setEmotionId] = useState(trade.emotion_id ?? '');
@@ -179,7 +181,9 @@ function CloseTradeForm({
             quantity: decimalText(quantity),
             fees: fees.trim() === '' ? fees : decimalText(fees),
             executed_at:
-              executedAt === toLocalInputValue(openedAt) ? openedAt.toISOString() : fromLocalInputValue(executedAt),
+              executedAt === toZonedInputValue(openedAt, zone)
+                ? openedAt.toISOString()
+                : fromZonedInputValue(executedAt, zone),
           },
           { reflection, followedPlan, emotionId },
         ),

@@ -1,8 +1,9 @@
 import { useEffect, useState } from 'react';
-import { fromLocalInputValue, toLocalInputValue } from './localTime';
+import { useTimeZone } from '../frame/TimeZoneContext';
+import { fromZonedInputValue, toZonedInputValue } from '../shared/zonedTime';
 
 /**
- * The local date-time input of a leg's UTC time. It keeps its own text: while a part of the date
+ * The date-time input of a leg's UTC time, in the account's zone. It keeps its own text: while a part of the date
  * is being typed the input reports an empty value, and writing the stored time back then would
  * undo the keystroke. Only complete values are stored.
  */
@@ -15,10 +16,11 @@ export function LegTimeInput({
   value: string;
   onChange: (value: string) => void;
 }) {
-  const [text, setText] = useState(() => toLocalInputValue(value));
+  const { zone } = useTimeZone();
+  const [text, setText] = useState(() => toZonedInputValue(value, zone));
   useEffect(() => {
-    setText(toLocalInputValue(value));
-  }, [value]);
+    setText(toZonedInputValue(value, zone));
+  }, [value, zone]);
   return (
     <input
       type="datetime-local"
@@ -27,7 +29,7 @@ export function LegTimeInput({
       value={text}
       onChange={(event) => {
         setText(event.target.value);
-        if (event.target.value !== '') onChange(fromLocalInputValue(event.target.value));
+        if (event.target.value !== '') onChange(fromZonedInputValue(event.target.value, zone));
       }}
     />
   );

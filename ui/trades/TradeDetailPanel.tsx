@@ -5,8 +5,8 @@ import { listCatalog, type Emotion, type Strategy, type Tag } from '../api/catal
 import { updateTrade, type Trade, type TradeLeg } from '../api/trades';
 import { useConnection } from '../frame/ConnectionContext';
 import { showToast } from '../frame/toast';
+import { useShownDate } from '../frame/TimeZoneContext';
 import { classNames } from '../shared/classNames';
-import { formatDate } from '../shared/date';
 import { EmptyState } from '../shared/EmptyState';
 import { MISSING_VALUE } from '../shared/missing';
 import { useLatestLoad } from '../shared/useLatestLoad';
@@ -96,6 +96,7 @@ export function TradeDetailPanel({
 }: TradeDetailPanelProps) {
   const { t } = useTranslation();
   const { isOnline } = useConnection();
+  const shownDate = useShownDate();
   const catalogs = useLatestLoad<Catalogs>(loadCatalogs, kNoCatalogs, []).value;
   const { editing, setEditing, changedElsewhere, form, setForm, start } = useCorrection(trade);
   const [saving, setSaving] = useState(false);
@@ -185,8 +186,8 @@ export function TradeDetailPanel({
           <span className={classNames('font-data', kToneClass[pnl.tone])}>{pnl.text}</span>
         </Figure>
         <Figure label={t('trades.statusLabel')}>{statusName(t, trade.status)}</Figure>
-        <Figure label={t('trades.opened')}>{formatDate(trade.opened_at)}</Figure>
-        <Figure label={t('trades.closed')}>{formatDate(trade.closed_at)}</Figure>
+        <Figure label={t('trades.opened')}>{shownDate(trade.opened_at)}</Figure>
+        <Figure label={t('trades.closed')}>{shownDate(trade.closed_at)}</Figure>
         <Figure label={t('tradeFilters.rTitle')}>
           {r ? <span className={classNames('font-data', kToneClass[r.tone])}>{r.text}</span> : MISSING_VALUE}
         </Figure>

@@ -1,8 +1,8 @@
 import type { KeyboardEvent, ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Trade } from '../api/trades';
+import { useShownDate } from '../frame/TimeZoneContext';
 import { classNames } from '../shared/classNames';
-import { formatDate } from '../shared/date';
 import { formatSignedMoney } from '../shared/money';
 import { formatR } from '../shared/rMultiple';
 import { LabelChip } from './LabelChip';
@@ -25,6 +25,7 @@ const kToneClass = { profit: 'text-profit', loss: 'text-loss', neutral: 'text-te
 /** The line with which every trade list shows one trade. */
 export function TradeRow({ trade, selected, onSelect, actions, emotionName, emotionColor }: TradeRowProps) {
   const { t } = useTranslation();
+  const shownDate = useShownDate();
   const status = statusName(t, trade.status);
   const pnl = formatSignedMoney(trade.pnl);
   const r = formatR(trade.r_multiple);
@@ -37,7 +38,7 @@ export function TradeRow({ trade, selected, onSelect, actions, emotionName, emot
   return (
     <li
       className={classNames(
-        'notion-row flex items-center justify-between gap-3 p-2 text-sm',
+        'notion-row flex flex-wrap items-center justify-between gap-x-3 gap-y-1 p-2 text-sm',
         selected && 'notion-row-selected',
         selectable && 'cursor-pointer',
       )}
@@ -45,7 +46,7 @@ export function TradeRow({ trade, selected, onSelect, actions, emotionName, emot
         ? { role: 'button', tabIndex: 0, 'aria-pressed': selected ?? false, onClick: onSelect, onKeyDown }
         : {})}
     >
-      <div className="flex min-w-0 flex-1 items-center gap-2">
+      <div className="flex min-w-[8rem] flex-1 items-center gap-2">
         <span
           title={status}
           className={classNames('status-dot', trade.status === 'open' ? 'status-dot-open' : 'status-dot-closed')}
@@ -60,10 +61,11 @@ export function TradeRow({ trade, selected, onSelect, actions, emotionName, emot
           </p>
         </div>
       </div>
-      <div className="flex shrink-0 items-center gap-2">
+      {/* With large figures the figures take a line of their own rather than squeeze the symbol. */}
+      <div className="ml-auto flex items-center gap-2 whitespace-nowrap">
         {emotionName && <LabelChip label={emotionName} color={emotionColor} className="hidden sm:inline-flex" />}
         <time dateTime={trade.opened_at} className="hidden text-xs text-text-secondary sm:inline">
-          {formatDate(trade.opened_at)}
+          {shownDate(trade.opened_at)}
         </time>
         {r && (
           <span

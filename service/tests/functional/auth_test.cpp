@@ -38,6 +38,28 @@ TEST_F(AuthTest, RegisterNormalisesAndSignsIn) {
   EXPECT_EQ(api().post("/auth/login", {{"email", "ann.trader@example.com"}, {"password", "spaced pass"}}).status, 401);
 }
 
+TEST_F(AuthTest, ANewAccountTakesTheZoneGivenAtRegistrationElseUtc) {
+  const struct {
+    nlohmann::json zone;
+    std::string stored;
+  } cases[] = {{" Europe/Istanbul ", "Europe/Istanbul"}, {"America/New_York", "America/New_York"}, {nullptr, "UTC"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    nlohmann::json body = {
+        {"email", "trader" + std::to_string(++n) + "@example.com"}, {"password", "password1"}, {"display_name", "T"}};
+    if (!c.zone.is_null()) body["timezone"] = c.zone;
+    const Reply reply = api().post("/auth/register", body);
+    ASSERT_EQ(reply.status, 201) << reply.body;
+    const std::string access = reply.json()["tokens"]["access_token"];
+    EXPECT_EQ(api().get("/settings", access).json()["timezone"], c.stored) << c.zone;
+  }
+  const Reply wrongType =
+      api().post("/auth/register",
+                 {{"email", "x@example.com"}, {"password", "password1"}, {"display_name", "X"}, {"timezone", 3}});
+  EXPECT_EQ(wrongType.status, 400) << wrongType.body;
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM users"), 3);
+}
+
 TEST_F(AuthTest, StoresOnlyDigestsOfSecrets) {
   const TestUser ann = registerUser("ann@example.com", "correct horse");
   auto session = database().connect();
@@ -84,6 +106,12 @@ TEST_F(AuthTest, RegistrationRulesNameTheField) {
        "display_name",
        "must be 1 to 80 characters"},
       {{{"password", "password1"}, {"display_name", "A"}}, "email", "is required"},
+      {{{"email", "a@example.com"}, {"password", "password1"}, {"display_name", "A"}, {"timezone", "Mars/Olympus"}},
+       "timezone",
+       "must be a time zone name such as Europe/Istanbul"},
+      {{{"email", "a@example.com"}, {"password", "password1"}, {"display_name", "A"}, {"timezone", ""}},
+       "timezone",
+       "must be a time zone name such as Europe/Istanbul"},
   };
   for (const auto& c : cases) {
     const Reply reply = api().post("/auth/register", c.body);

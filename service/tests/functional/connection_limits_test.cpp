@@ -68,6 +68,42 @@ TEST_F(ConnectionLimitsTest, RaisesTheFileLimitAndHoldsConnectionsBelowIt) {
 
 std::string hostLine(unsigned short port) { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
 
+// The connection limit a server's log names at start ("at most N connections at once").
+std::size_t connectionLimitIn(const std::string& log) {
+  const std::string before = "at most ";
+  const auto at = log.find(before);
+  return at == std::string::npos ? 0 : std::stoul(log.substr(at + before.size()));
+}
+
+// At its limit, a server closes the connections with nothing sent after a few seconds (not
+// the usual minute), so a client waiting in the listen queue gets in; a request under way
+// keeps its time. Below the crowd an idle connection stays open.
+TEST_F(ConnectionLimitsTest, NearTheLimitIdleConnectionsCloseSooner) {
+  ServerProcess limited(baseArguments(), {}, {"prlimit", "--nofile=128:256", "--"});
+  const auto listening = limited.waitUntilListening();
+  ASSERT_TRUE(listening) << limited.log();
+  const std::size_t limit = connectionLimitIn(limited.log());
+  ASSERT_GT(limit, 10u) << limited.log();
+  const std::string health = "GET /api/v1/health HTTP/1.1\r\n";
+
+  RawConnection underWay(*listening);
+  ASSERT_TRUE(underWay.send(health));
+  auto idle = openIdleConnections(*listening, static_cast<int>(limit) - 1);
+  RawConnection queued(*listening);
+  ASSERT_TRUE(queued.send(health + hostLine(*listening) + "\r\n"));
+  const std::string reply = queued.readReply(std::chrono::seconds(20));
+  EXPECT_EQ(statusOf(reply), 200) << reply << limited.log();
+  ASSERT_TRUE(underWay.send(hostLine(*listening) + "\r\n"));
+  EXPECT_EQ(statusOf(underWay.readReply()), 200) << "the request under way was not cut short";
+  EXPECT_NE(limited.log().find("idle ones close after 5 s"), std::string::npos) << limited.log();
+
+  idle.clear();
+  RawConnection quiet(*listening);
+  std::this_thread::sleep_for(std::chrono::seconds(7));
+  ASSERT_TRUE(quiet.send(health + hostLine(*listening) + "\r\n"));
+  EXPECT_EQ(statusOf(quiet.readReply()), 200) << "below the limit an idle connection has its minute";
+}
+
 std::string postHead(unsigned short port, const std::string& path, const std::string& framing,
                      const std::string& extra = "") {
   return "POST " + path + " HTTP/1.1\r\n" + hostLine(port) + "Content-Type: application/json\r\n" + extra + framing +

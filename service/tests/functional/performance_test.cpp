@@ -2,6 +2,8 @@
 // the trade ledger keeps, checked against journals worked out by hand.
 #include <soci/soci.h>
 
+#include <functional>
+
 #include "support/trade_test.h"
 
 namespace keldran::testing {
@@ -48,6 +50,8 @@ std::vector<Closed> daily(const std::vector<std::string>& pnls) {
   }
   return trades;
 }
+
+using Groups = std::vector<std::pair<json, json>>;
 
 class PerformanceTest : public TradeTest {
  protected:
@@ -268,8 +272,6 @@ class BreakdownTest : public PerformanceTest {
   std::string token_, retest_, news_, breakout_, calm_, fear_, btc_, eth_, plain_, open_;
 };
 
-using Groups = std::vector<std::pair<json, json>>;
-
 TEST_F(BreakdownTest, EveryKeyGroupsTheClosedTradesHighestPnlFirst) {
   EXPECT_EQ(get("/analytics/breakdown?by=symbol", token_), json({{"data",
                                                                   {{{"key", "BTC/USDT"},
@@ -358,6 +360,120 @@ TEST_F(BreakdownTest, RefusesUnknownKeysAndDatesNamingTheKey) {
   }
 }
 
+// Whole months are read from month totals and the days around them from day totals;
+// each kind of change must move both alike, and a recount from the trades must find
+// what the changes left.
+TEST_F(PerformanceTest, MonthTotalsFollowEveryKindOfChange) {
+  const std::string token = account("mia");
+  ASSERT_EQ(client().patch("/settings", {{"timezone", "UTC"}}, token).status, 200);
+  // +10 on 31 January (1 February in UTC+14), −20 on 10 February, +5 on 10 March, and an open trade.
+  const auto ids = journal(
+      token, {{"+10", "long", "100", "110", "1", "2026-01-31T10:00:00Z", "2026-01-31T12:00:00Z", "", "BTC/USDT"},
+              {"-20", "long", "100", "80", "1", "2026-02-10T09:00:00Z", "2026-02-10T10:00:00Z", "", "BTC/USDT"},
+              {"+5", "long", "100", "105", "1", "2026-03-10T09:00:00Z", "2026-03-10T10:00:00Z", "", "SOL/USDT"}});
+  const std::string& b = ids[1];
+  const std::string& c = ids[2];
+  TradeShape openShape;
+  openShape.symbol = "ETH/USDT";
+  openShape.openedAt = "2026-02-20T09:00:00Z";
+  const std::string d = createTrade(token, tradeBody(openShape));
+  const std::string february = "from=2026-02-01&to=2026-02-28";
+  const auto groupsOf = [&](const std::string& query) {
+    Groups rows;
+    const json reply = get("/analytics/breakdown?by=symbol&" + query, token);
+    for (const json& row : reply["data"]) rows.emplace_back(row["key"], row["pnl"]);
+    return rows;
+  };
+  const json importE = {{"trades", json::array({closedBody({"+7", "long", "100", "107", "1", "2026-02-27T09:00:00Z",
+                                                            "2026-02-27T10:00:00Z", "", "BTC/USDT"})})}};
+  const struct {
+    std::string change;
+    std::function<void()> make;
+    json whole;     // the open period: months only
+    json february;  // one whole month
+    Groups symbols, februarySymbols;
+  } steps[] = {
+      {"as created",
+       [] {},
+       {{"trades", 3}, {"net_pnl", "-5"}, {"current_streak", 1}, {"longest_win_streak", 1}},
+       {{"trades", 1}, {"net_pnl", "-20"}},
+       {{"SOL/USDT", "5"}, {"BTC/USDT", "-10"}},
+       {{"BTC/USDT", "-20"}}},
+      {"the loss closes in March instead",
+       [&] {
+         const json legs = get("/trades/" + b, token)["legs"];
+         const json later = {{"legs", json::array({{{"id", legs[1]["id"]}, {"executed_at", "2026-03-12T10:00:00Z"}}})}};
+         ASSERT_EQ(client().patch("/trades/" + b, later, token).status, 200);
+       },
+       {{"trades", 3}, {"net_pnl", "-5"}, {"current_streak", -1}, {"longest_win_streak", 2}},
+       {{"trades", 0}, {"net_pnl", "0"}},
+       {{"SOL/USDT", "5"}, {"BTC/USDT", "-10"}},
+       {}},
+      {"the open trade closes in February",
+       [&] {
+         const json close = {
+             {"price", "97"}, {"quantity", "1"}, {"fees", "0"}, {"executed_at", "2026-02-25T10:00:00Z"}};
+         ASSERT_EQ(client().post("/trades/" + d + "/close", close, token).status, 200);
+       },
+       {{"trades", 4}, {"net_pnl", "-8"}, {"current_streak", -1}, {"longest_win_streak", 1}},
+       {{"trades", 1}, {"net_pnl", "-3"}},
+       {{"SOL/USDT", "5"}, {"ETH/USDT", "-3"}, {"BTC/USDT", "-10"}},
+       {{"ETH/USDT", "-3"}}},
+      {"the March win is deleted",
+       [&] { ASSERT_EQ(client().del("/trades/" + c, token).status, 204); },
+       {{"trades", 3}, {"net_pnl", "-13"}, {"current_streak", -2}, {"longest_win_streak", 1}},
+       {{"trades", 1}, {"net_pnl", "-3"}},
+       {{"ETH/USDT", "-3"}, {"BTC/USDT", "-10"}},
+       {{"ETH/USDT", "-3"}}},
+      {"and restored",
+       [&] { ASSERT_EQ(client().post("/trades/" + c + "/restore", json::object(), token).status, 204); },
+       {{"trades", 4}, {"net_pnl", "-8"}, {"current_streak", -1}, {"longest_win_streak", 1}},
+       {{"trades", 1}, {"net_pnl", "-3"}},
+       {{"SOL/USDT", "5"}, {"ETH/USDT", "-3"}, {"BTC/USDT", "-10"}},
+       {{"ETH/USDT", "-3"}}},
+      {"a win in February is imported",
+       [&] { ASSERT_EQ(client().post("/trades/import", importE, token).status, 201); },
+       {{"trades", 5}, {"net_pnl", "-1"}, {"current_streak", -1}, {"longest_win_streak", 2}},
+       {{"trades", 2}, {"net_pnl", "4"}},
+       {{"SOL/USDT", "5"}, {"BTC/USDT", "-3"}, {"ETH/USDT", "-3"}},
+       {{"BTC/USDT", "7"}, {"ETH/USDT", "-3"}}},
+      {"the account moves to UTC+14, where the first win closes on 1 February",
+       [&] {
+         ASSERT_EQ(client().patch("/settings", {{"timezone", "Pacific/Kiritimati"}}, token).status, 200);
+       },
+       {{"trades", 5}, {"net_pnl", "-1"}, {"current_streak", -1}, {"longest_win_streak", 2}},
+       {{"trades", 3}, {"net_pnl", "14"}},
+       {{"SOL/USDT", "5"}, {"BTC/USDT", "-3"}, {"ETH/USDT", "-3"}},
+       {{"BTC/USDT", "17"}, {"ETH/USDT", "-3"}}},
+  };
+  // Periods read from months only, from days around a month, and from days only.
+  const std::vector<std::string> periods = {"", february, "from=2026-01-31&to=2026-03-11",
+                                            "from=2026-02-10&to=2026-03-10"};
+  const auto everything = [&] {
+    json replies = json::array();
+    for (const auto& period : periods) {
+      replies.push_back(get("/analytics/performance?" + period, token));
+      replies.push_back(get("/analytics/breakdown?by=symbol&" + period, token));
+      replies.push_back(get("/analytics/breakdown?by=weekday&" + period, token));
+    }
+    return replies;
+  };
+  for (const auto& step : steps) {
+    step.make();
+    expectFigures(get("/analytics/performance", token), step.whole, step.change);
+    expectFigures(get("/analytics/performance?" + february, token), step.february, step.change + ", February");
+    EXPECT_EQ(groupsOf(""), step.symbols) << step.change;
+    EXPECT_EQ(groupsOf(february), step.februarySymbols) << step.change;
+    // A time zone change works everything out again from the trades: there and back
+    // must find what the changes left.
+    const json kept = everything();
+    const json zone = get("/settings", token)["timezone"];
+    ASSERT_EQ(client().patch("/settings", {{"timezone", "Asia/Tokyo"}}, token).status, 200);
+    ASSERT_EQ(client().patch("/settings", {{"timezone", zone}}, token).status, 200);
+    EXPECT_EQ(everything(), kept) << step.change;
+  }
+}
+
 // A database of the release before: no R-multiples, no day analytics. The server
 // works them out when it starts, and the figures read as if they had always been kept.
 TEST_F(BreakdownTest, AnEarlierDatabaseGetsItsRMultiplesAndDayAnalyticsAtStart) {
@@ -368,6 +484,7 @@ TEST_F(BreakdownTest, AnEarlierDatabaseGetsItsRMultiplesAndDayAnalyticsAtStart) 
   {
     // Back to the schema before the day analytics (and the later migrations).
     const auto session = database().connect();
+    dropMonthAnalytics(*session);
     dropSpentRefreshTokens(*session);
     dropImportSources(*session);
     dropDayAnalytics(*session);
@@ -377,6 +494,22 @@ TEST_F(BreakdownTest, AnEarlierDatabaseGetsItsRMultiplesAndDayAnalyticsAtStart) 
   EXPECT_EQ(get("/analytics/breakdown?by=tag", token_), tags);
   EXPECT_EQ(get("/trades/" + btc_, token_), btc);
   EXPECT_EQ(btc["r_multiple"], 3.0);
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM analytics_rebuilds"), 0);
+}
+
+// A database from before the month totals: the server works them out when it starts.
+TEST_F(BreakdownTest, ADatabaseWithoutMonthTotalsGetsThemAtStart) {
+  const std::vector<std::string> paths = {"/analytics/performance", "/analytics/breakdown?by=tag",
+                                          "/analytics/breakdown?by=hour&from=2026-03-01&to=2026-03-31"};
+  json before = json::array();
+  for (const auto& path : paths) before.push_back(get(path, token_));
+  stopServer();
+  dropMonthAnalytics(*database().connect());
+  startServer(extraArguments());
+  json after = json::array();
+  for (const auto& path : paths) after.push_back(get(path, token_));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trade_month_performance"), 1);
   EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM analytics_rebuilds"), 0);
 }
 

@@ -117,6 +117,48 @@ TEST_F(TradeListFiltersTest, EachFilterAloneAndCombinedPageByPageNewestOpenedFir
   for (const auto& c : cases) EXPECT_EQ(titlesPageByPage(c.query), c.titles) << c.query;
 }
 
+// Words match in any letter case on both databases alike: Turkish (where I, ı, İ and i
+// are one letter to a searcher), other Latin letters, Greek and Cyrillic.
+TEST_F(TradeListFiltersTest, WordsMatchInAnyLetterCaseInEveryAlphabet) {
+  const std::string ispir = "İspir kırılımı", cag = "ÇAĞRI ŞİŞESİ", zurich = "Zürich ÉTÉ", athens = "Αθήνα",
+                    moscow = "Москва";
+  for (const std::string& title : {ispir, cag, zurich, athens, moscow}) {
+    json body = trade("long", "XRP/USDT", "2026-03-07T10:00:00Z", false);
+    body["title"] = title;
+    createTrade(token_, body);
+  }
+  const struct {
+    std::string q;
+    std::vector<std::string> titles;
+  } cases[] = {
+      {"ISPIR", {ispir}},
+      {"ıspır", {ispir}},
+      {"KIRILIMI", {ispir}},
+      {"çağrı%20şişesi", {cag}},
+      {"zÜRICH%20été", {zurich}},
+      {"ΑΘΉΝΑ", {athens}},
+      {"МОСКВА", {moscow}},
+      {"sise", {}},  // ş is its own letter
+      {"zurich", {}},
+  };
+  for (const auto& c : cases) {
+    std::string query;  // every byte outside ASCII percent-encoded, as a browser sends it
+    for (const unsigned char byte : c.q) {
+      static const char* const kHex = "0123456789ABCDEF";
+      if (byte < 0x80)
+        query += static_cast<char>(byte);
+      else
+        query += std::string("%") + kHex[byte >> 4] + kHex[byte & 0xF];
+    }
+    const Reply reply = client().get("/trades?q=" + query, token_);
+    ASSERT_EQ(reply.status, 200) << c.q << " " << reply.body;
+    const json page = reply.json();
+    std::vector<std::string> titles;
+    for (const json& item : page["data"]) titles.push_back(item["title"]);
+    EXPECT_EQ(titles, c.titles) << c.q;
+  }
+}
+
 TEST_F(TradeListFiltersTest, RefusedFilterValuesNameTheKeyAndAPageOfEverythingStaysAsItWas) {
   const std::string eleven = "q=a%20b%20c%20d%20e%20f%20g%20h%20i%20j%20k";
   const struct {

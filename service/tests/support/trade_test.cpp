@@ -26,6 +26,12 @@ nlohmann::json tradeBody(const TradeShape& shape) {
           {"legs", std::move(legs)}};
 }
 
+void dropMonthAnalytics(soci::session& session) {
+  session << "DROP TABLE trade_month_groups";
+  session << "DROP TABLE trade_month_performance";
+  session << "DELETE FROM schema_migrations WHERE version = 9";
+}
+
 void dropImportSources(soci::session& session) {
   for (const char* index : {"trades_by_source", "trade_legs_by_source", "trades_open_by_market"})
     session << "DROP INDEX " << index;

@@ -30,6 +30,10 @@ nlohmann::json tradeBody(const TradeShape& shape);
 // kept (migration 6), for tests of a database from an earlier release.
 void dropDayAnalytics(soci::session& session);
 
+// Takes a database back to the schema before the per-month analytics (migration 9);
+// undo it before any earlier migration.
+void dropMonthAnalytics(soci::session& session);
+
 // Takes a database back to the schema before imported trades and fills kept their
 // source ids (migration 7); undo it before any earlier migration.
 void dropImportSources(soci::session& session);

@@ -145,6 +145,29 @@ TEST(AnalyticsTest, BreakdownGroupsByDayIsoWeekAndMonth) {
   EXPECT_EQ(summary(pnlBreakdown(days, {day("2026-01-01"), day("2026-01-04")}, PeriodGroup::Day)), "2026-01-02=-3/2 ");
 }
 
+TEST(AnalyticsTest, WholeMonthsWithinAPeriod) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* months;  // first and last day, or "" for none
+  } cases[] = {
+      {"2026-01-01", "2026-01-31", "2026-01-01..2026-01-31"},
+      {"2026-01-02", "2026-01-31", ""},
+      {"2026-01-01", "2026-01-30", ""},
+      {"2026-01-15", "2026-02-14", ""},
+      {"2026-01-15", "2026-03-31", "2026-02-01..2026-03-31"},
+      {"2025-12-31", "2026-03-01", "2026-01-01..2026-02-28"},
+      {"2024-02-01", "2024-02-29", "2024-02-01..2024-02-29"},  // a leap year's February
+      {"2024-02-01", "2024-02-28", ""},
+      {"2026-03-05", "2026-03-05", ""},
+      {"0000-01-01", "9999-12-31", "0000-01-01..9999-12-31"},  // a period open on both sides
+  };
+  for (const auto& c : cases) {
+    const auto months = wholeMonthsWithin({day(c.from), day(c.to)});
+    EXPECT_EQ(months ? dayLabel(months->from) + ".." + dayLabel(months->to) : "", c.months) << c.from << " " << c.to;
+  }
+}
+
 TEST(AnalyticsTest, EmotionsLargestAbsolutePnlFirstThenName) {
   std::vector<EmotionRow> rows = {{"Calm", "#0f7b6c", dec("50"), 2},
                                   {"Fear", "#e03e3e", dec("-80"), 1},

@@ -41,6 +41,13 @@ for (const scheme of ['light', 'dark'] as const) {
       await page.clock.fastForward(30_000);
       await expect(page.getByRole('alert')).toBeVisible();
       await page.screenshot({ path: testInfo.outputPath(`offline-${scheme}.png`) });
+      // Offline, the first-run card's buttons both look as unpressable as they are.
+      for (const name of ['Log first trade', 'Load demo trade']) {
+        const button = page.getByRole('main').getByRole('button', { name }).first();
+        await expect(button).toBeDisabled();
+        await expect(button).toHaveCSS('opacity', '0.5');
+        await expect(button).toHaveCSS('cursor', 'not-allowed');
+      }
       const sidebar = page.locator('aside');
       await expect(sidebar).toHaveCSS('width', '240px');
     });

@@ -98,9 +98,16 @@ test('the export writes every trade, far beyond 200, and the file reads back who
   }
 
   await page.goto('/import');
+  const tradeCalls: string[] = [];
+  page.on('request', (request) => {
+    const path = new URL(request.url()).pathname;
+    if (request.method() === 'GET' && path.startsWith('/api/v1/trades')) tradeCalls.push(path);
+  });
   const downloading = page.waitForEvent('download');
   await page.getByRole('button', { name: 'Download CSV' }).click();
   const download = await downloading;
+  // The whole list comes in one call.
+  expect(tradeCalls).toEqual(['/api/v1/trades/export']);
   expect(download.suggestedFilename()).toBe(`keldra-trades-${new Date().toISOString().slice(0, 10)}.csv`);
   await expect(page.getByText(`Exported ${count} trades`)).toBeVisible();
 

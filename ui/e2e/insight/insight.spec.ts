@@ -125,56 +125,70 @@ test('90D and Weekly on the analytics page ask for the matching breakdown', asyn
   expect(breakdowns).toEqual(['?days=30&group=day', '?days=90&group=day', '?days=90&group=week', '?days=7&group=week']);
 });
 
-test("a calendar day opens the journal with that day's trades, in the account's time zone and beyond the last 50 trades", async ({
-  page,
-  service,
-  account,
-}) => {
-  const token = account.tokens.access_token;
-  expect(
-    (await apiCall(service, '/settings', { method: 'PATCH', token, body: { timezone: 'Europe/Istanbul' } })).status,
-  ).toBe(200);
-  // 22:30 UTC on the 1st is 01:30 on the 2nd in Istanbul.
-  const month = new Date().toISOString().slice(0, 7);
-  await recordTrade(
+test.describe('on a machine west of UTC', () => {
+  test.use({ timezoneId: 'America/New_York' });
+
+  test("a calendar day opens the journal with that day's trades, in the account's time zone and beyond the last 50 trades", async ({
+    page,
     service,
     account,
-    'SOL/USDT',
-    { price: '100', at: `${month}-01T08:00:00.000Z` },
-    { price: '120', at: `${month}-01T22:30:00.000Z` },
-  );
-  for (let i = 0; i < 55; i++) {
+  }) => {
+    const token = account.tokens.access_token;
+    expect(
+      (await apiCall(service, '/settings', { method: 'PATCH', token, body: { timezone: 'Europe/Istanbul' } })).status,
+    ).toBe(200);
+    // 22:30 UTC on the 1st is 01:30 on the 2nd in Istanbul.
+    const month = new Date().toISOString().slice(0, 7);
     await recordTrade(
       service,
       account,
-      'XRP/USDT',
-      { price: '1', at: hoursAgo(1 + i / 60) },
-      { price: '1.1', at: hoursAgo(i / 60) },
+      'SOL/USDT',
+      { price: '100', at: `${month}-01T08:00:00.000Z` },
+      { price: '120', at: `${month}-01T22:30:00.000Z` },
     );
-  }
+    for (let i = 0; i < 55; i++) {
+      await recordTrade(
+        service,
+        account,
+        'XRP/USDT',
+        { price: '1', at: hoursAgo(1 + i / 60) },
+        { price: '1.1', at: hoursAgo(i / 60) },
+      );
+    }
 
-  await page.goto('/login');
-  await page.evaluate((tokens) => {
-    localStorage.setItem('keldra_access_token', tokens.access_token);
-    localStorage.setItem('keldra_refresh_token', tokens.refresh_token);
-  }, account.tokens);
-  await page.goto('/analytics');
-  const day = page.getByRole('button', { name: `Open ${month}-02` });
-  await expect(day).toHaveText(/\+\$20\.00/);
-  await expect(page.getByRole('button', { name: `Open ${month}-01` })).toHaveCount(0);
-  await day.click();
+    await page.goto('/login');
+    await page.evaluate((tokens) => {
+      localStorage.setItem('keldra_access_token', tokens.access_token);
+      localStorage.setItem('keldra_refresh_token', tokens.refresh_token);
+    }, account.tokens);
+    await page.goto('/analytics');
+    const day = page.getByRole('button', { name: `Open ${month}-02` });
+    await expect(day).toHaveText(/\+\$20\.00/);
+    await expect(page.getByRole('button', { name: `Open ${month}-01` })).toHaveCount(0);
+    await day.click();
 
-  await expect(page).toHaveURL(new RegExp(`/journal\\?date=${month}-02$`));
-  await expect(page.getByText(/^Trades on /)).toBeVisible();
-  await expect(journalRow(page, 'SOL/USDT')).toHaveCount(1);
-  await expect(journalRow(page, 'XRP/USDT')).toHaveCount(0);
-  await expect(page.getByText('No trades on this day')).toHaveCount(0);
+    await expect(page).toHaveURL(new RegExp(`/journal\\?date=${month}-02$`));
+    await expect(page.getByText(/^Trades on /)).toBeVisible();
+    await expect(journalRow(page, 'SOL/USDT')).toHaveCount(1);
+    // The group and the detail say the 2nd as well, though this machine's clock still shows the 1st.
+    const secondOfMonth = new Intl.DateTimeFormat('en', {
+      year: 'numeric',
+      month: 'short',
+      day: 'numeric',
+      timeZone: 'UTC',
+    });
+    const dayLabel = secondOfMonth.format(Date.parse(`${month}-02T00:00:00.000Z`));
+    await expect(page.getByRole('region', { name: dayLabel })).toBeVisible();
+    await expect(page.locator('dt', { hasText: 'Closed' }).locator('+ dd')).toHaveText(dayLabel);
+    await expect(journalRow(page, 'XRP/USDT')).toHaveCount(0);
+    await expect(page.getByText('No trades on this day')).toHaveCount(0);
 
-  // The plain timeline holds only the 50 most recent trades, none of them from that day.
-  await page.getByRole('button', { name: 'Clear filter' }).click();
-  await expect(page).toHaveURL(/\/journal$/);
-  await expect(journalRow(page, 'XRP/USDT')).toHaveCount(50);
-  await expect(journalRow(page, 'SOL/USDT')).toHaveCount(0);
+    // The plain timeline holds only the 50 most recent trades, none of them from that day.
+    await page.getByRole('button', { name: 'Clear filter' }).click();
+    await expect(page).toHaveURL(/\/journal$/);
+    await expect(journalRow(page, 'XRP/USDT')).toHaveCount(50);
+    await expect(journalRow(page, 'SOL/USDT')).toHaveCount(0);
+  });
 });
 
 test('the weekly review of three trades closed in the last week', async ({ page, service, account }) => {
@@ -238,4 +252,53 @@ test('the weekly review of three trades closed in the last week', async ({ page,
     'Your toughest emotion was Fear (-10.00 P&L). What triggered it?',
     'Plan adherence was 50%. Which trades broke your rules, and why?',
   ]);
+});
+
+test.describe('at 1024 px wide', () => {
+  test.use({ viewport: { width: 1024, height: 768 } });
+
+  test('a large loss stays on one line in the P&L tiles and in the recent trades', async ({
+    page,
+    service,
+    account,
+  }) => {
+    await recordTrade(
+      service,
+      account,
+      'BTC/USDT',
+      { price: '1040114.66', at: hoursAgo(3) },
+      { price: '100000', at: hoursAgo(2) },
+    );
+    await page.goto('/login');
+    await page.evaluate((tokens) => {
+      localStorage.setItem('keldra_access_token', tokens.access_token);
+      localStorage.setItem('keldra_refresh_token', tokens.refresh_token);
+    }, account.tokens);
+    await page.goto('/dashboard');
+    const total = tileValue(page, 'Total P&L');
+    await expect(total).toHaveText('-$940114.66');
+    const figures = page.locator('.figure-fit');
+    await expect(figures.first()).toBeVisible();
+    await page.screenshot({ path: test.info().outputPath('large-figures.png'), fullPage: true });
+    // One line: no taller than its line, and no wider than its box.
+    for (const figure of await figures.all()) {
+      const fits = await figure.evaluate((element) => {
+        const style = getComputedStyle(element);
+        return element.clientHeight <= parseFloat(style.lineHeight) * 1.2 && element.scrollWidth <= element.clientWidth;
+      });
+      expect(fits, (await figure.textContent()) ?? '').toBe(true);
+    }
+    const row = page.getByRole('listitem').filter({ hasText: 'BTC/USDT' });
+    const amount = row.getByText('-$940114.66');
+    await expect(amount).toBeVisible();
+    expect(await amount.evaluate((element) => element.getClientRects().length)).toBe(1);
+    const symbol = row.getByText('BTC/USDT');
+    const [symbolBox, amountBox] = [await symbol.boundingBox(), await amount.boundingBox()];
+    expect(symbolBox && symbolBox.width > 0).toBe(true);
+    expect(
+      symbolBox &&
+        amountBox &&
+        (symbolBox.x + symbolBox.width <= amountBox.x || symbolBox.y + symbolBox.height <= amountBox.y),
+    ).toBe(true);
+  });
 });

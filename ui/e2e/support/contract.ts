@@ -31,10 +31,15 @@ export function watchApiContract(
   const mismatches: string[] = [];
   const pending: Promise<void>[] = [];
   const invalidSent = new Set<string>();
-  const onRequest = (request: Request) => {
-    const path = servicePath(request.url(), serviceOrigin);
-    if (path === undefined) return;
-    const problems = apiContract.checkRequest({ method: request.method(), path, body: request.postData() });
+  const checkRequest = async (request: Request, path: string) => {
+    const body = request.postData();
+    // A file sent as it is (a backup to restore) is read while it goes out: the browser
+    // shows nothing of it, only its length.
+    if (body === null) {
+      const headers = await request.allHeaders().catch(() => ({}) as Record<string, string>);
+      if (Number(headers['content-length'] ?? 0) > 0) return;
+    }
+    const problems = apiContract.checkRequest({ method: request.method(), path, body });
     const template = apiContract.templateOf(path.split('?')[0]?.slice(apiRoot.length) ?? '');
     const call = `${request.method()} ${template ?? path}`;
     if (problems.length > 0 && expectations.invalidRequests.has(call)) {
@@ -43,10 +48,17 @@ export function watchApiContract(
     }
     mismatches.push(...problems);
   };
+  const onRequest = (request: Request) => {
+    const path = servicePath(request.url(), serviceOrigin);
+    if (path !== undefined) pending.push(checkRequest(request, path));
+  };
   const onResponse = (response: Response) => {
     const path = servicePath(response.url(), serviceOrigin);
     if (path === undefined) return;
     const method = response.request().method();
+    // The browser keeps nothing of a download's body (a backup); the service's own suites
+    // check those replies.
+    if (response.headers()['content-disposition']?.startsWith('attachment')) return;
     pending.push(
       response.text().then(
         (body) => {

@@ -1,3 +1,5 @@
+import { zoneOffsetAt } from '../../shared/zonedTime';
+
 /**
  * Reading the values of exchange trade-history files: amounts written with their
  * asset, pairs written without a separator, sides in capitals, and times whose
@@ -97,40 +99,9 @@ export function statedOffset(text: string): number | undefined {
 
 const kLocalTime = /^(\d{2}|\d{4})-(\d{1,2})-(\d{1,2})[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3})\d*)?)?$/;
 
-// Making a formatter costs far more than using one; a file's rows share one.
-const formatters = new Map<string, Intl.DateTimeFormat>();
-
-function formatterOf(zone: string): Intl.DateTimeFormat {
-  let formatter = formatters.get(zone);
-  if (formatter === undefined) {
-    formatter = new Intl.DateTimeFormat('en-US', {
-      timeZone: zone,
-      hourCycle: 'h23',
-      year: 'numeric',
-      month: 'numeric',
-      day: 'numeric',
-      hour: 'numeric',
-      minute: 'numeric',
-      second: 'numeric',
-    });
-    formatters.set(zone, formatter);
-  }
-  return formatter;
-}
-
 /** The offset of `zone` from UTC at the instant `utcMillis`, in minutes. */
 function zoneOffsetMinutes(zone: string, utcMillis: number): number {
-  const parts = formatterOf(zone).formatToParts(new Date(utcMillis));
-  const value = (type: string) => Number(parts.find((part) => part.type === type)?.value ?? '0');
-  const asUtc = Date.UTC(
-    value('year'),
-    value('month') - 1,
-    value('day'),
-    value('hour'),
-    value('minute'),
-    value('second'),
-  );
-  return Math.round((asUtc - Math.floor(utcMillis / 1000) * 1000) / 60000);
+  return Math.round(zoneOffsetAt(utcMillis, zone) / 60000);
 }
 
 /**

@@ -239,11 +239,7 @@ describe('ImportPage', () => {
     const never = new Promise<never>(() => {});
     stubService((request) => {
       if (request.path === '/analytics/summary') return { status: 200, body: { total_trades: 0, all_trades: 250 } };
-      if (request.path === '/trades?limit=100') {
-        const data = Array.from({ length: 100 }, (_, i) => ({ id: `t${i}`, symbol: 'BTC/USDT', status: 'open' }));
-        return { status: 200, body: { data, pagination: { has_more: true, next_cursor: 'page2' } } };
-      }
-      // The second batch of the import and the second page of the list never answer, so both runs hold still mid-way.
+      // The second batch of the import and the one export call never answer, so both runs hold still mid-way.
       if (request.path === '/trades/import') {
         const { trades, dry_run } = request.body as ImportBody;
         if (!dry_run && trades[0]?.symbol === 'R1001') return never;
@@ -255,9 +251,9 @@ describe('ImportPage', () => {
 
     await user.click(screen.getByRole('button', { name: 'Download CSV' }));
     const exporting = await screen.findByRole('progressbar', { name: 'Exporting trades' });
-    await waitFor(() => expect(exporting.getAttribute('aria-valuenow')).toBe('100'));
-    expect(exporting.getAttribute('aria-valuemax')).toBe('250');
-    expect(screen.getByText('100 / 250')).toBeTruthy();
+    await waitFor(() => expect(exporting.getAttribute('aria-valuemax')).toBe('250'));
+    expect(exporting.getAttribute('aria-valuenow')).toBe('0');
+    expect(screen.getByText('0 / 250')).toBeTruthy();
     expect((screen.getByRole('button', { name: 'Loading…' }) as HTMLButtonElement).disabled).toBe(true);
 
     const rows = Array.from({ length: 1500 }, (_, i) => `R${i + 1},1,1`);
@@ -284,7 +280,7 @@ describe('ImportPage', () => {
       expect(toasts.map((toast) => [toast.message, toast.variant])).toEqual([['Export failed', 'error']]),
     );
     expect(sent.filter((request) => request.path.startsWith('/trades')).map((request) => request.path)).toEqual([
-      '/trades?limit=100',
+      '/trades/export',
     ]);
     expect(screen.getByRole('button', { name: 'Download CSV' })).toBeTruthy();
   });

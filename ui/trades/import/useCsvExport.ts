@@ -1,11 +1,11 @@
 import { useCallback, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { getAnalyticsSummary } from '../../api/analytics';
-import { listTrades } from '../../api/trades';
+import { exportTrades } from '../../api/backup';
 import { showToast } from '../../frame/toast';
 import { CSV_FILE_TYPE, downloadTextFile } from '../csv/downloadTextFile';
 import { exportFileName } from '../csv/exportCsv';
-import { exportAllTradesCsv } from '../csv/exportPaging';
+import { exportAllTradesCsv } from '../csv/exportAll';
 import { pacedReport } from '../csv/pacedReport';
 import { textFileWriter } from '../csv/textFile';
 
@@ -20,7 +20,7 @@ export type CsvExport = {
 // Four steps a second read as smooth; a redraw per page would slow a long export.
 const kProgressIntervalMs = 250;
 
-/** The export: every trade, page after page, saved as one CSV download. */
+/** The export: every trade, read in one call, saved as one CSV download. */
 export function useCsvExport(): CsvExport {
   const { t } = useTranslation();
   const [exporting, setExporting] = useState(false);
@@ -32,7 +32,7 @@ export function useCsvExport(): CsvExport {
     running.current = true;
     setExporting(true);
     setProgress({ done: 0 });
-    // The list tells no total; the summary's count of all trades does, read beside the first page.
+    // The export tells no total; the summary's count of all trades does, read beside it.
     // Without it the bar just runs.
     let finished = false;
     let done = 0;
@@ -48,7 +48,7 @@ export function useCsvExport(): CsvExport {
     );
     try {
       const file = textFileWriter();
-      const count = await exportAllTradesCsv(listTrades, file.write, (written) => {
+      const count = await exportAllTradesCsv(exportTrades, file.write, (written) => {
         done = written;
         pace.report(done);
       });

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Backup, restore and export of one account with 10,000 and 100,000 trades, on SQLite
+# and PostgreSQL (a private server with its default durability). For each: the time of
+# GET /backup, of GET /trades/export (trades/s) and of POST /backup/restore of that
+# backup into a fresh account on a fresh database, and the service's memory: its
+# resident size before the backup and its peak (VmHWM) after it, and the peak after the
+# restore, with the service's CPU seconds for the restore.
+#   bench/backup-bench.sh [sqlite|postgresql ...]
+# KELDRAN_BUILD names the build folder (default: build); KELDRAN_BENCH_PG_PORT the port
+# of the private PostgreSQL (default 55599).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+backends=${*:-sqlite postgresql}
+build=${KELDRAN_BUILD:-$root/build}
+server=$build/bin/keldran-server
+seed=$build/bin/keldran-trades-seed
+pg_port=${KELDRAN_BENCH_PG_PORT:-55599}
+[ -x "$server" ] && [ -x "$seed" ] || { echo "keldran-server or keldran-trades-seed not built" >&2; exit 2; }
+
+tmp=$(mktemp -d /tmp/keldran-backup-bench.XXXXXX)
+. "$root/bench/service-common.sh"
+pg_dir=
+cleanup() {
+  stop_server
+  if [ -n "$pg_dir" ]; then
+    "$root/bench/private-postgresql.sh" stop "$pg_dir"
+    rm -rf "$pg_dir"
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# The CPU seconds (user and system) the process has used: on a shared machine the wall
+# time of a step says little on its own.
+cpu_seconds() { awk -v tick="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / tick }' "/proc/$1/stat"; }
+memory_kb() { sed -n "s/^$2:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$1/status"; }
+seconds_since() { python3 -c "import sys, time; print(f'{time.time() - float(sys.argv[1]):.2f}')" "$1"; }
+
+database_url() {  # database_url BACKEND NAME
+  if [ "$1" = sqlite ]; then
+    echo "sqlite:$tmp/$2.db"
+  else
+    psql -q "$pg_admin" -c "CREATE DATABASE $2" >/dev/null
+    echo "${pg_admin%/postgres}/$2"
+  fi
+}
+
+printf '%-10s %7s %9s %10s %10s %9s %9s %11s %10s %10s\n' database trades backup_s backup_MB rss_MB peak_MB growth_MB \
+  export_tps restore_s restore_cpu
+for backend in $backends; do
+  if [ "$backend" = postgresql ]; then
+    # A folder of its own: the server's user cannot enter $tmp (0700, ours).
+    pg_dir=$(mktemp -d /tmp/keldran-backup-bench-pg.XXXXXX)
+    pg_admin=$("$root/bench/private-postgresql.sh" start "$pg_dir" "$pg_port")
+  fi
+  for size in 10000 100000; do
+    db=$(database_url "$backend" "source_$size")
+    start_server "$db" --threads 2
+    token=$(register_bench_account)
+    stop_server
+    "$seed" "$db" bench@example.com "$size" >/dev/null
+
+    start_server "$db" --threads 2
+    base=http://127.0.0.1:$port/api/v1
+    curl -sf "$base/analytics/summary" -H "Authorization: Bearer $token" >/dev/null
+    rss=$(memory_kb "$pid" VmRSS)
+    began=$(date +%s.%N)
+    curl -sf "$base/backup" -H "Authorization: Bearer $token" -o "$tmp/backup.json"
+    backup_s=$(seconds_since "$began")
+    peak=$(memory_kb "$pid" VmHWM)
+    began=$(date +%s.%N)
+    curl -sf "$base/trades/export" -H "Authorization: Bearer $token" -o "$tmp/export.json"
+    export_s=$(seconds_since "$began")
+    exported=$(python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))))' "$tmp/export.json")
+    stop_server
+
+    target=$(database_url "$backend" "target_$size")
+    start_server "$target" --threads 2
+    base=http://127.0.0.1:$port/api/v1
+    token=$(register_bench_account)
+    cpu_before=$(cpu_seconds "$pid")
+    began=$(date +%s.%N)
+    # Without "Expect:" curl waits a second for a "100 Continue" the service never sends.
+    reply=$(curl -sf -X POST "$base/backup/restore" -H "Authorization: Bearer $token" -H 'Expect:' \
+      -H 'Content-Type: application/json' --data-binary "@$tmp/backup.json")
+    restore_s=$(seconds_since "$began")
+    restore_cpu=$(python3 -c "print(f'{$(cpu_seconds "$pid") - $cpu_before:.2f}')")
+    restore_peak=$(memory_kb "$pid" VmHWM)
+    stop_server
+    echo "$backend $size: restore $reply, peak after restore $((restore_peak / 1024)) MB" >&2
+    [ "$exported" = "$size" ] || echo "$backend $size: the export listed $exported trades" >&2
+
+    printf '%-10s %7s %9s %10s %10s %9s %9s %11s %10s %10s\n' "$backend" "$size" "$backup_s" \
+      "$(($(stat -c %s "$tmp/backup.json") / 1048576))" "$((rss / 1024))" "$((peak / 1024))" \
+      "$(((peak - rss) / 1024))" "$(python3 -c "print(int($size / max($export_s, 0.001)))")" "$restore_s" "$restore_cpu"
+  done
+  if [ "$backend" = postgresql ]; then
+    "$root/bench/private-postgresql.sh" stop "$pg_dir"
+    rm -rf "$pg_dir"
+    pg_dir=
+  fi
+done

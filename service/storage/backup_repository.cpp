@@ -1,0 +1,322 @@
+#include "storage/backup_repository.h"
+
+#include <soci/soci.h>
+
+#include <map>
+
+#include "storage/sqlite_query.h"
+#include "storage/statement.h"
+#include "storage/trade_columns.h"
+
+namespace keldran::storage {
+namespace {
+
+// The backup's columns (with how each is written out) are those of the trades table
+// but the owner, in its order: a column added to the table must be added to both.
+constexpr bool sameColumnsAsTheTable() {
+  std::array<std::string_view, trade_columns::kCount> names{};
+  trade_columns::forEachColumn(
+      [&](const auto& column, int index) { names[static_cast<std::size_t>(index)] = column.name; });
+  std::size_t next = 0;
+  for (const std::string_view name : names) {
+    if (name == "user_id") continue;
+    if (next == kTradeColumns.size() || kTradeColumns[next].name != name) return false;
+    ++next;
+  }
+  return next == kTradeColumns.size();
+}
+static_assert(sameColumnsAsTheTable(), "kTradeColumns (domain/trade_columns.h) must list the trades table's columns");
+
+// Trades are read this many at a time: memory stays flat however many the account has.
+constexpr int kPageSize = 500;
+
+template <std::size_t N>
+std::string columnList(const std::array<Column, N>& columns, std::string_view prefix) {
+  std::string list;
+  for (const Column& column : columns) {
+    if (!list.empty()) list += ", ";
+    list += prefix;
+    list += column.name;
+  }
+  return list;
+}
+
+// The page of an account's trades after a given id; its legs and tags come by the same filter.
+#define KELDRAN_BACKUP_PAGE " FROM trades WHERE user_id = :user_id AND id > :after ORDER BY id LIMIT :limit"
+const std::string kSelectPage = "SELECT " + columnList(kTradeColumns, "") + KELDRAN_BACKUP_PAGE;
+const std::string kSelectPageLegs = "SELECT trade_id, " + columnList(kLegColumns, "") +
+                                    " FROM trade_legs WHERE trade_id IN (SELECT id" KELDRAN_BACKUP_PAGE
+                                    ") ORDER BY trade_id, position";
+const std::string kSelectPageTags =
+    "SELECT trade_id, tag_id FROM trade_tags WHERE trade_id IN (SELECT id" KELDRAN_BACKUP_PAGE
+    ") ORDER BY trade_id, position";
+struct Page {
+  std::vector<BackupTrade> trades;
+  std::map<std::string, std::vector<ColumnValues>> legs;
+  std::map<std::string, std::vector<std::string>> tags;
+};
+
+std::optional<std::string> sqliteValue(const SqliteQuery& row, int column) {
+  if (row.isNull(column)) return std::nullopt;
+  return std::string(row.text(column));
+}
+
+void readSqlitePage(Transaction& tx, const std::string& userId, const std::string& after, Page& page) {
+  const auto bind = [&](SqliteQuery& query) {
+    query.bind(":user_id", userId);
+    query.bind(":after", after);
+    query.bind(":limit", static_cast<long long>(kPageSize));
+  };
+  SqliteQuery trades(tx, kSelectPage);
+  bind(trades);
+  while (trades.next()) {
+    BackupTrade& trade = page.trades.emplace_back();
+    for (std::size_t i = 0; i < kTradeColumns.size(); ++i) trade.values.push_back(sqliteValue(trades, int(i)));
+  }
+  SqliteQuery legs(tx, kSelectPageLegs);
+  bind(legs);
+  while (legs.next()) {
+    ColumnValues& leg = page.legs[std::string(legs.text(0))].emplace_back();
+    for (std::size_t i = 0; i < kLegColumns.size(); ++i) leg.push_back(sqliteValue(legs, int(i + 1)));
+  }
+  SqliteQuery tags(tx, kSelectPageTags);
+  bind(tags);
+  while (tags.next()) page.tags[std::string(tags.text(0))].emplace_back(tags.text(1));
+}
+
+// Text and indicator for every column of a row, bound into a statement.
+struct RowBuffer {
+  explicit RowBuffer(std::size_t columns) : texts(columns), indicators(columns, soci::i_null) {}
+  void bindInto(Statement& statement) {
+    for (std::size_t i = 0; i < texts.size(); ++i) statement.bind(soci::into(texts[i], indicators[i]));
+  }
+  ColumnValues values(std::size_t from = 0) const {
+    ColumnValues row;
+    for (std::size_t i = from; i < texts.size(); ++i)
+      row.push_back(indicators[i] == soci::i_ok ? std::optional(texts[i]) : std::nullopt);
+    return row;
+  }
+  std::vector<std::string> texts;
+  std::vector<soci::indicator> indicators;
+};
+
+void readPostgresqlPage(Transaction& tx, const std::string& userId, const std::string& after, Page& page) {
+  int limit = kPageSize;
+  const auto bind = [&](Statement& statement) {
+    statement.bind(soci::use(userId, "user_id"), soci::use(after, "after"), soci::use(limit, "limit"));
+  };
+  {
+    RowBuffer row(kTradeColumns.size());
+    Statement trades(tx, kSelectPage);
+    row.bindInto(trades);
+    bind(trades);
+    trades.execute(false);
+    while (trades.fetch()) page.trades.push_back({row.values(), {}, {}});
+  }
+  {
+    RowBuffer row(kLegColumns.size() + 1);
+    Statement legs(tx, kSelectPageLegs);
+    row.bindInto(legs);
+    bind(legs);
+    legs.execute(false);
+    while (legs.fetch()) page.legs[row.texts[0]].push_back(row.values(1));
+  }
+  std::string tradeId, tagId;
+  Statement tags(tx, kSelectPageTags);
+  tags.bind(soci::into(tradeId), soci::into(tagId));
+  bind(tags);
+  tags.execute(false);
+  while (tags.fetch()) page.tags[tradeId].push_back(tagId);
+}
+
+// A value bound to a statement in the column's own type.
+struct BoundValue {
+  std::string text;
+  long long number = 0;
+  bool whole = false;
+  soci::indicator indicator = soci::i_null;
+};
+
+BoundValue textValue(const std::optional<std::string>& text) {
+  return {text.value_or(""), 0, false, text ? soci::i_ok : soci::i_null};
+}
+BoundValue wholeValue(long long number) { return {"", number, true, soci::i_ok}; }
+
+template <std::size_t N>
+void appendValues(std::vector<BoundValue>& row, const std::array<Column, N>& columns, const ColumnValues& values) {
+  for (std::size_t i = 0; i < N; ++i) {
+    const bool whole = columns[i].kind == ColumnKind::Instant || columns[i].kind == ColumnKind::Flag;
+    if (whole && values[i])
+      row.push_back(wholeValue(std::stoll(*values[i])));
+    else
+      row.push_back(textValue(values[i]));
+    row.back().whole = whole;
+  }
+}
+
+// Rows stored this many to a statement: one round trip for many rows, and the same
+// few statements prepared once and used again for the whole restore.
+constexpr std::size_t kRowsPerInsert = 100;
+
+// Inserts rows of `width` values each (`values` holds them one row after another) by
+// `head` ("INSERT INTO t (a, b) VALUES "): kRowsPerInsert rows to a statement, the
+// rest one by one.
+void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values) {
+  const auto rowsText = [&](std::size_t rows) {
+    std::string text = head;
+    for (std::size_t r = 0; r < rows; ++r) {
+      text += r ? ", (" : "(";
+      for (std::size_t c = 0; c < width; ++c) text += (c ? ", :v" : ":v") + std::to_string(r * width + c);
+      text += ')';
+    }
+    return text;
+  };
+  const std::string many = rowsText(kRowsPerInsert), one = rowsText(1);
+  const std::size_t rows = values.size() / width;
+  for (std::size_t start = 0; start < rows;) {
+    const std::size_t count = rows - start >= kRowsPerInsert ? kRowsPerInsert : 1;
+    Statement statement(tx, count == 1 ? one : many);
+    // Bound by position: SQLite finds a parameter's name by walking all of them.
+    for (std::size_t i = 0; i < count * width; ++i) {
+      BoundValue& value = values[start * width + i];
+      if (value.whole)
+        statement.bind(soci::use(value.number, value.indicator));
+      else
+        statement.bind(soci::use(value.text, value.indicator));
+    }
+    statement.execute(true);
+    start += count;
+  }
+}
+
+std::string inList(std::size_t count) {
+  std::string list;
+  for (std::size_t i = 0; i < count; ++i) list += (i ? ", :i" : ":i") + std::to_string(i);
+  return list;
+}
+
+// Runs `query` (a SELECT with "IN (...)" of :i0.. placeholders left for the list) once per slice of ids.
+template <class Row>
+void forIdsIn(Transaction& tx, const std::string& queryHead, const std::vector<std::string>& ids,
+              const std::function<void(soci::statement&)>& bindMore, Row onRow) {
+  constexpr std::size_t kSlice = 200;
+  for (std::size_t start = 0; start < ids.size(); start += kSlice) {
+    const std::size_t count = std::min(kSlice, ids.size() - start);
+    std::vector<std::string> names(count);
+    soci::statement statement(tx.sql());
+    statement.alloc();
+    statement.prepare(queryHead + "(" + inList(count) + ")");
+    for (std::size_t i = 0; i < count; ++i) {
+      names[i] = "i" + std::to_string(i);
+      statement.exchange(soci::use(ids[start + i], names[i]));
+    }
+    bindMore(statement);
+    onRow(statement);
+  }
+}
+
+}  // namespace
+
+void BackupRepository::visitTrades(const std::string& userId, const std::function<void(const BackupTrade&)>& visit) {
+  std::string after;
+  while (true) {
+    Page page;
+    if (tx_.backend() == Backend::Sqlite) {
+      readSqlitePage(tx_, userId, after, page);
+    } else {
+      readPostgresqlPage(tx_, userId, after, page);
+    }
+    for (BackupTrade& trade : page.trades) {
+      const std::string& id = *trade.values[0];
+      if (auto legs = page.legs.find(id); legs != page.legs.end()) trade.legs = std::move(legs->second);
+      if (auto tags = page.tags.find(id); tags != page.tags.end()) trade.tagIds = std::move(tags->second);
+      visit(trade);
+    }
+    if (page.trades.size() < static_cast<std::size_t>(kPageSize)) return;
+    after = *page.trades.back().values[0];
+  }
+}
+
+void BackupRepository::takenTradeIds(const std::string& userId, const std::vector<std::string>& ids,
+                                     std::set<std::string>& own, std::set<std::string>& others) {
+  std::string id, owner;
+  forIdsIn(
+      tx_, "SELECT id, user_id FROM trades WHERE id IN ", ids,
+      [&](soci::statement& statement) {
+        statement.exchange(soci::into(id));
+        statement.exchange(soci::into(owner));
+      },
+      [&](soci::statement& statement) {
+        statement.define_and_bind();
+        statement.execute(false);
+        while (statement.fetch()) (owner == userId ? own : others).insert(id);
+      });
+}
+
+std::set<std::string> BackupRepository::takenLegIds(const std::vector<std::string>& ids) {
+  std::set<std::string> taken;
+  std::string id;
+  forIdsIn(
+      tx_, "SELECT id FROM trade_legs WHERE id IN ", ids,
+      [&](soci::statement& statement) { statement.exchange(soci::into(id)); },
+      [&](soci::statement& statement) {
+        statement.define_and_bind();
+        statement.execute(false);
+        while (statement.fetch()) taken.insert(id);
+      });
+  return taken;
+}
+
+std::set<std::string> BackupRepository::takenSourceIds(const std::string& userId, bool ofLegs,
+                                                       const std::vector<std::string>& ids) {
+  std::set<std::string> taken;
+  std::string id;
+  forIdsIn(
+      tx_,
+      ofLegs ? "SELECT source_id FROM trade_legs WHERE source_user_id = :user_id AND source_id IN "
+             : "SELECT source_id FROM trades WHERE user_id = :user_id AND source_id IN ",
+      ids,
+      [&](soci::statement& statement) {
+        statement.exchange(soci::use(userId, "user_id"));
+        statement.exchange(soci::into(id));
+      },
+      [&](soci::statement& statement) {
+        statement.define_and_bind();
+        statement.execute(false);
+        while (statement.fetch()) taken.insert(id);
+      });
+  return taken;
+}
+
+void BackupRepository::insert(const std::string& userId, const std::vector<const BackupTrade*>& trades) {
+  static const std::string kTradesHead = "INSERT INTO trades (user_id, " + columnList(kTradeColumns, "") + ") VALUES ";
+  static const std::string kLegsHead =
+      "INSERT INTO trade_legs (trade_id, position, source_user_id, " + columnList(kLegColumns, "") + ") VALUES ";
+  static const std::string kTagsHead = "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES ";
+  constexpr std::size_t kLegSource = columnIndex(kLegColumns, "source_id");
+
+  std::vector<BoundValue> tradeRows, legRows, tagRows;
+  for (const BackupTrade* trade : trades) {
+    tradeRows.push_back(textValue(userId));
+    appendValues(tradeRows, kTradeColumns, trade->values);
+    const std::optional<std::string>& tradeId = trade->values[0];
+    for (std::size_t i = 0; i < trade->legs.size(); ++i) {
+      const ColumnValues& leg = trade->legs[i];
+      legRows.push_back(textValue(tradeId));
+      legRows.push_back(wholeValue(static_cast<long long>(i)));
+      // A leg's source id is unique within its account, kept beside it.
+      legRows.push_back(textValue(leg[kLegSource] ? std::optional(userId) : std::nullopt));
+      appendValues(legRows, kLegColumns, leg);
+    }
+    for (std::size_t i = 0; i < trade->tagIds.size(); ++i) {
+      tagRows.push_back(textValue(tradeId));
+      tagRows.push_back(textValue(trade->tagIds[i]));
+      tagRows.push_back(wholeValue(static_cast<long long>(i)));
+    }
+  }
+  insertRows(tx_, kTradesHead, kTradeColumns.size() + 1, tradeRows);
+  insertRows(tx_, kLegsHead, kLegColumns.size() + 3, legRows);
+  insertRows(tx_, kTagsHead, 3, tagRows);
+}
+
+}  // namespace keldran::storage
