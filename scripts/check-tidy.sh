@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (.clang-tidy at the root) on the C++ sources a change touches: those the
-# working tree changes against HEAD, and those the last commit changed. Needs a configured
-# build/ (compile_commands.json). Any finding fails.
+# working tree changes against HEAD, and those the last commit changed unless it is a merge
+# (what a merge brings was checked on its branch). Needs a configured build/
+# (compile_commands.json). Any finding fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -9,7 +10,7 @@ build=${KELDRAN_BUILD:-$root/build}
 mapfile -t changed < <(
   {
     git diff --name-only HEAD
-    git rev-parse -q --verify HEAD~1 >/dev/null && git diff --name-only HEAD~1 HEAD
+    if [ "$(git rev-list --parents -n 1 HEAD | wc -w)" -eq 2 ]; then git diff --name-only HEAD~1 HEAD; fi
   } | sort -u | grep -E '^(common|host|service|updater)/.*\.cpp$' || true
 )
 sources=()
