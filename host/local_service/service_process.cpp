@@ -41,7 +41,9 @@ std::string describeExit(int status) {
 UniqueFd openLog(const std::filesystem::path& file) {
   UniqueFd log(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
   struct stat info {};
-  if (log && ::fstat(log.get(), &info) == 0 && info.st_size > kLogLimit) ::ftruncate(log.get(), 0);
+  // A log that cannot be cut keeps growing; the service starts all the same.
+  const bool cut = log && ::fstat(log.get(), &info) == 0 && info.st_size > kLogLimit && ::ftruncate(log.get(), 0) == 0;
+  static_cast<void>(cut);
   return log;
 }
 

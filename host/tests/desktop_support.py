@@ -2,6 +2,7 @@
 
 import ctypes
 import ctypes.util
+import json
 import os
 import re
 import signal
@@ -82,6 +83,25 @@ def stop_process(process):
 INTERFACE_LIVE = ("const root = document.getElementById('root');"
                   " return !!root && root.childElementCount > 0 && document.readyState === 'complete'"
                   " && Object.keys(root).some((key) => key.startsWith('__reactContainer'));")
+
+
+# A toast stays for seconds, and on a busy machine one look at the page can take longer
+# than that. Once RECORD_SHOWN has run, the page keeps the visible text of everything put
+# into it, so that a road can tell a text was shown even after it has gone again.
+RECORD_SHOWN = ("if (!window.keldranShown) { const shown = window.keldranShown = [];"
+                " new MutationObserver((changes) => { for (const change of changes) {"
+                " const nodes = change.type === 'characterData' ? [change.target] : [...change.addedNodes];"
+                " for (const node of nodes) { const element = node instanceof Element ? node : node.parentElement;"
+                " if (element) shown.push(element.innerText); } } })"
+                ".observe(document.body, { childList: true, subtree: true, characterData: true }); }")
+
+
+def shown(text):
+    """A script that is true once `text` is on the page, or was put there since RECORD_SHOWN ran
+    or since the last text found this way (what was kept until then is forgotten)."""
+    return (f"const text = {json.dumps(text)}; const shown = window.keldranShown ?? [];"
+            " const found = document.body.innerText.includes(text) || shown.some((seen) => seen.includes(text));"
+            " if (found) shown.length = 0; return found;")
 
 
 def wait_for_listening_port(log_path, timeout=30):

@@ -10,7 +10,7 @@ import sys
 import tempfile
 import unittest
 
-from desktop_support import INTERFACE_LIVE, isolated_env, wait_until
+from desktop_support import INTERFACE_LIVE, RECORD_SHOWN, isolated_env, shown, wait_until
 from journal_service import JournalService
 from webdriver import Driver, Session
 
@@ -110,10 +110,10 @@ class WindowImportTest(unittest.TestCase):
         self.app.call("POST", f"/element/{file_input}/value", {"text": os.path.abspath(BINANCE_SPOT)})
         self.app.wait_for("return document.body.innerText.includes('4 new fills, 0 already in your journal');",
                           what="the preview of the fills")
+        self.app.script(RECORD_SHOWN)
         self.press("Import fills")
         wait_until(lambda: self.stored_symbols() == ["BTC/USDT", "ETH/BTC"], 20, "the trades in the service")
-        self.app.wait_for("return document.body.innerText.includes('Imported 4 fills into 2 trades');",
-                          what="the toast of the import")
+        self.app.wait_for(shown("Imported 4 fills into 2 trades"), what="the toast of the import")
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ import tempfile
 import time
 import unittest
 
-from desktop_support import INTERFACE_LIVE, isolated_env, wait_until
+from desktop_support import INTERFACE_LIVE, RECORD_SHOWN, isolated_env, shown, wait_until
 from journal_service import JournalService
 from webdriver import Driver, Session, WebDriverError
 
@@ -48,7 +48,8 @@ class WindowTradesTest(unittest.TestCase):
         self.env["TZ"] = ZONE
         self.service = JournalService(SERVER, self.root)
         reply = self.service.call("POST", "/auth/register", {
-            "email": "trades@example.com", "password": "window test password", "display_name": "Window"})
+            "email": "trades@example.com", "password": "window test password", "display_name": "Window",
+            "timezone": ZONE})
         self.token = reply["tokens"]["access_token"]
         self.env["KELDRAN_API_URL"] = self.service.api
         self.driver = Driver(self.env)
@@ -59,6 +60,7 @@ class WindowTradesTest(unittest.TestCase):
                         self.token, reply["tokens"]["refresh_token"])
         self.app.navigate("keldran://localhost/trades")
         self.wait_text("No trades yet")
+        self.app.script(RECORD_SHOWN)
 
     def tearDown(self):
         try:
@@ -70,7 +72,7 @@ class WindowTradesTest(unittest.TestCase):
         shutil.rmtree(self.root, ignore_errors=True)
 
     def wait_text(self, text):
-        self.app.wait_for(f"return document.body.innerText.includes({json.dumps(text)});", what=repr(text))
+        self.app.wait_for(shown(text), what=repr(text))
 
     def control(self, name, scope=None):
         found = self.app.wait_for(FIND_CONTROL % (json.dumps(scope), json.dumps(name)), what=f"the control {name!r}")
