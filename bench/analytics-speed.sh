@@ -16,7 +16,10 @@ server=$build/bin/keldran-server
 seed=$build/bin/keldran-trades-seed
 backends=${KELDRAN_BENCH_BACKENDS:-sqlite postgresql}
 pg_port=${KELDRAN_BENCH_PG_PORT:-55491}
-[ -x "$server" ] && [ -x "$seed" ] || { echo "keldran-server or keldran-trades-seed not built in $build" >&2; exit 2; }
+if [ ! -x "$server" ] || [ ! -x "$seed" ]; then
+  echo "keldran-server or keldran-trades-seed not built in $build" >&2
+  exit 2
+fi
 
 tmp=$(mktemp -d /tmp/keldran-analytics-bench.XXXXXX)
 chmod 755 "$tmp"

@@ -13,65 +13,29 @@
 // time goes: the same creations sent straight from Node, and as bare fetch calls in the page,
 // one after another and several at once.
 // KELDRAN_BUILD names the build folder (default: build).
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { createRequire } from 'node:module';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
+import {
+  chromium,
+  freePort,
+  openSignedIn,
+  register as registerAt,
+  seeder,
+  server,
+  serveBuiltInterface,
+  start,
+  stop,
+  stopAll,
+  waitFor,
+} from './common.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-const ui = join(root, 'ui');
-const { chromium } = createRequire(join(ui, 'package.json'))('@playwright/test');
-// Vite itself, not through npx: stopping npx would leave the preview server running.
-const vite = join(ui, 'node_modules', 'vite', 'bin', 'vite.js');
-const build = process.env.KELDRAN_BUILD ?? join(root, 'build');
-const server = join(build, 'bin', 'keldran-server');
-const seeder = join(build, 'bin', 'keldran-trades-seed');
 const importSizes = (process.argv[2] ?? '1000,10000').split(',').map(Number);
 const exportSizes = (process.argv[3] ?? '1000,10000').split(',').map(Number);
 const exportSize = Math.max(...exportSizes);
 
 const tmp = mkdtempSync(join(tmpdir(), 'keldran-csv-bench-'));
-const children = [];
-
-function freePort() {
-  return new Promise((done, fail) => {
-    const probe = createServer();
-    probe.once('error', fail);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => done(port));
-    });
-  });
-}
-
-async function waitFor(url, what) {
-  for (let i = 0; i < 600; i++) {
-    try {
-      if ((await fetch(url)).ok) return;
-    } catch {
-      // Not listening yet.
-    }
-    await new Promise((wait) => setTimeout(wait, 100));
-  }
-  throw new Error(`${what} did not come up at ${url}`);
-}
-
-function start(command, args, options = {}) {
-  const child = spawn(command, args, { stdio: ['ignore', 'ignore', 'inherit'], ...options });
-  children.push(child);
-  return child;
-}
-
-async function stop(child) {
-  if (child.exitCode !== null) return;
-  await new Promise((done) => {
-    child.once('exit', done);
-    child.kill('SIGTERM');
-  });
-}
 
 const uiPort = await freePort();
 const uiOrigin = `http://localhost:${uiPort}`;
@@ -86,15 +50,7 @@ function startService() {
   return waitFor(`${api}/health`, 'keldran-server').then(() => child);
 }
 
-async function register(email) {
-  const reply = await fetch(`${api}/auth/register`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email, password: 'benchmark password', display_name: 'Bench' }),
-  });
-  if (reply.status !== 201) throw new Error(`registration failed: ${reply.status}`);
-  return (await reply.json()).tokens;
-}
+const register = (email) => registerAt(api, email);
 
 function csvOf(rows) {
   const lines = ['Pair,Direction,Market,Exchange,Avg Price,Qty,Time'];
@@ -106,17 +62,13 @@ function csvOf(rows) {
 }
 
 async function openImportPage(browser, tokens) {
-  const context = await browser.newContext({ acceptDownloads: true });
-  await context.addInitScript((config) => {
-    window.__KELDRAN_RUNTIME__ = config;
-  }, { apiBaseUrl: api });
-  const page = await context.newPage();
-  await page.goto(`${uiOrigin}/login`);
-  await page.evaluate((pair) => {
-    localStorage.setItem('keldra_access_token', pair.access_token);
-    localStorage.setItem('keldra_refresh_token', pair.refresh_token);
-  }, tokens);
-  await page.goto(`${uiOrigin}/import`);
+  const { context, page } = await openSignedIn(browser, {
+    uiOrigin,
+    api,
+    tokens,
+    path: '/import',
+    contextOptions: { acceptDownloads: true },
+  });
   await page.getByRole('button', { name: 'Download CSV' }).waitFor();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
@@ -177,13 +129,7 @@ async function measure({ page, cdp }, work) {
 const results = [];
 try {
   const outDir = join(tmp, 'ui');
-  const built = spawnSync(process.execPath, [vite, 'build', '--logLevel', 'error', '--bypass-lock', '--outDir', outDir], { cwd: ui, stdio: 'inherit' });
-  if (built.status !== 0) throw new Error('the interface did not build');
-  start(process.execPath, [vite, 'preview', '--outDir', outDir, '--host', 'localhost', '--port', String(uiPort), '--strictPort', '--bypass-lock'], {
-    cwd: ui,
-    stdio: 'ignore',
-  });
-  await waitFor(uiOrigin, 'vite preview');
+  await serveBuiltInterface(outDir, uiPort);
 
   let service = await startService();
   const importTokens = await register('import@example.com');
@@ -340,7 +286,7 @@ try {
   await browser.close();
   await stop(service);
 } finally {
-  for (const child of children) await stop(child);
+  await stopAll();
   rmSync(tmp, { recursive: true, force: true });
 }
 

@@ -12,64 +12,16 @@
 // from saving a trade in the wizard (which raises the frame's trade version)
 // until the dashboard shows the new total. Prints the median and the slowest run.
 // KELDRAN_BUILD names the build folder (default: build).
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
+import { chromium, freePort, openSignedIn, seeder, server, serveBuiltInterface, start, stop, stopAll, waitFor } from './common.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-const ui = join(root, 'ui');
-const { chromium } = createRequire(join(ui, 'package.json'))('@playwright/test');
-// Vite itself, not through npx: stopping npx would leave the preview server running.
-const vite = join(ui, 'node_modules', 'vite', 'bin', 'vite.js');
-const build = process.env.KELDRAN_BUILD ?? join(root, 'build');
-const server = join(build, 'bin', 'keldran-server');
-const seeder = join(build, 'bin', 'keldran-trades-seed');
 const sizes = (process.argv[2] ?? '10000,100000').split(',').map(Number);
 const runs = Number(process.argv[3] ?? '7');
 
 const tmp = mkdtempSync(join(tmpdir(), 'keldran-insight-bench-'));
-const children = [];
-
-function freePort() {
-  return new Promise((done, fail) => {
-    const probe = createServer();
-    probe.once('error', fail);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => done(port));
-    });
-  });
-}
-
-async function waitFor(url, what) {
-  for (let i = 0; i < 600; i++) {
-    try {
-      if ((await fetch(url)).ok) return;
-    } catch {
-      // Not listening yet.
-    }
-    await new Promise((wait) => setTimeout(wait, 100));
-  }
-  throw new Error(`${what} did not come up at ${url}`);
-}
-
-function start(command, args, options = {}) {
-  const child = spawn(command, args, { stdio: 'ignore', ...options });
-  children.push(child);
-  return child;
-}
-
-async function stop(child) {
-  if (child.exitCode !== null) return;
-  await new Promise((done) => {
-    child.once('exit', done);
-    child.kill('SIGTERM');
-  });
-}
 
 async function call(api, path, { method = 'GET', body, token } = {}) {
   const headers = { 'Content-Type': 'application/json' };
@@ -89,7 +41,7 @@ const ready = {
       document.querySelector('.skeleton') === null &&
       !text.includes('…') &&
       text.includes('Recent Trades') &&
-      document.querySelectorAll('button[aria-label^="Open "]').length > 0
+      document.querySelectorAll('main li .status-dot').length > 0
     );
   },
   analytics: () => {
@@ -97,8 +49,7 @@ const ready = {
     return (
       document.querySelector('h1')?.textContent === 'Analytics' &&
       !text.includes('…') &&
-      document.querySelectorAll('main ul[role="list"]').length >= 2 &&
-      document.querySelectorAll('button[aria-label^="Open "]').length > 0
+      document.querySelectorAll('main ul[role="list"]').length >= 2
     );
   },
   journal: () => {
@@ -180,12 +131,9 @@ function summary(times) {
 const results = [];
 try {
   const outDir = join(tmp, 'ui');
-  const built = spawnSync(process.execPath, [vite, 'build', '--logLevel', 'error', '--outDir', outDir, '--bypass-lock'], { cwd: ui, stdio: 'inherit' });
-  if (built.status !== 0) throw new Error('the interface did not build');
   const uiPort = await freePort();
   const uiOrigin = `http://localhost:${uiPort}`;
-  start(process.execPath, [vite, 'preview', '--outDir', outDir, '--host', 'localhost', '--port', String(uiPort), '--strictPort', '--bypass-lock'], { cwd: ui });
-  await waitFor(uiOrigin, 'vite preview');
+  await serveBuiltInterface(outDir, uiPort);
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking'],
@@ -197,7 +145,9 @@ try {
     const database = `sqlite:${join(tmp, `journal-${size}.db`)}`;
     const email = `bench-${size}@example.com`;
     const startService = async () => {
-      const child = start(server, ['--listen', `127.0.0.1:${servicePort}`, '--database', database, '--allow-origin', uiOrigin, '--threads', '2']);
+      const child = start(server, ['--listen', `127.0.0.1:${servicePort}`, '--database', database, '--allow-origin', uiOrigin, '--threads', '2'], {
+        stdio: 'ignore',
+      });
       await waitFor(`${api}/health`, 'keldran-server');
       return child;
     };
@@ -217,17 +167,13 @@ try {
     console.error(`seeded ${size} trades in ${((performance.now() - seeding) / 1000).toFixed(1)} s`);
     service = await startService();
 
-    const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-    await context.addInitScript((config) => {
-      window.__KELDRAN_RUNTIME__ = config;
-    }, { apiBaseUrl: api });
-    const page = await context.newPage();
-    await page.goto(`${uiOrigin}/login`);
-    await page.evaluate((pair) => {
-      localStorage.setItem('keldra_access_token', pair.access_token);
-      localStorage.setItem('keldra_refresh_token', pair.refresh_token);
-    }, tokens);
-    await page.goto(`${uiOrigin}/settings`);
+    const { context, page } = await openSignedIn(browser, {
+      uiOrigin,
+      api,
+      tokens,
+      path: '/settings',
+      contextOptions: { viewport: { width: 1280, height: 900 } },
+    });
     await page.getByRole('button', { name: 'Sign out' }).waitFor();
 
     const screens = [
@@ -259,7 +205,7 @@ try {
   }
   await browser.close();
 } finally {
-  for (const child of children) await stop(child);
+  await stopAll();
   rmSync(tmp, { recursive: true, force: true });
 }
 

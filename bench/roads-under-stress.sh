@@ -11,10 +11,10 @@ pattern=${2:-^(host_window|desktop_)}
 build=${KELDRAN_BUILD:-$root/build}
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
-for pkg in $(grep -hv '^\s*#' "$root"/scripts/deps/bench/*.txt | awk 'NF'); do
+while read -r pkg; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
     sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$pkg"
-done
+done < <(grep -hv '^\s*#' "$root"/scripts/deps/bench/*.txt | awk 'NF')
 
 out=$(mktemp -d /tmp/keldran-roads-stress.XXXXXX)
 stress-ng --cpu 2 --timeout 0 --quiet &

@@ -15,7 +15,10 @@ build=${KELDRAN_BUILD:-$root/build}
 seed=$build/bin/keldran-trades-seed
 binary=$build/bin/keldran-server
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 2; }
-[ -x "$binary" ] && [ -x "$seed" ] || { echo "keldran-server or keldran-trades-seed not built in $build" >&2; exit 2; }
+if [ ! -x "$binary" ] || [ ! -x "$seed" ]; then
+  echo "keldran-server or keldran-trades-seed not built in $build" >&2
+  exit 2
+fi
 
 tmp=$(mktemp -d /tmp/keldran-callgrind.XXXXXX)
 . "$root/bench/service-common.sh"

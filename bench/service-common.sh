@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154  # $server and $tmp belong to the sourcing script.
 # Shared by the journal service benchmarks (sourced, not run): starting
 # keldran-server and making the benchmark account.
 # Needs $server (the binary) and $tmp (a scratch folder); start_server sets $pid and $port.

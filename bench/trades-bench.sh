@@ -14,7 +14,10 @@ build=${KELDRAN_BUILD:-$root/build}
 [ -x "$build/bin/keldran-trades-seed" ] || build=$root/build-trades
 server=$build/bin/keldran-server
 seed=$build/bin/keldran-trades-seed
-[ -x "$server" ] && [ -x "$seed" ] || { echo "keldran-server or keldran-trades-seed not built" >&2; exit 2; }
+if [ ! -x "$server" ] || [ ! -x "$seed" ]; then
+  echo "keldran-server or keldran-trades-seed not built" >&2
+  exit 2
+fi
 
 tmp=$(mktemp -d /tmp/keldran-trades-bench.XXXXXX)
 . "$root/bench/service-common.sh"

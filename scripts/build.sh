@@ -3,5 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE="${KELDRAN_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+# KELDRAN_WERROR=ON (set by CI) makes every compiler warning an error.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE="${KELDRAN_BUILD_TYPE:-RelWithDebInfo}" \
+  -DKELDRAN_WERROR="${KELDRAN_WERROR:-OFF}" >/dev/null
 cmake --build "$root/build" --parallel "$(nproc)"

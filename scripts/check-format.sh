@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a tracked C/C++ or interface source strays from the committed layout
-# (.clang-format at the root, ui/.prettierrc.json). `--fix` rewrites the files instead.
+# (.clang-format at the root, ui/.prettierrc.json), or a shell script fails shellcheck.
+# `--fix` rewrites the formatted files instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -11,5 +12,7 @@ if [[ ${1:-} == --fix ]]; then
   exit 0
 fi
 clang-format --dry-run --Werror "${sources[@]}"
+mapfile -t scripts < <(git ls-files '*.sh' .ci/run)
+shellcheck "${scripts[@]}"
 (cd ui && npx prettier --check . --log-level warn)
 echo "Formatting is as committed."

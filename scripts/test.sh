@@ -10,6 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 echo "== Formatting"
 "$root/scripts/check-format.sh"
 
+echo "== clang-tidy on the C++ files the change touches"
+"$root/scripts/check-tidy.sh"
+
 echo "== API description"
 (cd "$root/ui" && npm run api:lint)
 # The interface's API types are generated from the description (npm run api:types, part of its

@@ -26,7 +26,7 @@ struct WindowOptions {
   std::string url = "/";
   // Runs in the window's top frame at the start of every document, before the page's
   // own scripts; empty for none.
-  std::string documentStartScript;
+  std::string documentStartScript{};
 };
 
 }  // namespace keldran::shell

@@ -65,7 +65,7 @@ void rebuildPendingAnalytics(storage::Database& db, http::Logger& log) {
 Maintenance::Maintenance(storage::Database& db, http::Logger& log) : db_(db), log_(log) {
   // At start it runs unless another instance is running it right now.
   runMaintenance(db_, log_, 0);
-  thread_ = std::jthread([this](std::stop_token stop) {
+  thread_ = std::jthread([this](const std::stop_token& stop) {
     std::mutex mutex;
     std::condition_variable_any wake;
     std::unique_lock lock(mutex);

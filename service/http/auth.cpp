@@ -129,7 +129,9 @@ Response login(AppContext& context, const Request& request) {
   const nlohmann::json body = addressLimitedBody(context, request);
   Problems problems;
   JsonReader in(body, "", problems);
-  const auto [email, password] = readCredentials(in);
+  const Credentials credentials = readCredentials(in);
+  const std::string& email = credentials.email;
+  const std::string& password = credentials.password;
   refuseAny(problems);
 
   // Counted as failed until the password proves right, so that concurrent

@@ -40,7 +40,7 @@ struct ClientOptions {
 // concurrent requests. Redirects are followed; only http and https are spoken.
 class Client {
  public:
-  static constexpr std::size_t kChunkSize = 32 * 1024;
+  static constexpr std::size_t kChunkSize = std::size_t{32} * 1024;
 
   explicit Client(ClientOptions options = {});
 

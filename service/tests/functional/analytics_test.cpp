@@ -442,7 +442,9 @@ TEST_F(AnalyticsTest, MigratedJournalsAnswerTheSameRewardToRiskAverages) {
     for (const Planned& trade : account.trades) {
       const std::string id = createTrade(
           tokens.back(), plannedTrade("long", "100", trade.sl, trade.tp, trade.exit, "1", "2026-03-02T10:00:00Z"));
-      if (trade.trashed) EXPECT_EQ(client().del("/trades/" + id, tokens.back()).status, 204);
+      if (trade.trashed) {
+        EXPECT_EQ(client().del("/trades/" + id, tokens.back()).status, 204);
+      }
     }
     before.push_back(rr(tokens.back()));
     EXPECT_EQ(before.back()["data"].size(), account.rows) << account.email;

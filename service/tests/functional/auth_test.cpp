@@ -375,9 +375,11 @@ TEST_F(AuthTest, ConcurrentRefreshesWithOneTokenGiveOnePairAndEndTheSession) {
   const auto refused = std::count_if(replies.begin(), replies.end(), [](const Reply& r) { return r.status == 401; });
   EXPECT_EQ(granted, 1);
   EXPECT_EQ(refused, kClients - 1);
-  for (const Reply& reply : replies)
-    if (reply.status == 200)
+  for (const Reply& reply : replies) {
+    if (reply.status == 200) {
       EXPECT_EQ(api().get("/auth/me", reply.json()["tokens"]["access_token"].get<std::string>()).status, 401);
+    }
+  }
   EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM sessions"), 0);
 }
 

@@ -109,7 +109,9 @@ TEST_F(DistributionTest, ANameSwappedForALinkMeanwhileIsNeverFollowed) {
   for (int i = 0; i < 3000; ++i) {
     const Reply reply = api().send("GET", "/download/race.txt");
     leaked += reply.body.find("outside the releases folder") != std::string::npos;
-    if (reply.status == 200) EXPECT_EQ(reply.body, "release bytes") << "request " << i;
+    if (reply.status == 200) {
+      EXPECT_EQ(reply.body, "release bytes") << "request " << i;
+    }
   }
   done = true;
   swapper.join();

@@ -127,8 +127,9 @@ TEST_F(StrictInputTest, TradeTimesLieBetween1970And2200) {
     body["legs"][0]["executed_at"] = c.at;
     const Reply reply = api().post("/trades", body, ann.accessToken);
     EXPECT_EQ(reply.status, c.status) << c.at << " " << reply.body;
-    if (c.status == 422)
+    if (c.status == 422) {
       EXPECT_EQ(firstProblem(reply), "legs[0].executed_at: must be from 1970-01-01 to before 2200-01-01") << c.at;
+    }
   }
 }
 
