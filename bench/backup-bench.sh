@@ -15,7 +15,10 @@ build=${KELDRAN_BUILD:-$root/build}
 server=$build/bin/keldran-server
 seed=$build/bin/keldran-trades-seed
 pg_port=${KELDRAN_BENCH_PG_PORT:-55599}
-[ -x "$server" ] && [ -x "$seed" ] || { echo "keldran-server or keldran-trades-seed not built" >&2; exit 2; }
+if [ ! -x "$server" ] || [ ! -x "$seed" ]; then
+  echo "keldran-server or keldran-trades-seed not built" >&2
+  exit 2
+fi
 
 tmp=$(mktemp -d /tmp/keldran-backup-bench.XXXXXX)
 . "$root/bench/service-common.sh"
