@@ -1,3 +1,4 @@
+import { ImportActions } from './ImportActions';
 import { useTranslation } from 'react-i18next';
 import { Card } from '../../shared/Card';
 import { IMPORT_FIELDS, type ColumnMapping, type ImportField } from '../csv/importMapping';
@@ -90,19 +91,13 @@ export function ColumnMapper(props: ColumnMapperProps) {
       )}
       {stopped && !importing && <StoppedNote stopped={stopped} />}
       {progress && <ProgressDisplay label={t('import.importProgress')} done={progress.done} total={progress.total} />}
-      <div className="flex justify-end gap-2">
-        <button
-          type="button"
-          className="btn-secondary disabled:opacity-50"
-          disabled={importing}
-          onClick={props.onCancel}
-        >
-          {t('import.cancelMapper')}
-        </button>
-        <button type="button" className="btn-primary" disabled={!canImport} onClick={props.onImport}>
-          {importing ? t('common.loading') : t('import.confirmImport')}
-        </button>
-      </div>
+      <ImportActions
+        importing={importing}
+        canImport={canImport}
+        importLabel={t('import.confirmImport')}
+        onCancel={props.onCancel}
+        onImport={props.onImport}
+      />
     </Card>
   );
 }

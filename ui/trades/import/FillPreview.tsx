@@ -1,3 +1,4 @@
+import { ImportActions } from './ImportActions';
 import { useTranslation } from 'react-i18next';
 import type { FillImportSummary } from '../fills/fillBatches';
 import type { ReadFills } from '../fills/readFills';
@@ -79,19 +80,13 @@ export function FillPreview(props: FillPreviewProps) {
       )}
       <RowNotes read={read} preview={preview} />
       {progress && <ProgressDisplay label={t('exchangeImport.progress')} done={progress.done} total={progress.total} />}
-      <div className="flex justify-end gap-2">
-        <button
-          type="button"
-          className="btn-secondary disabled:opacity-50"
-          disabled={importing}
-          onClick={props.onCancel}
-        >
-          {t('import.cancelMapper')}
-        </button>
-        <button type="button" className="btn-primary" disabled={!canImport} onClick={props.onImport}>
-          {importing ? t('common.loading') : t('exchangeImport.importButton')}
-        </button>
-      </div>
+      <ImportActions
+        importing={importing}
+        canImport={canImport}
+        importLabel={t('exchangeImport.importButton')}
+        onCancel={props.onCancel}
+        onImport={props.onImport}
+      />
     </div>
   );
 }
