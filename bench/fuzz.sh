@@ -4,6 +4,8 @@
 # per harness: executions, executions per second, and findings (crashes, leaks, timeouts,
 # broken invariants).
 #   bench/fuzz.sh [SECONDS_PER_HARNESS] [HARNESS...]
+# KELDRAN_FUZZ_RUNS=N ends each harness after N executions instead (the time then only
+# bounds it).
 # The clang build lives in build-fuzz/ (KELDRAN_FUZZ_BUILD); inputs found on the way go to
 # a scratch corpus, so fuzz/corpus only changes by hand; findings stay in the output folder.
 set -euo pipefail
@@ -12,6 +14,8 @@ seconds=${1:-60}
 shift || true
 harnesses=${*:-json_body query decimal_time manifest version}
 build=${KELDRAN_FUZZ_BUILD:-$root/build-fuzz}
+runs_limit=()
+[ -n "${KELDRAN_FUZZ_RUNS:-}" ] && runs_limit=(-runs="$KELDRAN_FUZZ_RUNS")
 out=$(mktemp -d /tmp/keldran-fuzz.XXXXXX)
 command -v clang++ >/dev/null || { echo "clang is not installed (Debian package clang)" >&2; exit 2; }
 
@@ -26,7 +30,7 @@ for harness in $harnesses; do
   scratch=$out/$harness-corpus
   mkdir -p "$scratch" "$out/$harness-findings"
   log=$out/$harness.log
-  "$build/bin/fuzz_$harness" -max_total_time="$seconds" -print_final_stats=1 -max_len=65536 -timeout=10 \
+  "$build/bin/fuzz_$harness" -max_total_time="$seconds" -print_final_stats=1 -max_len=65536 -timeout=10 "${runs_limit[@]}" \
     -artifact_prefix="$out/$harness-findings/" "$scratch" "$root/fuzz/corpus/$harness" >"$log" 2>&1 || true
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
