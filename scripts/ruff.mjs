@@ -10,7 +10,15 @@ import { fileURLToPath } from "node:url";
 
 const root = dirname(dirname(fileURLToPath(import.meta.url)));
 const require = createRequire(join(root, "ui", "package.json"));
-const { Workspace, PositionEncoding } = require("@astral-sh/ruff-wasm-nodejs");
+function loadRuff() {
+  try {
+    return require("@astral-sh/ruff-wasm-nodejs");
+  } catch {
+    console.error("Ruff is not installed in ui/node_modules: run scripts/install-deps.sh (npm ci in ui/).");
+    process.exit(2);
+  }
+}
+const { Workspace, PositionEncoding } = loadRuff();
 
 const SETTINGS = {
   "line-length": 120,
