@@ -27,18 +27,6 @@ namespace {
 constexpr std::string_view kSqlitePrefix = "sqlite:";
 constexpr int kSqliteBusyTimeoutMs = 10000;
 constexpr long long kSqliteMapBytes = 1LL << 30;
-// Held by the one instance migrating; others starting at once wait for it (any
-// number that is this program's own will do).
-constexpr long long kMigrationLock = 0x6b656c6472616e;
-
-constexpr const char* kCreateSchemaTable =
-    "CREATE TABLE IF NOT EXISTS schema_migrations ("
-    " version BIGINT PRIMARY KEY, name TEXT NOT NULL, applied_at BIGINT NOT NULL)";
-constexpr const char* kSelectSchemaVersion = "SELECT COALESCE(MAX(version), 0) FROM schema_migrations";
-constexpr const char* kCountVersion = "SELECT COUNT(*) FROM schema_migrations WHERE version = :version";
-constexpr const char* kInsertVersion =
-    "INSERT INTO schema_migrations (version, name, applied_at) VALUES (:version, :name, :applied_at)";
-constexpr const char* kLockSchemaTable = "LOCK TABLE schema_migrations IN EXCLUSIVE MODE";
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -130,30 +118,6 @@ void tightenPrivately(const std::filesystem::path& file, const Database::NoticeS
   }
 }
 
-// The group's failure for one of its writes. Each write's thread gets an exception of
-// its own: one object rethrown in several threads at once would be shared by them
-// (SOCI's errors build their message on first use).
-std::exception_ptr copyOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const soci::soci_error& failure) {
-    return std::make_exception_ptr(soci::soci_error(failure.get_error_message()));
-  } catch (const std::exception& failure) {
-    return std::make_exception_ptr(std::runtime_error(failure.what()));
-  } catch (...) {
-    return std::make_exception_ptr(std::runtime_error("the write could not be committed"));
-  }
-}
-
-// Runs a statement that returns no rows. On SQLite it is prepared once per connection:
-// every transaction begins and commits, and a group of changes takes a savepoint per change.
-void execute(soci::session& sql, StatementCache& cache, Backend backend, std::string_view statement) {
-  if (backend == Backend::Sqlite)
-    SqliteQuery(sql, cache, statement).next();
-  else
-    sql << std::string(statement);
-}
-
 }  // namespace
 
 Transaction::Transaction(Database& database, std::size_t slot, std::unique_lock<std::mutex> writeLock)
@@ -189,7 +153,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-  execute(*session_, *statements_, backend_, "COMMIT");
+  runStatement(*session_, *statements_, backend_, "COMMIT");
   open_ = false;
 }
 
@@ -242,144 +206,6 @@ std::unique_ptr<Database> Database::open(const std::string& url, std::size_t con
   return database;
 }
 
-void Database::migrate() {
-  const std::vector<Migration> migrations = migrationsFor(backend_, embeddedMigrationFiles());
-  const long long known = migrations.empty() ? 0 : migrations.back().version;
-  soci::session& sql = *sessions_.front();
-  // Instances starting together on a fresh database would race to create the
-  // same tables (and fail on PostgreSQL's catalog): one migrates at a time, the
-  // others then find the work done.
-  struct MigrationLock {
-    soci::session* held = nullptr;
-    ~MigrationLock() {
-      try {
-        if (held) *held << "SELECT pg_advisory_unlock(" + std::to_string(kMigrationLock) + ")";
-      } catch (const std::exception&) {
-      }
-    }
-  } lock;
-  if (backend_ == Backend::Postgresql) {
-    sql << "SELECT pg_advisory_lock(" + std::to_string(kMigrationLock) + ")";
-    lock.held = &sql;
-  }
-  sql << kCreateSchemaTable;
-  sql << kSelectSchemaVersion, soci::into(schemaVersion_);
-  if (schemaVersion_ > known)
-    throw DatabaseError("the database has schema version " + std::to_string(schemaVersion_) +
-                        ", newer than this keldran-server knows (" + std::to_string(known) +
-                        "); run a newer keldran-server");
-  for (const Migration& migration : migrations) {
-    if (migration.version <= schemaVersion_) continue;
-    Transaction tx = beginWrite();
-    if (backend_ == Backend::Postgresql) tx.sql() << kLockSchemaTable;
-    long long applied = 0;
-    tx.sql() << kCountVersion, soci::use(migration.version, "version"), soci::into(applied);
-    if (applied == 0) {
-      for (const std::string& statement : migration.statements) tx.sql() << statement;
-      const EpochMillis now = nowEpochMillis();
-      tx.sql() << kInsertVersion, soci::use(migration.version, "version"), soci::use(migration.name, "name"),
-          soci::use(now, "applied_at");
-    }
-    tx.commit();
-    schemaVersion_ = migration.version;
-  }
-}
-
-// One write of a group: its work, and how it ended once the group is done. Shared
-// by the write's thread and the leader, so that the leader may still wake it after
-// the thread has seen the outcome and gone on.
-struct Database::GroupedWrite {
-  enum State { kWaiting, kLeads, kDone };
-
-  explicit GroupedWrite(const std::function<void(Transaction&)>& writeWork) : work(&writeWork) {}
-
-  const std::function<void(Transaction&)>* work;
-  std::exception_ptr error;
-  // Leaves kWaiting once: kLeads when handed the next group, kDone when its group ended.
-  std::atomic<State> state{kWaiting};
-
-  void set(State next) {
-    state.store(next);
-    state.notify_one();
-  }
-};
-
-std::size_t Database::waitingWrites() {
-  std::lock_guard lock(groupMutex_);
-  return waiting_.size();
-}
-
-void Database::writeInGroup(const std::function<void(Transaction&)>& work) {
-  const auto mine = std::make_shared<GroupedWrite>(work);
-  bool leads = false;
-  {
-    std::lock_guard lock(groupMutex_);
-    waiting_.push_back(mine);
-    leads = !leading_;
-    leading_ = true;
-  }
-  // Each write is woken only for what concerns it: its own outcome, or its turn to lead.
-  if (!leads) {
-    mine->state.wait(GroupedWrite::kWaiting);
-    leads = mine->state.load() == GroupedWrite::kLeads;
-  }
-  if (leads) {
-    // Every write waiting now, this one among them, goes into the group.
-    std::vector<std::shared_ptr<GroupedWrite>> group;
-    std::shared_ptr<GroupedWrite> next;
-    {
-      std::lock_guard lock(groupMutex_);
-      group.swap(waiting_);
-    }
-    commitGroup(group);
-    {
-      std::lock_guard lock(groupMutex_);
-      if (waiting_.empty())
-        leading_ = false;
-      else
-        next = waiting_.front();
-    }
-    // The next group starts before this one's writers are woken to reply.
-    if (next) next->set(GroupedWrite::kLeads);
-    for (const auto& write : group)
-      if (write != mine) write->set(GroupedWrite::kDone);
-  }
-  if (mine->error) std::rethrow_exception(mine->error);
-}
-
-// Leaves every outcome in the writes: their own error, the group's (when the
-// transaction could not begin, be kept after a failed write, or commit: then
-// nothing of the group is stored), or none.
-void Database::commitGroup(const std::vector<std::shared_ptr<GroupedWrite>>& group) {
-  try {
-    Transaction tx = beginWrite();
-    if (group.size() == 1) {
-      try {
-        (*group.front()->work)(tx);
-      } catch (...) {
-        group.front()->error = std::current_exception();
-        return;
-      }
-    } else {
-      for (const auto& write : group) {
-        execute(tx.sql(), tx.statements(), backend_, "SAVEPOINT grouped_write");
-        try {
-          (*write->work)(tx);
-        } catch (...) {
-          write->error = std::current_exception();
-          execute(tx.sql(), tx.statements(), backend_, "ROLLBACK TO grouped_write");
-        }
-        execute(tx.sql(), tx.statements(), backend_, "RELEASE grouped_write");
-      }
-    }
-    tx.commit();
-  } catch (...) {
-    const std::exception_ptr error = std::current_exception();
-    for (const auto& write : group)
-      if (!write->error) write->error = copyOf(error);
-  }
-}
-
 Transaction Database::beginWrite() { return begin(true); }
 Transaction Database::beginRead() { return begin(false); }
 
@@ -404,7 +230,7 @@ Transaction Database::begin(bool forWrite) {
 
 void Database::startOn(std::size_t slot, const char* beginStatement) {
   try {
-    execute(*sessions_[slot], *statementCaches_[slot], backend_, beginStatement);
+    runStatement(*sessions_[slot], *statementCaches_[slot], backend_, beginStatement);
   } catch (const std::exception&) {
     // A PostgreSQL connection that died while idle (a server restart) fails on
     // its first statement; nothing has happened yet, so one fresh try is safe.

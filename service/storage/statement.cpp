@@ -2,6 +2,8 @@
 
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include "storage/sqlite_query.h"
+
 namespace keldran::storage {
 namespace {
 
@@ -94,5 +96,12 @@ bool Statement::execute(bool fetchFirst) {
 }
 
 bool Statement::fetch() { return statement_->fetch(); }
+
+void runStatement(soci::session& sql, StatementCache& cache, Backend backend, std::string_view statement) {
+  if (backend == Backend::Sqlite)
+    SqliteQuery(sql, cache, statement).next();
+  else
+    sql << std::string(statement);
+}
 
 }  // namespace keldran::storage

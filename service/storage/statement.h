@@ -32,7 +32,8 @@ SqliteStatementPtr prepareSqlite(sqlite_api::sqlite3* connection, std::string_vi
 class StatementCache {
  public:
   struct Entry {
-    explicit Entry(soci::statement prepared) : statement(std::move(prepared)) {}
+    // SOCI statements are shared handles: copying one shares the prepared statement.
+    explicit Entry(const soci::statement& prepared) : statement(prepared) {}
     soci::statement statement;
     bool inUse = false;
   };
@@ -99,5 +100,9 @@ class Statement {
   soci::statement* statement_ = nullptr;
   bool defined_ = false;
 };
+
+// Runs a statement that returns no rows. On SQLite it is prepared once per connection:
+// every transaction begins and commits, and a group of changes takes a savepoint per change.
+void runStatement(soci::session& sql, StatementCache& cache, Backend backend, std::string_view statement);
 
 }  // namespace keldran::storage
