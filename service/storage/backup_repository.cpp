@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "storage/row_insert.h"
 #include "storage/sqlite_query.h"
 #include "storage/statement.h"
 #include "storage/trade_columns.h"
@@ -129,19 +130,6 @@ void readPostgresqlPage(Transaction& tx, const std::string& userId, const std::s
   while (tags.fetch()) page.tags[tradeId].push_back(tagId);
 }
 
-// A value bound to a statement in the column's own type.
-struct BoundValue {
-  std::string text;
-  long long number = 0;
-  bool whole = false;
-  soci::indicator indicator = soci::i_null;
-};
-
-BoundValue textValue(const std::optional<std::string>& text) {
-  return {text.value_or(""), 0, false, text ? soci::i_ok : soci::i_null};
-}
-BoundValue wholeValue(long long number) { return {"", number, true, soci::i_ok}; }
-
 template <std::size_t N>
 void appendValues(std::vector<BoundValue>& row, const std::array<Column, N>& columns, const ColumnValues& values) {
   for (std::size_t i = 0; i < N; ++i) {
@@ -151,41 +139,6 @@ void appendValues(std::vector<BoundValue>& row, const std::array<Column, N>& col
     else
       row.push_back(textValue(values[i]));
     row.back().whole = whole;
-  }
-}
-
-// Rows stored this many to a statement: one round trip for many rows, and the same
-// few statements prepared once and used again for the whole restore.
-constexpr std::size_t kRowsPerInsert = 100;
-
-// Inserts rows of `width` values each (`values` holds them one row after another) by
-// `head` ("INSERT INTO t (a, b) VALUES "): kRowsPerInsert rows to a statement, the
-// rest one by one.
-void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values) {
-  const auto rowsText = [&](std::size_t rows) {
-    std::string text = head;
-    for (std::size_t r = 0; r < rows; ++r) {
-      text += r ? ", (" : "(";
-      for (std::size_t c = 0; c < width; ++c) text += (c ? ", :v" : ":v") + std::to_string(r * width + c);
-      text += ')';
-    }
-    return text;
-  };
-  const std::string many = rowsText(kRowsPerInsert), one = rowsText(1);
-  const std::size_t rows = values.size() / width;
-  for (std::size_t start = 0; start < rows;) {
-    const std::size_t count = rows - start >= kRowsPerInsert ? kRowsPerInsert : 1;
-    Statement statement(tx, count == 1 ? one : many);
-    // Bound by position: SQLite finds a parameter's name by walking all of them.
-    for (std::size_t i = 0; i < count * width; ++i) {
-      BoundValue& value = values[start * width + i];
-      if (value.whole)
-        statement.bind(soci::use(value.number, value.indicator));
-      else
-        statement.bind(soci::use(value.text, value.indicator));
-    }
-    statement.execute(true);
-    start += count;
   }
 }
 
@@ -314,9 +267,9 @@ void BackupRepository::insert(const std::string& userId, const std::vector<const
       tagRows.push_back(wholeValue(static_cast<long long>(i)));
     }
   }
-  insertRows(tx_, kTradesHead, kTradeColumns.size() + 1, tradeRows);
-  insertRows(tx_, kLegsHead, kLegColumns.size() + 3, legRows);
-  insertRows(tx_, kTagsHead, 3, tagRows);
+  insertRows(tx_, kTradesHead, "", kTradeColumns.size() + 1, tradeRows);
+  insertRows(tx_, kLegsHead, "", kLegColumns.size() + 3, legRows);
+  insertRows(tx_, kTagsHead, "", 3, tagRows);
 }
 
 }  // namespace keldran::storage
