@@ -7,7 +7,7 @@ import time
 import urllib.error
 import urllib.request
 
-from desktop_support import free_port, stop_process
+from desktop_support import INTERFACE_LIVE, free_port, stop_process
 
 
 class WebDriverError(Exception):
@@ -21,8 +21,11 @@ class Driver:
         for _ in range(attempts):
             self.port = free_port()
             self.process = subprocess.Popen(
-                ["WebKitWebDriver", f"--port={self.port}"], env=env,
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                ["WebKitWebDriver", f"--port={self.port}"],
+                env=env,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+            )
             if self._wait_ready(timeout=10):
                 return
             self.stop()
@@ -44,8 +47,11 @@ class Driver:
     def call(self, method, path, body=None, timeout=60):
         data = None if body is None else json.dumps(body).encode()
         request = urllib.request.Request(
-            f"http://127.0.0.1:{self.port}{path}", data=data, method=method,
-            headers={"Content-Type": "application/json"})
+            f"http://127.0.0.1:{self.port}{path}",
+            data=data,
+            method=method,
+            headers={"Content-Type": "application/json"},
+        )
         try:
             with urllib.request.urlopen(request, timeout=timeout) as response:
                 return json.loads(response.read() or b"{}").get("value")
@@ -71,8 +77,7 @@ class Driver:
 class Session:
     def __init__(self, driver, binary, args, timeout=60):
         self.driver = driver
-        capabilities = {"capabilities": {"alwaysMatch": {
-            "webkitgtk:browserOptions": {"binary": binary, "args": args}}}}
+        capabilities = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": binary, "args": args}}}}
         self.id = driver.call("POST", "/session", capabilities, timeout=timeout)["sessionId"]
 
     def call(self, method, path, body=None):
@@ -114,3 +119,21 @@ class Session:
     def close(self):
         self.driver.call("DELETE", f"/session/{self.id}")
 
+    def end(self):
+        """Closes the window, one that has already gone included, then stops the driver."""
+        try:
+            self.close()
+        except Exception:
+            pass
+        self.driver.stop()
+
+    def open_signed_in(self, tokens, path):
+        """Opens `path` as a returning trader whose session the window kept: the token pair in storage."""
+        self.wait_for(INTERFACE_LIVE, what="the interface to render")
+        self.script(
+            "localStorage.setItem('keldra_access_token', arguments[0]);"
+            "localStorage.setItem('keldra_refresh_token', arguments[1]);",
+            tokens["access_token"],
+            tokens["refresh_token"],
+        )
+        self.navigate(f"keldran://localhost{path}")

@@ -13,7 +13,7 @@ import sys
 import tempfile
 import unittest
 
-from desktop_support import INTERFACE_LIVE, isolated_env
+from desktop_support import isolated_env
 from journal_service import JournalService
 from webdriver import Driver, Session
 
@@ -45,37 +45,49 @@ return {
 
 
 def closed_trade(symbol, exit_price, closed_at):
-    at = lambda moment: moment.isoformat().replace("+00:00", "Z")
-    return {"market_type": "spot", "side": "long", "symbol": symbol, "exchange": "Binance", "legs": [
-        {"leg_type": "entry", "price": "100", "quantity": "1", "fees": "0",
-         "executed_at": at(closed_at - datetime.timedelta(hours=2))},
-        {"leg_type": "exit", "price": exit_price, "quantity": "1", "fees": "0", "executed_at": at(closed_at)}]}
+    def at(moment):
+        return moment.isoformat().replace("+00:00", "Z")
+
+    return {
+        "market_type": "spot",
+        "side": "long",
+        "symbol": symbol,
+        "exchange": "Binance",
+        "legs": [
+            {
+                "leg_type": "entry",
+                "price": "100",
+                "quantity": "1",
+                "fees": "0",
+                "executed_at": at(closed_at - datetime.timedelta(hours=2)),
+            },
+            {"leg_type": "exit", "price": exit_price, "quantity": "1", "fees": "0", "executed_at": at(closed_at)},
+        ],
+    }
 
 
 class WindowInsightTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="keldran-window-insight-")
         self.service = JournalService(SERVER, self.root)
-        reply = self.service.call("POST", "/auth/register", {
-            "email": "insight@example.com", "password": "window test password", "display_name": "Insight"})
-        self.tokens = reply["tokens"]
+        self.tokens = self.service.register("insight@example.com", "Insight")
         now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
         month_start = now.replace(day=1, hour=0, minute=0, second=0)
         # Closed between the start of this month and now, so the current month's calendar shows them.
         for index, exit_price in enumerate(["112", "95", "120", "104"]):
             closed_at = month_start + (now - month_start) * (index + 1) / 5
-            self.service.call("POST", "/trades", closed_trade("BTC/USDT", exit_price, closed_at.replace(microsecond=0)),
-                              token=self.tokens["access_token"])
+            self.service.call(
+                "POST",
+                "/trades",
+                closed_trade("BTC/USDT", exit_price, closed_at.replace(microsecond=0)),
+                token=self.tokens["access_token"],
+            )
         self.summary = self.service.call("GET", "/analytics/summary", token=self.tokens["access_token"])
         self.driver = None
 
     def tearDown(self):
         if self.driver:
-            try:
-                self.app.close()
-            except Exception:
-                pass
-            self.driver.stop()
+            self.app.end()
         self.service.stop()
         shutil.rmtree(self.root, ignore_errors=True)
 
@@ -86,11 +98,7 @@ class WindowInsightTest(unittest.TestCase):
         env["KELDRAN_API_URL"] = self.service.api
         self.driver = Driver(env)
         self.app = Session(self.driver, BINARY, ["--automation"])
-        self.app.wait_for(INTERFACE_LIVE, what="the interface to render")
-        self.app.script("localStorage.setItem('keldra_access_token', arguments[0]);"
-                        "localStorage.setItem('keldra_refresh_token', arguments[1]);",
-                        self.tokens["access_token"], self.tokens["refresh_token"])
-        self.app.navigate("keldran://localhost/dashboard")
+        self.app.open_signed_in(self.tokens, "/dashboard")
         self.app.wait_for(DASHBOARD_READY, timeout=30, what="the dashboard's curve and calendar")
         return self.app.script(DASHBOARD_STATE)
 

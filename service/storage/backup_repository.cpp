@@ -130,18 +130,6 @@ void readPostgresqlPage(Transaction& tx, const std::string& userId, const std::s
   while (tags.fetch()) page.tags[tradeId].push_back(tagId);
 }
 
-template <std::size_t N>
-void appendValues(std::vector<BoundValue>& row, const std::array<Column, N>& columns, const ColumnValues& values) {
-  for (std::size_t i = 0; i < N; ++i) {
-    const bool whole = columns[i].kind == ColumnKind::Instant || columns[i].kind == ColumnKind::Flag;
-    if (whole && values[i])
-      row.push_back(wholeValue(std::stoll(*values[i])));
-    else
-      row.push_back(textValue(values[i]));
-    row.back().whole = whole;
-  }
-}
-
 std::string inList(std::size_t count) {
   std::string list;
   for (std::size_t i = 0; i < count; ++i) list += (i ? ", :i" : ":i") + std::to_string(i);
@@ -243,33 +231,17 @@ std::set<std::string> BackupRepository::takenSourceIds(const std::string& userId
 
 void BackupRepository::insert(const std::string& userId, const std::vector<const BackupTrade*>& trades) {
   static const std::string kTradesHead = "INSERT INTO trades (user_id, " + columnList(kTradeColumns, "") + ") VALUES ";
-  static const std::string kLegsHead =
-      "INSERT INTO trade_legs (trade_id, position, source_user_id, " + columnList(kLegColumns, "") + ") VALUES ";
-  static const std::string kTagsHead = "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES ";
-  constexpr std::size_t kLegSource = columnIndex(kLegColumns, "source_id");
-
-  std::vector<BoundValue> tradeRows, legRows, tagRows;
+  std::vector<BoundValue> tradeRows;
+  LegAndTagRows rows;
   for (const BackupTrade* trade : trades) {
     tradeRows.push_back(textValue(userId));
-    appendValues(tradeRows, kTradeColumns, trade->values);
-    const std::optional<std::string>& tradeId = trade->values[0];
-    for (std::size_t i = 0; i < trade->legs.size(); ++i) {
-      const ColumnValues& leg = trade->legs[i];
-      legRows.push_back(textValue(tradeId));
-      legRows.push_back(wholeValue(static_cast<long long>(i)));
-      // A leg's source id is unique within its account, kept beside it.
-      legRows.push_back(textValue(leg[kLegSource] ? std::optional(userId) : std::nullopt));
-      appendValues(legRows, kLegColumns, leg);
-    }
-    for (std::size_t i = 0; i < trade->tagIds.size(); ++i) {
-      tagRows.push_back(textValue(tradeId));
-      tagRows.push_back(textValue(trade->tagIds[i]));
-      tagRows.push_back(wholeValue(static_cast<long long>(i)));
-    }
+    appendColumns(tradeRows, kTradeColumns, trade->values);
+    const std::string& tradeId = *trade->values[0];
+    for (std::size_t i = 0; i < trade->legs.size(); ++i) rows.addLeg(userId, tradeId, i, trade->legs[i]);
+    for (std::size_t i = 0; i < trade->tagIds.size(); ++i) rows.addTag(tradeId, trade->tagIds[i], i);
   }
-  insertRows(tx_, kTradesHead, "", kTradeColumns.size() + 1, tradeRows);
-  insertRows(tx_, kLegsHead, "", kLegColumns.size() + 3, legRows);
-  insertRows(tx_, kTagsHead, "", 3, tagRows);
+  insertRows(tx_, kTradesHead, kTradeColumns.size() + 1, tradeRows);
+  rows.insert(tx_);
 }
 
 }  // namespace keldran::storage

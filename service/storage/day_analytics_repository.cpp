@@ -293,9 +293,9 @@ void DayAnalyticsRepository::addToGroups(const std::string& userId, const GroupC
     appendGroupRow(monthRows, userId, key, group, month, change);
   }
   const bool postgresql = tx_.backend() == Backend::Postgresql;
-  insertRows(tx_, kAddDayGroupHead, postgresql ? kAddDayGroupPostgresql : kAddDayGroupSqlite, kGroupRowWidth, dayRows);
-  insertRows(tx_, kAddMonthGroupHead, postgresql ? kAddMonthGroupPostgresql : kAddMonthGroupSqlite, kGroupRowWidth,
-             monthRows);
+  insertRows(tx_, kAddDayGroupHead, kGroupRowWidth, dayRows, postgresql ? kAddDayGroupPostgresql : kAddDayGroupSqlite);
+  insertRows(tx_, kAddMonthGroupHead, kGroupRowWidth, monthRows,
+             postgresql ? kAddMonthGroupPostgresql : kAddMonthGroupSqlite);
 }
 
 std::vector<BreakdownRow> DayAnalyticsRepository::groups(const std::string& userId, BreakdownKey key, DayRange period) {

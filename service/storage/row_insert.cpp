@@ -7,30 +7,40 @@ namespace {
 
 constexpr std::size_t kRowsPerInsert = 100;
 
-std::string rowsText(const std::string& head, const std::string& tail, std::size_t width, std::size_t rows) {
-  std::string text = head;
-  for (std::size_t r = 0; r < rows; ++r) {
-    text += r ? ", (" : "(";
-    for (std::size_t c = 0; c < width; ++c) text += (c ? ", :v" : ":v") + std::to_string(r * width + c);
-    text += ')';
+template <std::size_t N>
+std::string columnNames(const std::array<Column, N>& columns) {
+  std::string list;
+  for (const Column& column : columns) {
+    if (!list.empty()) list += ", ";
+    list += column.name;
   }
-  return text + tail;
+  return list;
 }
 
 }  // namespace
 
-BoundValue textValue(const std::optional<std::string>& text) {
-  return {text.value_or(""), 0, false, text ? soci::i_ok : soci::i_null};
+BoundValue textValue(std::optional<std::string_view> text) {
+  return {std::string(text.value_or("")), 0, false, text ? soci::i_ok : soci::i_null};
 }
 
-BoundValue wholeValue(long long number) { return {"", number, true, soci::i_ok}; }
+BoundValue wholeValue(std::optional<long long> number) {
+  return {"", number.value_or(0), true, number ? soci::i_ok : soci::i_null};
+}
 
-void insertRows(Transaction& tx, const std::string& head, const std::string& tail, std::size_t width,
-                std::vector<BoundValue>& values) {
+void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values,
+                const std::string& tail) {
+  const auto rowsText = [&](std::size_t rows) {
+    std::string text = head;
+    for (std::size_t r = 0; r < rows; ++r) {
+      text += r ? ", (" : "(";
+      for (std::size_t c = 0; c < width; ++c) text += (c ? ", :v" : ":v") + std::to_string(r * width + c);
+      text += ')';
+    }
+    return text + tail;
+  };
   const std::size_t rows = values.size() / width;
   if (rows == 0) return;
-  const std::string many = rows >= kRowsPerInsert ? rowsText(head, tail, width, kRowsPerInsert) : std::string();
-  const std::string one = rowsText(head, tail, width, 1);
+  const std::string one = rowsText(1), many = rows >= kRowsPerInsert ? rowsText(kRowsPerInsert) : "";
   for (std::size_t start = 0; start < rows;) {
     const std::size_t count = rows - start >= kRowsPerInsert ? kRowsPerInsert : 1;
     Statement statement(tx, count == 1 ? one : many);
@@ -45,6 +55,40 @@ void insertRows(Transaction& tx, const std::string& head, const std::string& tai
     statement.execute(true);
     start += count;
   }
+}
+
+const std::string& LegAndTagRows::legsHead() {
+  static const std::string head =
+      "INSERT INTO trade_legs (trade_id, position, source_user_id, " + columnNames(kLegColumns) + ") VALUES ";
+  return head;
+}
+
+const std::string& LegAndTagRows::tagsHead() {
+  static const std::string head = "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES ";
+  return head;
+}
+
+void LegAndTagRows::addLeg(const std::string& userId, const std::string& tradeId, std::size_t position,
+                           const ColumnValues& leg) {
+  constexpr std::size_t kSource = columnIndex(kLegColumns, "source_id");
+  legs.push_back(textValue(tradeId));
+  legs.push_back(wholeValue(static_cast<long long>(position)));
+  // A leg's source id is unique within its account, kept beside it.
+  legs.push_back(textValue(leg[kSource] ? std::optional<std::string_view>(userId) : std::nullopt));
+  appendColumns(legs, kLegColumns, leg);
+}
+
+void LegAndTagRows::addTag(const std::string& tradeId, const std::string& tagId, std::size_t position) {
+  tags.push_back(textValue(tradeId));
+  tags.push_back(textValue(tagId));
+  tags.push_back(wholeValue(static_cast<long long>(position)));
+}
+
+void LegAndTagRows::insert(Transaction& tx) {
+  insertRows(tx, legsHead(), kLegWidth, legs);
+  insertRows(tx, tagsHead(), kTagWidth, tags);
+  legs.clear();
+  tags.clear();
 }
 
 }  // namespace keldran::storage
