@@ -123,18 +123,23 @@ const std::vector<std::string>& tagsFor(const TagsOf& tagsOf, std::string_view t
   return found == tagsOf.end() ? noTags : found->second;
 }
 
-// SQLite's rows are read in place, without a copy of each column.
-void visitSqlite(Transaction& tx, const std::string& tradesQuery, const std::string& tagsQuery,
-                 const ListParameters& parameters, const StoredTradeVisitor& visit) {
-  TagsOf tagsOf;
-  {
-    SqliteQuery tags(tx, tagsQuery);
-    parameters.bindTo(tags);
-    while (tags.next()) tagsOf[std::string(tags.text(0))].emplace_back(tags.text(1));
-  }
+// SQLite's rows are read in place, without a copy of each column. Each listed trade's
+// tags come from one probe of the tag index, instead of running the page's query a
+// second time for them: a filtered page walks many trades to find its rows.
+void visitSqlite(Transaction& tx, const std::string& tradesQuery, const ListParameters& parameters,
+                 const StoredTradeVisitor& visit) {
   SqliteQuery trades(tx, tradesQuery);
   parameters.bindTo(trades);
-  while (trades.next()) visit(trade_columns::storedFrom(trades, tagsFor(tagsOf, trades.text(0))));
+  SqliteQuery tags(tx, kSelectTags);
+  std::vector<std::string> tagIds;
+  while (trades.next()) {
+    const std::string_view id = trades.text(0);
+    tagIds.clear();
+    tags.bind(":trade_id", id);
+    while (tags.next()) tagIds.emplace_back(tags.text(0));
+    tags.reset();
+    visit(trade_columns::storedFrom(trades, tagIds));
+  }
 }
 
 void visitSoci(Transaction& tx, const std::string& tradesQuery, const std::string& tagsQuery, ListParameters parameters,
@@ -156,12 +161,13 @@ void visitSoci(Transaction& tx, const std::string& tradesQuery, const std::strin
   while (trades.fetch()) visit(row.view(tagsFor(tagsOf, row.id())));
 }
 
-// Runs a list query and, before it, the query of its trades' tags; both bind the same
-// parameters and see the transaction's one state.
+// Runs a list query with its trades' tags. PostgreSQL runs the tags' query (binding the
+// same parameters, seeing the transaction's one state) first: a round trip per trade
+// would cost more there.
 void visitWithTags(Transaction& tx, const std::string& tradesQuery, const std::string& tagsQuery,
                    ListParameters parameters, const StoredTradeVisitor& visit) {
   if (tx.backend() == Backend::Sqlite) {
-    visitSqlite(tx, tradesQuery, tagsQuery, parameters, visit);
+    visitSqlite(tx, tradesQuery, parameters, visit);
   } else {
     visitSoci(tx, tradesQuery, tagsQuery, std::move(parameters), visit);
   }
