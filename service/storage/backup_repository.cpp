@@ -292,8 +292,9 @@ void BackupRepository::insert(const std::string& userId, const std::vector<const
   static const std::string kTradesHead = "INSERT INTO trades (user_id, " + columnList(kTradeColumns, "") + ") VALUES ";
   static const std::string kLegsHead =
       "INSERT INTO trade_legs (trade_id, position, source_user_id, " + columnList(kLegColumns, "") + ") VALUES ";
-  static const std::string kTagsHead = "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES ";
+  static const std::string kTagsHead = "INSERT INTO trade_tags (trade_id, tag_id, position, opened_at) VALUES ";
   constexpr std::size_t kLegSource = columnIndex(kLegColumns, "source_id");
+  constexpr std::size_t kOpenedAt = columnIndex(kTradeColumns, "opened_at");
 
   std::vector<BoundValue> tradeRows, legRows, tagRows;
   for (const BackupTrade* trade : trades) {
@@ -312,11 +313,12 @@ void BackupRepository::insert(const std::string& userId, const std::vector<const
       tagRows.push_back(textValue(tradeId));
       tagRows.push_back(textValue(trade->tagIds[i]));
       tagRows.push_back(wholeValue(static_cast<long long>(i)));
+      tagRows.push_back(wholeValue(std::stoll(trade->values[kOpenedAt].value())));
     }
   }
   insertRows(tx_, kTradesHead, kTradeColumns.size() + 1, tradeRows);
   insertRows(tx_, kLegsHead, kLegColumns.size() + 3, legRows);
-  insertRows(tx_, kTagsHead, 3, tagRows);
+  insertRows(tx_, kTagsHead, 4, tagRows);
 }
 
 }  // namespace keldran::storage

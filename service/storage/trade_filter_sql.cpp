@@ -23,11 +23,24 @@ void equal(FilterSql& sql, const std::optional<std::string>& value, const char* 
 
 }  // namespace
 
+std::string FilterSql::from(std::string_view trades) const {
+  std::string from = " FROM ";
+  if (byTag) from += "trade_tags g JOIN ";
+  from += trades;
+  if (byTag) from += " ON t.id = g.trade_id";
+  return from;
+}
+
 FilterSql filterSql(const TradeFilter& filter, Backend backend, std::optional<EpochMillis> openedFrom,
                     std::optional<EpochMillis> openedBefore) {
   FilterSql sql;
+  sql.byTag = filter.tagId.has_value();
+  sql.openedBefore = openedBefore;
   equal(sql, filter.symbol, "LOWER(t.symbol)", "f_symbol");
-  equal(sql, filter.status, "t.status", "f_status");
+  // Written out, not bound: the closed trades' partial index names the status, and
+  // SQLite plans a statement anew at every run whose bound value could choose that index.
+  if (filter.status)
+    sql.conditions += *filter.status == "closed" ? " AND t.status = 'closed'" : " AND t.status = 'open'";
   if (filter.side)
     sql.conditions += *filter.side == "long" ? " AND t.side IN ('long', 'buy')" : " AND t.side IN ('short', 'sell')";
   equal(sql, filter.marketType, "t.market_type", "f_market_type");
@@ -35,16 +48,12 @@ FilterSql filterSql(const TradeFilter& filter, Backend backend, std::optional<Ep
   equal(sql, filter.strategyId, "t.strategy_id", "f_strategy_id");
   equal(sql, filter.emotionId, "t.emotion_id", "f_emotion_id");
   if (filter.tagId) {
-    sql.conditions += " AND EXISTS (SELECT 1 FROM trade_tags g WHERE g.trade_id = t.id AND g.tag_id = :f_tag_id)";
+    sql.conditions += " AND g.tag_id = :f_tag_id";
     sql.texts.emplace_back(":f_tag_id", *filter.tagId);
   }
   if (openedFrom) {
-    sql.conditions += " AND t.opened_at >= :f_opened_from";
+    sql.conditions += std::string(" AND ") + sql.openedAtColumn() + " >= :f_opened_from";
     sql.numbers.emplace_back(":f_opened_from", *openedFrom);
-  }
-  if (openedBefore) {
-    sql.conditions += " AND t.opened_at < :f_opened_before";
-    sql.numbers.emplace_back(":f_opened_before", *openedBefore);
   }
   // Both sides folded alike (domain/search_fold.h): by search_fold on SQLite, by
   // translate with the same table on PostgreSQL, so a word matches the same on both.

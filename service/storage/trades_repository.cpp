@@ -37,7 +37,8 @@ constexpr const char* kInsertLeg =
     " executed_at, source_user_id, source_id) VALUES (:id, :trade_id, :position, :leg_type, :price, :quantity,"
     " :fees, :planned_sl, :planned_tp, :executed_at, :source_user_id, :source_id)";
 constexpr const char* kInsertTag =
-    "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES (:trade_id, :tag_id, :position)";
+    "INSERT INTO trade_tags (trade_id, tag_id, position, opened_at) VALUES (:trade_id, :tag_id, :position, :opened_at)";
+constexpr const char* kMoveTags = "UPDATE trade_tags SET opened_at = :opened_at WHERE trade_id = :trade_id";
 constexpr const char* kDeleteLegs = "DELETE FROM trade_legs WHERE trade_id = :trade_id";
 constexpr const char* kDeleteTags = "DELETE FROM trade_tags WHERE trade_id = :trade_id";
 
@@ -190,6 +191,9 @@ void TradesRepository::update(const Trade& before, const Trade& after) {
   if (before.fields.tagIds != after.fields.tagIds) {
     Statement(tx_, kDeleteTags).bind(soci::use(after.id, "trade_id")).execute(true);
     insertTags(after);
+  } else if (before.derived.openedAt != after.derived.openedAt && !after.fields.tagIds.empty()) {
+    long long openedAt = after.derived.openedAt;
+    Statement(tx_, kMoveTags).bind(soci::use(openedAt, "opened_at"), soci::use(after.id, "trade_id")).execute(true);
   }
 }
 
@@ -229,11 +233,12 @@ void TradesRepository::insertLegs(const Trade& trade) {
 }
 
 void TradesRepository::insertTags(const Trade& trade) {
+  long long openedAt = trade.derived.openedAt;
   for (std::size_t i = 0; i < trade.fields.tagIds.size(); ++i) {
     const int position = static_cast<int>(i);
     Statement(tx_, kInsertTag)
         .bind(soci::use(trade.id, "trade_id"), soci::use(trade.fields.tagIds[i], "tag_id"),
-              soci::use(position, "position"))
+              soci::use(position, "position"), soci::use(openedAt, "opened_at"))
         .execute(true);
   }
 }
@@ -304,16 +309,22 @@ void TradesRepository::livePageFiltered(const std::string& userId, const FilterS
                                         const std::optional<TradeCursor>& cursor, int limit,
                                         const StoredTradeVisitor& visit) {
   const bool sqlite = tx_.backend() == Backend::Sqlite;
-  std::string where = stamped && sqlite ? " FROM trades t INDEXED BY trades_live_by_stamp" : " FROM trades t";
+  const std::string openedAt = filter.openedAtColumn(), id = filter.idColumn();
+  std::string where = filter.from(stamped && sqlite ? "trades t INDEXED BY trades_live_by_stamp" : "trades t");
   where += " WHERE t.user_id = :user_id AND t.deleted_at IS NULL";
   if (stamped)
     where +=
         " AND COALESCE(t.closed_at, t.opened_at) >= :stamp_from AND COALESCE(t.closed_at, t.opened_at) < :stamp_to";
   where += filter.conditions;
-  where += " AND (t.opened_at, t.id) < (:opened_at, :id) ORDER BY t.opened_at DESC, t.id DESC LIMIT :limit";
-  ListParameters parameters{
-      {{":user_id", userId}, {":id", cursor ? cursor->id : ""}},
-      {{":opened_at", cursor ? cursor->openedAt : std::numeric_limits<long long>::max()}, {":limit", limit}}};
+  where += " AND (" + openedAt + ", " + id + ") < (:opened_at, :id) ORDER BY " + openedAt + " DESC, " + id +
+           " DESC LIMIT :limit";
+  // The page starts after the cursor and before the last opening day, whichever comes
+  // first: no id is empty, so (day's end, "") bounds exactly the trades opened before it.
+  TradeCursor start{std::numeric_limits<long long>::max(), ""};
+  if (cursor) start = *cursor;
+  if (filter.openedBefore && *filter.openedBefore <= start.openedAt) start = {*filter.openedBefore, ""};
+  ListParameters parameters{{{":user_id", userId}, {":id", start.id}},
+                            {{":opened_at", start.openedAt}, {":limit", limit}}};
   if (stamped) {
     parameters.numbers.push_back({":stamp_from", stamped->first});
     parameters.numbers.push_back({":stamp_to", stamped->second});
