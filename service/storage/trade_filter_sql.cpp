@@ -5,16 +5,6 @@
 namespace keldran::storage {
 namespace {
 
-// LIKE's own characters in a word are matched as themselves.
-std::string likePattern(std::string_view word) {
-  std::string pattern = "%";
-  for (const char c : word) {
-    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-    pattern += c;
-  }
-  return pattern + "%";
-}
-
 void equal(FilterSql& sql, const std::optional<std::string>& value, const char* column, const char* name) {
   if (!value) return;
   sql.conditions += std::string(" AND ") + column + " = :" + name;
@@ -57,6 +47,8 @@ FilterSql filterSql(const TradeFilter& filter, Backend backend, std::optional<Ep
   }
   // Both sides folded alike (domain/search_fold.h): by search_fold on SQLite, by
   // translate with the same table on PostgreSQL, so a word matches the same on both.
+  // A word is looked for as it is, with no pattern characters (and SQLite keeps the
+  // statement's plan, which it makes anew for each LIKE pattern bound).
   if (!filter.words.empty() && backend == Backend::Postgresql) {
     sql.texts.emplace_back(":f_fold_from", searchFoldTable().from);
     sql.texts.emplace_back(":f_fold_to", searchFoldTable().to);
@@ -65,13 +57,13 @@ FilterSql filterSql(const TradeFilter& filter, Backend backend, std::optional<Ep
     const std::string name = ":f_word" + std::to_string(i);
     std::string any;
     for (const char* column : {"t.symbol", "t.title", "t.journal"}) {
-      const std::string folded = backend == Backend::Postgresql
-                                     ? std::string("translate(") + column + ", :f_fold_from, :f_fold_to)"
-                                     : std::string("search_fold(") + column + ")";
-      any += (any.empty() ? "" : " OR ") + folded + " LIKE " + name + " ESCAPE '\\'";
+      const std::string found = backend == Backend::Postgresql
+                                    ? std::string("strpos(translate(") + column + ", :f_fold_from, :f_fold_to), " + name
+                                    : std::string("instr(search_fold(") + column + "), " + name;
+      any += (any.empty() ? "" : " OR ") + found + ") > 0";
     }
     sql.conditions += " AND (" + any + ")";
-    sql.texts.emplace_back(name, likePattern(searchFolded(filter.words[i])));
+    sql.texts.emplace_back(name, searchFolded(filter.words[i]));
   }
   return sql;
 }
