@@ -473,6 +473,8 @@ export const en = {
     strategies: 'Strategies',
     add: 'Add',
     addName: 'Name',
+    catalogsFailed: 'Could not load your emotions, tags and strategies. Check the connection and try again.',
+    catalogsRetry: 'Try again',
     itemAdded: 'Item added',
     addFailed: 'Could not add item',
     system: 'system',

@@ -477,6 +477,8 @@ export const tr: Dictionary = {
     strategies: 'Stratejiler',
     add: 'Ekle',
     addName: 'Ad',
+    catalogsFailed: 'Duygular, etiketler ve stratejiler yüklenemedi. Bağlantıyı kontrol edip yeniden deneyin.',
+    catalogsRetry: 'Yeniden dene',
     itemAdded: 'Öğe eklendi',
     addFailed: 'Öğe eklenemedi',
     system: 'sistem',
