@@ -1,4 +1,6 @@
 // The trade list narrowed by filters: alone, combined, with a day and page by page.
+#include <soci/soci.h>
+
 #include <string>
 #include <vector>
 
@@ -118,6 +120,12 @@ TEST_F(TradeListFiltersTest, EachFilterAloneAndCombinedPageByPageNewestOpenedFir
       {"strategy_id=none", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(titlesPageByPage(c.query), c.titles) << c.query;
+
+  // A journal from before the lists' indexes lists the same once upgraded.
+  stopServer();
+  dropListIndexes(*database().connect());
+  startServer(extraArguments());
+  for (const auto& c : cases) EXPECT_EQ(titlesPageByPage(c.query), c.titles) << "upgraded: " << c.query;
 }
 
 // A correction that moves a trade's opening moves it in every list it is in.
