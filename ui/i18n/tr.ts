@@ -412,6 +412,8 @@ export const tr: Dictionary = {
     previewFailed: 'Önizleme yapılamadı: {{message}}',
     fillsCount: '{{new}} yeni gerçekleşme, {{duplicates}} tanesi zaten günlüğünüzde',
     tradesCount: '{{created}} işlem oluşturulacak, {{continued}} açık işlem sürdürülecek',
+    splitMarket:
+      '{{symbol}} için {{count}} gerçekleşme var, bir önizleme isteğinin alabileceğinden fazla: sonraki gerçekleşmeler öncekilerin açık bıraktığı pozisyon olmadan karşılaştırılıyor, bu yüzden içe aktarmada işlemleri ve dışarıda bırakılan satırları farklı olabilir',
     moreRows: 've {{count}} satır daha',
     unmatched: {
       no_open_position: 'Satır {{row}} dışarıda bırakıldı: açık pozisyon olmadan spot satış',

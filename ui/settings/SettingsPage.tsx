@@ -46,7 +46,7 @@ export function SettingsPage() {
   const { user } = useAuth();
   const { isOnline } = useConnection();
   const { setZone } = useTimeZone();
-  const loaded = useLatestLoad<UserSettings | undefined>(getSettings, undefined, []).value;
+  const loaded = useLatestLoad<UserSettings | undefined>(getSettings, [], undefined).value;
   const [saved, setSaved] = useState<UserSettings>();
   const [fields, setFields] = useState<SettingsFields>(EMPTY_FIELDS);
   const [busy, setBusy] = useState(NOT_BUSY);

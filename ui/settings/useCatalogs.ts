@@ -26,7 +26,7 @@ async function loadCatalogs(): Promise<Catalogs> {
 /** The three catalogs, loaded when the screen opens and again on `reload`; a failed reload keeps the lists shown. */
 export function useCatalogs(): CatalogsLoad {
   const [round, setRound] = useState(0);
-  const { value, loading } = useLatestLoad<Catalogs | undefined>(loadCatalogs, undefined, [round]);
+  const { value, loading } = useLatestLoad<Catalogs | undefined>(loadCatalogs, [round], undefined);
   const [settled, setSettled] = useState(false);
   useEffect(() => {
     if (!loading) setSettled(true);
