@@ -27,7 +27,8 @@ BoundValue wholeValue(std::optional<long long> number) {
   return {"", number.value_or(0), true, number ? soci::i_ok : soci::i_null};
 }
 
-void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values) {
+void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values,
+                const std::string& tail) {
   const auto rowsText = [&](std::size_t rows) {
     std::string text = head;
     for (std::size_t r = 0; r < rows; ++r) {
@@ -35,7 +36,7 @@ void insertRows(Transaction& tx, const std::string& head, std::size_t width, std
       for (std::size_t c = 0; c < width; ++c) text += (c ? ", :v" : ":v") + std::to_string(r * width + c);
       text += ')';
     }
-    return text;
+    return text + tail;
   };
   const std::size_t rows = values.size() / width;
   if (rows == 0) return;

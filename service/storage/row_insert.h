@@ -38,10 +38,11 @@ void appendColumns(std::vector<BoundValue>& row, const std::array<Column, N>& co
 }
 
 // Inserts rows of `width` values each (`values` holds them one row after another) by
-// `head` ("INSERT INTO t (a, b) VALUES "): a hundred rows to a statement, the rest one
-// by one, so that the same few statements, prepared once per connection, store any
-// number of rows in few round trips.
-void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values);
+// `head` ("INSERT INTO t (a, b) VALUES ") and `tail` (an ON CONFLICT clause, say): a
+// hundred rows to a statement, the rest one by one, so that the same few statements,
+// prepared once per connection, store any number of rows in few round trips.
+void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values,
+                const std::string& tail = {});
 
 // The legs and tags of trades, a row each, as insertRows takes them.
 struct LegAndTagRows {
