@@ -64,7 +64,7 @@ const std::string& LegAndTagRows::legsHead() {
 }
 
 const std::string& LegAndTagRows::tagsHead() {
-  static const std::string head = "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES ";
+  static const std::string head = "INSERT INTO trade_tags (trade_id, tag_id, position, opened_at) VALUES ";
   return head;
 }
 
@@ -78,10 +78,12 @@ void LegAndTagRows::addLeg(const std::string& userId, const std::string& tradeId
   appendColumns(legs, kLegColumns, leg);
 }
 
-void LegAndTagRows::addTag(const std::string& tradeId, const std::string& tagId, std::size_t position) {
+void LegAndTagRows::addTag(const std::string& tradeId, const std::string& tagId, std::size_t position,
+                           EpochMillis openedAt) {
   tags.push_back(textValue(tradeId));
   tags.push_back(textValue(tagId));
   tags.push_back(wholeValue(static_cast<long long>(position)));
+  tags.push_back(wholeValue(openedAt));
 }
 
 void LegAndTagRows::insert(Transaction& tx) {

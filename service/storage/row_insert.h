@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "domain/instant.h"
 #include "domain/trade_columns.h"
 #include "storage/database.h"
 
@@ -48,11 +49,12 @@ struct LegAndTagRows {
   static const std::string& legsHead();
   static const std::string& tagsHead();
   static constexpr std::size_t kLegWidth = kLegColumns.size() + 3;
-  static constexpr std::size_t kTagWidth = 3;
+  static constexpr std::size_t kTagWidth = 4;
 
   // A leg of the account's trade: `leg` holds kLegColumns' values.
   void addLeg(const std::string& userId, const std::string& tradeId, std::size_t position, const ColumnValues& leg);
-  void addTag(const std::string& tradeId, const std::string& tagId, std::size_t position);
+  // A tag of a trade, with the trade's opening time (the order of the tag's list).
+  void addTag(const std::string& tradeId, const std::string& tagId, std::size_t position, EpochMillis openedAt);
   void insert(Transaction& tx);
 
   std::vector<BoundValue> legs, tags;

@@ -129,6 +129,11 @@ json dashboardOf(ApiClient& api, const std::string& token) {
   for (const char* path : {"/analytics/summary", "/analytics/emotions", "/analytics/planned-vs-actual-rr",
                            "/analytics/pnl-breakdown?days=3650&group=day", "/trades?limit=100", "/trades/trash"})
     view[path] = api.get(path, token).json();
+  // Each tag's own list, read from the tag's rows in the list's order.
+  for (const json& tag : api.get("/tags", token).json()) {
+    const std::string path = "/trades?limit=1&tag_id=" + tag["id"].get<std::string>();
+    view[path] = api.get(path, token).json();
+  }
   return view;
 }
 
