@@ -1,4 +1,5 @@
 import { useTranslation } from 'react-i18next';
+import { chartLinkField, TiedInput } from '../shared/fieldError';
 import type { Emotion, Strategy, Tag } from '../api/catalogs';
 import { MAX_CHART_LINKS } from './draft';
 import { withMarket, type CorrectionForm } from './tradeCorrection';
@@ -29,7 +30,8 @@ export function InstrumentFields({ form, onChange }: FieldsProps) {
       <MarketChoice value={form.market_type} onChoose={(market) => onChange(withMarket(form, market))} />
       <div className="grid grid-cols-2 gap-2">
         <WizardField label={t('wizard.fields.symbol')}>
-          <input
+          <TiedInput
+            field="symbol"
             className="input-field"
             value={form.symbol}
             onChange={(event) => set({ symbol: event.target.value })}
@@ -37,14 +39,16 @@ export function InstrumentFields({ form, onChange }: FieldsProps) {
         </WizardField>
         <SideField market={form.market_type} value={form.side} onChange={(side) => set({ side })} />
         <WizardField label={t('wizard.fields.exchange')}>
-          <input
+          <TiedInput
+            field="exchange"
             className="input-field"
             value={form.exchange}
             onChange={(event) => set({ exchange: event.target.value })}
           />
         </WizardField>
         <WizardField label={t('wizard.fields.contractSize')}>
-          <input
+          <TiedInput
+            field="contract_size"
             className="input-field font-data"
             inputMode="decimal"
             value={form.contract_size}
@@ -54,7 +58,8 @@ export function InstrumentFields({ form, onChange }: FieldsProps) {
         {form.market_type === 'futures' && (
           <>
             <WizardField label={t('wizard.fields.leverage')}>
-              <input
+              <TiedInput
+                field="leverage"
                 className="input-field font-data"
                 inputMode="decimal"
                 value={form.leverage}
@@ -104,7 +109,8 @@ export function JournalFields({ form, onChange, catalogs }: FieldsProps & { cata
         <legend className="mb-1 text-xs font-medium text-text-secondary">{t('wizard.fields.chartLinks')}</legend>
         {form.links.map((link, index) => (
           <div key={index} className="flex items-center gap-1.5">
-            <input
+            <TiedInput
+              field={chartLinkField(index)}
               className="input-field"
               aria-label={t('wizard.fields.chartLink', { count: index + 1 })}
               placeholder="https://…"

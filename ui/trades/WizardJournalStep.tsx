@@ -1,4 +1,5 @@
 import { useTranslation } from 'react-i18next';
+import { chartLinkField, TiedInput } from '../shared/fieldError';
 import type { Emotion, Strategy, Tag } from '../api/catalogs';
 import { MAX_CHART_LINKS, type TradeDraft } from './draft';
 import { EmotionStrategyFields, FollowedPlanField, TagChoice } from './TradeChoices';
@@ -58,7 +59,8 @@ export function WizardJournalStep({ draft, catalogs, onChange }: StepProps) {
         ) : (
           links.map((link, index) => (
             <div key={index} className="flex items-center gap-1.5">
-              <input
+              <TiedInput
+                field={chartLinkField(index)}
                 className="input-field"
                 aria-label={t('wizard.fields.chartLink', { count: index + 1 })}
                 placeholder="https://…"
