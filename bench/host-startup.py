@@ -49,10 +49,10 @@ SIZE_GOAL_KB = 150
 def build_bare(out_dir):
     os.makedirs(out_dir, exist_ok=True)
     binary = os.path.join(out_dir, "bare-webview")
-    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "webkit2gtk-4.1"],
-                           capture_output=True, text=True, check=True).stdout.split()
-    subprocess.run(["gcc", "-O2", "-o", binary, os.path.join(ROOT, "bench", "bare_webview.c"), *flags],
-                   check=True)
+    flags = subprocess.run(
+        ["pkg-config", "--cflags", "--libs", "webkit2gtk-4.1"], capture_output=True, text=True, check=True
+    ).stdout.split()
+    subprocess.run(["gcc", "-O2", "-o", binary, os.path.join(ROOT, "bench", "bare_webview.c"), *flags], check=True)
     return binary
 
 
@@ -160,13 +160,23 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "bin", "keldran-desktop"))
-    parser.add_argument("--frontend", default=os.path.join(ROOT, "frontend"),
-                        help="the built interface the binary embeds")
+    parser.add_argument(
+        "--frontend", default=os.path.join(ROOT, "frontend"), help="the built interface the binary embeds"
+    )
     options = parser.parse_args()
     if not os.environ.get("KELDRAN_BENCH_INNER"):
         env = dict(os.environ, KELDRAN_BENCH_INNER="1")
-        command = ["xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "dbus-run-session", "--",
-                   sys.executable, os.path.abspath(__file__), *sys.argv[1:]]
+        command = [
+            "xvfb-run",
+            "-a",
+            "-s",
+            "-screen 0 1920x1080x24",
+            "dbus-run-session",
+            "--",
+            sys.executable,
+            os.path.abspath(__file__),
+            *sys.argv[1:],
+        ]
         sys.exit(subprocess.run(command, env=env, stderr=subprocess.DEVNULL).returncode)
 
     bare = build_bare(os.path.join(ROOT, "bench", "out"))
@@ -179,8 +189,10 @@ def main():
     for label, runs in results.items():
         print(f"{label}: processes {', '.join(runs[0][4])}")
         for index, (paint, rss, pss, document, _) in enumerate(runs, 1):
-            print(f"  run {index}: document {document:6.0f} ms   first paint {paint:6.0f} ms"
-                  f"   RSS {rss:6.1f} MiB   PSS {pss:6.1f} MiB")
+            print(
+                f"  run {index}: document {document:6.0f} ms   first paint {paint:6.0f} ms"
+                f"   RSS {rss:6.1f} MiB   PSS {pss:6.1f} MiB"
+            )
 
     print(f"\nmedians over {options.runs} runs")
     print(f"{'':18}{'document (ms)':>15}{'first paint (ms)':>18}{'RSS (MiB)':>12}{'PSS (MiB)':>12}")
@@ -190,15 +202,17 @@ def main():
         paint, rss, pss, document = medians[label]
         print(f"{label:18}{document:15.0f}{paint:18.0f}{rss:12.1f}{pss:12.1f}")
     app, bare_figures = medians["keldran-desktop"], medians["bare webview"]
-    paint, rss, pss, document = [a / b for a, b in zip(app, bare_figures)]
+    paint, rss, pss, document = [a / b for a, b in zip(app, bare_figures, strict=True)]
     print(f"{'ratio app/bare':18}{document:15.2f}{paint:18.2f}{rss:12.2f}{pss:12.2f}")
     verdict = "met" if paint <= PAINT_GOAL else "missed"
     print(f"goal: first paint at most {PAINT_GOAL:.1f}x the bare window's: {verdict} ({paint:.2f}x)")
 
     code, fonts, loaded = sign_in_bytes(options.frontend)
     verdict = "met" if code / 1000 <= SIZE_GOAL_KB else "missed"
-    print(f"\nsign-in screen, gzipped: script and style sheet {code / 1000:.1f} kB ({', '.join(loaded)}),"
-          f" Latin Inter fonts {fonts / 1000:.1f} kB")
+    print(
+        f"\nsign-in screen, gzipped: script and style sheet {code / 1000:.1f} kB ({', '.join(loaded)}),"
+        f" Latin Inter fonts {fonts / 1000:.1f} kB"
+    )
     print(f"goal: script and style sheet at most {SIZE_GOAL_KB} kB: {verdict}")
 
 

@@ -15,6 +15,7 @@ check of an installed package reads. --download-page KEY also copies that platfo
 archive to the download page file (keldra-desktop.exe) that the desktop program opens
 in the browser.
 """
+
 import argparse
 import datetime
 import hashlib
@@ -34,7 +35,8 @@ _PRERELEASE_ID = rf"(?:{_NUMBER}|[0-9]*[A-Za-z-][0-9A-Za-z-]*)"
 VERSION = re.compile(
     rf"^[vV]?(?:{_NUMBER}(?:\.{_NUMBER})?"
     rf"|{_NUMBER}\.{_NUMBER}\.{_NUMBER}(?:-{_PRERELEASE_ID}(?:\.{_PRERELEASE_ID})*)?"
-    rf"(?:\+{_IDENTIFIER}(?:\.{_IDENTIFIER})*)?)$")
+    rf"(?:\+{_IDENTIFIER}(?:\.{_IDENTIFIER})*)?)$"
+)
 # PLATFORM-ARCH, and for a package the format it installs from: linux-amd64-deb.
 PLATFORM_KEY = re.compile(r"^[a-z0-9]+-[a-z0-9]+(?:-[a-z0-9]+)?$")
 
@@ -84,6 +86,7 @@ def copy_into(folder, source, name):
     def fill(out):
         with open(source, "rb") as data:
             shutil.copyfileobj(data, out, 1024 * 1024)
+
     replace_atomically(os.path.join(folder, name), fill)
 
 
@@ -106,8 +109,11 @@ def publish(argv):
     parser.add_argument("--releases", required=True, help="the folder keldran-server --releases serves")
     parser.add_argument("--version", required=True, help="the release's version, as in 0.6.0")
     parser.add_argument("--base-url", required=True, help="the distribution host's address")
-    parser.add_argument("--date", default=datetime.datetime.now(datetime.timezone.utc).date().isoformat(),
-                        help="publication date YYYY-MM-DD (default: today, UTC)")
+    parser.add_argument(
+        "--date",
+        default=datetime.datetime.now(datetime.timezone.utc).date().isoformat(),
+        help="publication date YYYY-MM-DD (default: today, UTC)",
+    )
     notes = parser.add_mutually_exclusive_group()
     notes.add_argument("--notes", default="", help="release notes")
     notes.add_argument("--notes-file", help="a UTF-8 file holding the release notes")

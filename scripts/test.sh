@@ -10,6 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 echo "== Formatting"
 "$root/scripts/check-format.sh"
 
+echo "== Interface lint (ESLint: the language, the rules of hooks, the folders' layers)"
+(cd "$root/ui" && npm run lint)
+
 echo "== clang-tidy on the C++ files the change touches"
 "$root/scripts/check-tidy.sh"
 

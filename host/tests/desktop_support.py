@@ -30,10 +30,14 @@ def wait_until(predicate, timeout, what):
 def isolated_env(root):
     """The caller's environment with home, data, cache, config, runtime and temporary
     folders under `root`, and none of the app's own settings or the desktop's XDG ones."""
-    env = {key: value for key, value in os.environ.items()
-           if not key.startswith(("KELDRAN_", "SHELL_ENV", "XDG_"))}
-    for name, folder in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
-                         ("XDG_CONFIG_HOME", "config"), ("XDG_RUNTIME_DIR", "runtime")):
+    env = {key: value for key, value in os.environ.items() if not key.startswith(("KELDRAN_", "SHELL_ENV", "XDG_"))}
+    for name, folder in (
+        ("HOME", "home"),
+        ("XDG_DATA_HOME", "data"),
+        ("XDG_CACHE_HOME", "cache"),
+        ("XDG_CONFIG_HOME", "config"),
+        ("XDG_RUNTIME_DIR", "runtime"),
+    ):
         path = os.path.join(root, folder)
         os.makedirs(path, mode=0o700, exist_ok=True)
         env[name] = path
@@ -50,11 +54,15 @@ def install_fake_browser(env, log_path):
         out.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{log_path}"\n')
     os.chmod(script, 0o755)
     with open(os.path.join(applications, "fake-browser.desktop"), "w") as out:
-        out.write("[Desktop Entry]\nType=Application\nName=Fake Browser\n"
-                  f"Exec={script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+        out.write(
+            "[Desktop Entry]\nType=Application\nName=Fake Browser\n"
+            f"Exec={script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n"
+        )
     with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as out:
-        out.write("[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\n"
-                  "x-scheme-handler/https=fake-browser.desktop\n")
+        out.write(
+            "[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\n"
+            "x-scheme-handler/https=fake-browser.desktop\n"
+        )
 
 
 def opened_addresses(log_path):
@@ -80,28 +88,34 @@ def stop_process(process):
 # True once the interface's script has taken the page over. The sign-in screen arrives drawn
 # in the page itself, so drawn elements alone do not mean the script runs yet; a road that
 # stores a session and moves on must wait for this.
-INTERFACE_LIVE = ("const root = document.getElementById('root');"
-                  " return !!root && root.childElementCount > 0 && document.readyState === 'complete'"
-                  " && Object.keys(root).some((key) => key.startsWith('__reactContainer'));")
+INTERFACE_LIVE = (
+    "const root = document.getElementById('root');"
+    " return !!root && root.childElementCount > 0 && document.readyState === 'complete'"
+    " && Object.keys(root).some((key) => key.startsWith('__reactContainer'));"
+)
 
 
 # A toast stays for seconds, and on a busy machine one look at the page can take longer
 # than that. Once RECORD_SHOWN has run, the page keeps the visible text of everything put
 # into it, so that a road can tell a text was shown even after it has gone again.
-RECORD_SHOWN = ("if (!window.keldranShown) { const shown = window.keldranShown = [];"
-                " new MutationObserver((changes) => { for (const change of changes) {"
-                " const nodes = change.type === 'characterData' ? [change.target] : [...change.addedNodes];"
-                " for (const node of nodes) { const element = node instanceof Element ? node : node.parentElement;"
-                " if (element) shown.push(element.innerText); } } })"
-                ".observe(document.body, { childList: true, subtree: true, characterData: true }); }")
+RECORD_SHOWN = (
+    "if (!window.keldranShown) { const shown = window.keldranShown = [];"
+    " new MutationObserver((changes) => { for (const change of changes) {"
+    " const nodes = change.type === 'characterData' ? [change.target] : [...change.addedNodes];"
+    " for (const node of nodes) { const element = node instanceof Element ? node : node.parentElement;"
+    " if (element) shown.push(element.innerText); } } })"
+    ".observe(document.body, { childList: true, subtree: true, characterData: true }); }"
+)
 
 
 def shown(text):
     """A script that is true once `text` is on the page, or was put there since RECORD_SHOWN ran
     or since the last text found this way (what was kept until then is forgotten)."""
-    return (f"const text = {json.dumps(text)}; const shown = window.keldranShown ?? [];"
-            " const found = document.body.innerText.includes(text) || shown.some((seen) => seen.includes(text));"
-            " if (found) shown.length = 0; return found;")
+    return (
+        f"const text = {json.dumps(text)}; const shown = window.keldranShown ?? [];"
+        " const found = document.body.innerText.includes(text) || shown.some((seen) => seen.includes(text));"
+        " if (found) shown.length = 0; return found;"
+    )
 
 
 def wait_for_listening_port(log_path, timeout=30):
@@ -121,9 +135,16 @@ def wait_for_listening_port(log_path, timeout=30):
 
 
 class _ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+    _fields_ = [
+        ("type", ctypes.c_int),
+        ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int),
+        ("display", ctypes.c_void_p),
+        ("window", ctypes.c_ulong),
+        ("message_type", ctypes.c_ulong),
+        ("format", ctypes.c_int),
+        ("data", ctypes.c_long * 5),
+    ]
 
 
 class _XEvent(ctypes.Union):
@@ -138,8 +159,7 @@ def close_window_as_a_person(window_id):
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XInternAtom.restype = ctypes.c_ulong
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(_XEvent)]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_XEvent)]
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     display = x11.XOpenDisplay(None)
@@ -160,6 +180,7 @@ def close_window_as_a_person(window_id):
 
 def visible_windows(title_pattern, env):
     """The ids of the visible windows whose title matches the pattern."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title_pattern], env=env,
-                           capture_output=True, text=True).stdout.split()
+    found = subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", title_pattern], env=env, capture_output=True, text=True
+    ).stdout.split()
     return [int(window) for window in found]

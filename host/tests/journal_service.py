@@ -14,12 +14,12 @@ class JournalService:
         log_path = os.path.join(root, "server.log")
         self.log = open(log_path, "w")
         self.process = subprocess.Popen(
-            [server, "--listen", "127.0.0.1:0", "--database", f"sqlite:{root}/journal.db", "--threads", "2",
-             *options],
-            stdout=self.log, stderr=self.log)
+            [server, "--listen", "127.0.0.1:0", "--database", f"sqlite:{root}/journal.db", "--threads", "2", *options],
+            stdout=self.log,
+            stderr=self.log,
+        )
         self.port = wait_for_listening_port(log_path)
         wait_until(self._healthy, 30, "keldran-server to answer")
-
 
     @property
     def api(self):
@@ -44,8 +44,9 @@ class JournalService:
     def status_of(self, method, path, body=None):
         """The reply's status, a refusal's included."""
         data = None if body is None else json.dumps(body).encode()
-        request = urllib.request.Request(f"{self.api}{path}", data=data, method=method,
-                                         headers={"Content-Type": "application/json"})
+        request = urllib.request.Request(
+            f"{self.api}{path}", data=data, method=method, headers={"Content-Type": "application/json"}
+        )
         try:
             with urllib.request.urlopen(request, timeout=10) as reply:
                 return reply.status

@@ -21,8 +21,11 @@ class Driver:
         for _ in range(attempts):
             self.port = free_port()
             self.process = subprocess.Popen(
-                ["WebKitWebDriver", f"--port={self.port}"], env=env,
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                ["WebKitWebDriver", f"--port={self.port}"],
+                env=env,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+            )
             if self._wait_ready(timeout=10):
                 return
             self.stop()
@@ -44,8 +47,11 @@ class Driver:
     def call(self, method, path, body=None, timeout=60):
         data = None if body is None else json.dumps(body).encode()
         request = urllib.request.Request(
-            f"http://127.0.0.1:{self.port}{path}", data=data, method=method,
-            headers={"Content-Type": "application/json"})
+            f"http://127.0.0.1:{self.port}{path}",
+            data=data,
+            method=method,
+            headers={"Content-Type": "application/json"},
+        )
         try:
             with urllib.request.urlopen(request, timeout=timeout) as response:
                 return json.loads(response.read() or b"{}").get("value")
@@ -71,8 +77,7 @@ class Driver:
 class Session:
     def __init__(self, driver, binary, args, timeout=60):
         self.driver = driver
-        capabilities = {"capabilities": {"alwaysMatch": {
-            "webkitgtk:browserOptions": {"binary": binary, "args": args}}}}
+        capabilities = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": binary, "args": args}}}}
         self.id = driver.call("POST", "/session", capabilities, timeout=timeout)["sessionId"]
 
     def call(self, method, path, body=None):
@@ -113,4 +118,3 @@ class Session:
 
     def close(self):
         self.driver.call("DELETE", f"/session/{self.id}")
-

@@ -37,26 +37,32 @@ class Window:
         """The element `finder` picks by `name`, once the interface runs it. The sign-in screen is
         drawn before the script takes it over, and a press there is carried out only then: what
         the press shows is not there yet, so each step waits for its element to be live."""
-        live = (f"const name = {json.dumps(name)}; const element = {finder};"
-                " return element && Object.keys(element).some((key) => key.startsWith('__reactProps'))"
-                " ? element : null;")
+        live = (
+            f"const name = {json.dumps(name)}; const element = {finder};"
+            " return element && Object.keys(element).some((key) => key.startsWith('__reactProps'))"
+            " ? element : null;"
+        )
         element = self.session.wait_for(live, timeout=30, what=f"{name!r} on the live page")
         return next(iter(element.values()))
 
     def type_into(self, label, text):
         element = self._element(
-            "[...document.querySelectorAll('label')].find(l => l.textContent === name)?.control ?? null", label)
+            "[...document.querySelectorAll('label')].find(l => l.textContent === name)?.control ?? null", label
+        )
         self.session.call("POST", f"/element/{element}/value", {"text": text})
 
     def press(self, name):
-        element = self._element("[...document.querySelectorAll('button')].find(b => b.textContent === name) ?? null",
-                                name)
+        element = self._element(
+            "[...document.querySelectorAll('button')].find(b => b.textContent === name) ?? null", name
+        )
         self.session.call("POST", f"/element/{element}/click", {})
 
     def wait_for_button(self, name, what):
         self.session.wait_for(
             f"return [...document.querySelectorAll('button')].some(b => b.textContent === {json.dumps(name)});",
-            timeout=30, what=what)
+            timeout=30,
+            what=what,
+        )
 
     def path(self):
         return self.session.script("return location.pathname;")
@@ -105,10 +111,13 @@ class SignInWindowTest(unittest.TestCase):
         app.type_into("Password", "window password" + ENTER)
         app.wait_for_button("Sign out", "the frame after registering")
         self.assertEqual(app.path(), "/dashboard")
-        self.assertTrue(self.session.script(
-            "return document.body.textContent.includes('window.trader@example.com');"))
-        self.assertEqual(self.service.status_of("POST", "/auth/login", {"email": "window.trader@example.com",
-                                                           "password": "window password"}), 200)
+        self.assertTrue(self.session.script("return document.body.textContent.includes('window.trader@example.com');"))
+        self.assertEqual(
+            self.service.status_of(
+                "POST", "/auth/login", {"email": "window.trader@example.com", "password": "window password"}
+            ),
+            200,
+        )
 
         self.quit_app()
         app = self.start_app()
@@ -127,8 +136,12 @@ class SignInWindowTest(unittest.TestCase):
     def close_at_once(self, stored_token_is_set):
         """Closes the window as a person does the moment the session change is stored (well
         within a second of it), and waits for the program to end."""
-        self.session.wait_for("return (localStorage.getItem('keldra_access_token') !== null) === %s;"
-                              % ("true" if stored_token_is_set else "false"), timeout=30, what="the stored change")
+        self.session.wait_for(
+            "return (localStorage.getItem('keldra_access_token') !== null) === %s;"
+            % ("true" if stored_token_is_set else "false"),
+            timeout=30,
+            what="the stored change",
+        )
         for window in visible_windows("^Keldran Trade Journal", self.env):
             close_window_as_a_person(window)
         wait_until(lambda: not self.driver.children(), 30, "the program to end after its window closed")
@@ -140,8 +153,11 @@ class SignInWindowTest(unittest.TestCase):
 
     def test_a_window_closed_right_after_signing_in_or_out_starts_as_left(self):
         self.env["KELDRAN_API_URL"] = self.service.api
-        self.service.call("POST", "/auth/register", {"email": "quick@example.com", "password": "quick password",
-                                                     "display_name": "Quick"})
+        self.service.call(
+            "POST",
+            "/auth/register",
+            {"email": "quick@example.com", "password": "quick password", "display_name": "Quick"},
+        )
         app = self.start_app()
         app.wait_for_button("Sign In", "the sign-in screen")
         self.session.wait_for(INTERFACE_LIVE, what="the interface")
@@ -165,8 +181,10 @@ class SignInWindowTest(unittest.TestCase):
         self.env.update(KELDRAN_API_URL=self.service.api, KELDRAN_UPDATE_MANIFEST=manifest)
         app = self.start_app()
         app.wait_for_button("Sign In", "the sign-in screen")
-        self.assertEqual(self.session.script(RUNTIME), {
-            "apiBaseUrl": self.service.api, "updateManifestUrl": manifest, "platformKey": platform_key()})
+        self.assertEqual(
+            self.session.script(RUNTIME),
+            {"apiBaseUrl": self.service.api, "updateManifestUrl": manifest, "platformKey": platform_key()},
+        )
         self.assertTrue(self.session.script("return Object.isFrozen(window.__KELDRAN_RUNTIME__);"))
         # The interface reaches the service at that address: a refused sign-in shows its message.
         # A sign-in pressed on the drawn screen before the script has taken it over is held back,
@@ -174,8 +192,9 @@ class SignInWindowTest(unittest.TestCase):
         self.session.wait_for(INTERFACE_LIVE, what="the interface")
         app.type_into("Email", "nobody@example.com")
         app.type_into("Password", "wrong password" + ENTER)
-        self.session.wait_for("return document.body.textContent.includes('Invalid email or password');",
-                              what="the service's message")
+        self.session.wait_for(
+            "return document.body.textContent.includes('Invalid email or password');", what="the service's message"
+        )
 
     def test_an_unusable_service_address_is_logged_and_left_out(self):
         log = os.path.join(self.root, "app.log")
@@ -190,8 +209,11 @@ class SignInWindowTest(unittest.TestCase):
         self.assertNotIn("apiBaseUrl", runtime)
         self.assertEqual(runtime["platformKey"], platform_key())
         with open(log) as logged:
-            self.assertIn('KELDRAN_API_URL: "127.0.0.1:9/api/v1" is not an absolute http or https address; '
-                          "using the service address built into the interface", logged.read())
+            self.assertIn(
+                'KELDRAN_API_URL: "127.0.0.1:9/api/v1" is not an absolute http or https address; '
+                "using the service address built into the interface",
+                logged.read(),
+            )
 
 
 if __name__ == "__main__":

@@ -16,8 +16,9 @@ from webdriver import Driver, Session
 
 BINARY = ""
 SERVER = ""
-BINANCE_SPOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ui", "trades", "import",
-                            "fixtures", "binance-spot.csv")
+BINANCE_SPOT = os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "ui", "trades", "import", "fixtures", "binance-spot.csv"
+)
 EXPORT_HEADER = "symbol,side,market_type,exchange,status,pnl,opened_at,closed_at,journal"
 
 
@@ -31,16 +32,22 @@ class WindowImportTest(unittest.TestCase):
         self.env = isolated_env(self.root)
         self.env["LANGUAGE"] = "en_US"
         self.service = JournalService(SERVER, self.root)
-        reply = self.service.call("POST", "/auth/register", {
-            "email": "window@example.com", "password": "window test password", "display_name": "Window"})
+        reply = self.service.call(
+            "POST",
+            "/auth/register",
+            {"email": "window@example.com", "password": "window test password", "display_name": "Window"},
+        )
         self.tokens = reply["tokens"]
         self.env["KELDRAN_API_URL"] = self.service.api
         self.driver = Driver(self.env)
         self.app = Session(self.driver, BINARY, ["--automation"])
         self.app.wait_for(INTERFACE_LIVE, what="the interface to render")
-        self.app.script("localStorage.setItem('keldra_access_token', arguments[0]);"
-                        "localStorage.setItem('keldra_refresh_token', arguments[1]);",
-                        self.tokens["access_token"], self.tokens["refresh_token"])
+        self.app.script(
+            "localStorage.setItem('keldra_access_token', arguments[0]);"
+            "localStorage.setItem('keldra_refresh_token', arguments[1]);",
+            self.tokens["access_token"],
+            self.tokens["refresh_token"],
+        )
         self.app.navigate("keldran://localhost/import")
         self.app.wait_for(self.has_button("Download CSV"), what="the import page")
 
@@ -55,8 +62,10 @@ class WindowImportTest(unittest.TestCase):
 
     @staticmethod
     def has_button(text):
-        return (f"return document.evaluate(\"{button_xpath(text)}\", document, null,"
-                " XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue !== null;")
+        return (
+            f'return document.evaluate("{button_xpath(text)}", document, null,'
+            " XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue !== null;"
+        )
 
     def element(self, using, value):
         found = self.app.call("POST", "/element", {"using": using, "value": value})
@@ -73,13 +82,16 @@ class WindowImportTest(unittest.TestCase):
     def test_imports_a_file_chosen_through_the_file_input_and_exports_it_to_downloads(self):
         csv_path = os.path.join(self.root, "exchange.csv")
         with open(csv_path, "w", encoding="utf-8") as out:
-            out.write("\ufeffPair,Direction,Avg Price,Qty,Time\r\n"
-                      "BTC/USDT,short,65000,0.1,2026-06-01T09:00:00Z\r\n"
-                      "ETH/USDT,long,3000,2,2026-06-02T10:00:00Z\r\n")
+            out.write(
+                "\ufeffPair,Direction,Avg Price,Qty,Time\r\n"
+                "BTC/USDT,short,65000,0.1,2026-06-01T09:00:00Z\r\n"
+                "ETH/USDT,long,3000,2,2026-06-02T10:00:00Z\r\n"
+            )
         file_input = self.element("css selector", "input[type=file]")
         self.app.call("POST", f"/element/{file_input}/value", {"text": csv_path})
-        self.app.wait_for("return document.body.innerText.includes('2 rows ready to import');",
-                          what="the mapper to count the rows")
+        self.app.wait_for(
+            "return document.body.innerText.includes('2 rows ready to import');", what="the mapper to count the rows"
+        )
         self.press("Import mapped rows")
         wait_until(lambda: self.stored_symbols() == ["BTC/USDT", "ETH/USDT"], 20, "the trades in the service")
         self.app.wait_for(self.has_button("Choose CSV file"), what="the chooser to come back")
@@ -108,8 +120,10 @@ class WindowImportTest(unittest.TestCase):
     def test_groups_a_binance_file_chosen_through_the_file_input_into_trades(self):
         file_input = self.element("css selector", "input[type=file]")
         self.app.call("POST", f"/element/{file_input}/value", {"text": os.path.abspath(BINANCE_SPOT)})
-        self.app.wait_for("return document.body.innerText.includes('4 new fills, 0 already in your journal');",
-                          what="the preview of the fills")
+        self.app.wait_for(
+            "return document.body.innerText.includes('4 new fills, 0 already in your journal');",
+            what="the preview of the fills",
+        )
         self.app.script(RECORD_SHOWN)
         self.press("Import fills")
         wait_until(lambda: self.stored_symbols() == ["BTC/USDT", "ETH/BTC"], 20, "the trades in the service")

@@ -45,27 +45,48 @@ return {
 
 
 def closed_trade(symbol, exit_price, closed_at):
-    at = lambda moment: moment.isoformat().replace("+00:00", "Z")
-    return {"market_type": "spot", "side": "long", "symbol": symbol, "exchange": "Binance", "legs": [
-        {"leg_type": "entry", "price": "100", "quantity": "1", "fees": "0",
-         "executed_at": at(closed_at - datetime.timedelta(hours=2))},
-        {"leg_type": "exit", "price": exit_price, "quantity": "1", "fees": "0", "executed_at": at(closed_at)}]}
+    def at(moment):
+        return moment.isoformat().replace("+00:00", "Z")
+
+    return {
+        "market_type": "spot",
+        "side": "long",
+        "symbol": symbol,
+        "exchange": "Binance",
+        "legs": [
+            {
+                "leg_type": "entry",
+                "price": "100",
+                "quantity": "1",
+                "fees": "0",
+                "executed_at": at(closed_at - datetime.timedelta(hours=2)),
+            },
+            {"leg_type": "exit", "price": exit_price, "quantity": "1", "fees": "0", "executed_at": at(closed_at)},
+        ],
+    }
 
 
 class WindowInsightTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="keldran-window-insight-")
         self.service = JournalService(SERVER, self.root)
-        reply = self.service.call("POST", "/auth/register", {
-            "email": "insight@example.com", "password": "window test password", "display_name": "Insight"})
+        reply = self.service.call(
+            "POST",
+            "/auth/register",
+            {"email": "insight@example.com", "password": "window test password", "display_name": "Insight"},
+        )
         self.tokens = reply["tokens"]
         now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
         month_start = now.replace(day=1, hour=0, minute=0, second=0)
         # Closed between the start of this month and now, so the current month's calendar shows them.
         for index, exit_price in enumerate(["112", "95", "120", "104"]):
             closed_at = month_start + (now - month_start) * (index + 1) / 5
-            self.service.call("POST", "/trades", closed_trade("BTC/USDT", exit_price, closed_at.replace(microsecond=0)),
-                              token=self.tokens["access_token"])
+            self.service.call(
+                "POST",
+                "/trades",
+                closed_trade("BTC/USDT", exit_price, closed_at.replace(microsecond=0)),
+                token=self.tokens["access_token"],
+            )
         self.summary = self.service.call("GET", "/analytics/summary", token=self.tokens["access_token"])
         self.driver = None
 
@@ -87,9 +108,12 @@ class WindowInsightTest(unittest.TestCase):
         self.driver = Driver(env)
         self.app = Session(self.driver, BINARY, ["--automation"])
         self.app.wait_for(INTERFACE_LIVE, what="the interface to render")
-        self.app.script("localStorage.setItem('keldra_access_token', arguments[0]);"
-                        "localStorage.setItem('keldra_refresh_token', arguments[1]);",
-                        self.tokens["access_token"], self.tokens["refresh_token"])
+        self.app.script(
+            "localStorage.setItem('keldra_access_token', arguments[0]);"
+            "localStorage.setItem('keldra_refresh_token', arguments[1]);",
+            self.tokens["access_token"],
+            self.tokens["refresh_token"],
+        )
         self.app.navigate("keldran://localhost/dashboard")
         self.app.wait_for(DASHBOARD_READY, timeout=30, what="the dashboard's curve and calendar")
         return self.app.script(DASHBOARD_STATE)

@@ -7,7 +7,6 @@ Usage: window_local_service_test.py DESKTOP_BINARY SERVER_BINARY
 
 import os
 import shutil
-import signal
 import stat
 import subprocess
 import sys
@@ -74,16 +73,23 @@ class LocalServiceWindowTest(unittest.TestCase):
         self.plain.kill()
         self.plain.wait()
         wait_until(lambda: first["service"] not in self.services(), 15, "the killed window's service to stop")
-        second = wait_until(lambda: (record := service_record(self.env)) and record["service"] != first["service"]
-                            and record, 30, "the second window to take the service over")
+        second = wait_until(
+            lambda: (record := service_record(self.env)) and record["service"] != first["service"] and record,
+            30,
+            "the second window to take the service over",
+        )
         (window,) = self.driver.children()
         self.assertEqual(second["owner"], window)
         self.assertEqual(second["port"], first["port"])
         self.assertEqual(self.services(), [second["service"]])
         self.session.wait_for(INTERFACE_LIVE, what="the interface")
-        self.assertEqual(self.session.async_script(
-            "const done = arguments[arguments.length - 1];"
-            "fetch(window.__KELDRAN_RUNTIME__.apiBaseUrl + '/health').then(r => done(r.status), () => done(0));"), 200)
+        self.assertEqual(
+            self.session.async_script(
+                "const done = arguments[arguments.length - 1];"
+                "fetch(window.__KELDRAN_RUNTIME__.apiBaseUrl + '/health').then(r => done(r.status), () => done(0));"
+            ),
+            200,
+        )
 
         self.session.close()
         self.session = None
@@ -95,8 +101,9 @@ class LocalServiceWindowTest(unittest.TestCase):
         os.makedirs(os.path.dirname(copy))
         shutil.copy(BINARY, copy)
         self.session = Session(self.driver, copy, ["--automation"])
-        self.session.wait_for("return document.body.innerText.includes('The journal service could not start');",
-                              what="the failure page")
+        self.session.wait_for(
+            "return document.body.innerText.includes('The journal service could not start');", what="the failure page"
+        )
         text = self.session.script("return document.body.innerText;")
         self.assertIn(os.path.join(self.root, "app", "bin", "keldran-server"), text)
         self.assertIn(os.path.join(self.root, "app", "lib", "keldran", "keldran-server"), text)

@@ -17,8 +17,15 @@ import tempfile
 import unittest
 import urllib.request
 
-from desktop_support import (INTERFACE_LIVE, install_fake_browser, isolated_env, opened_addresses, stop_process,
-                             wait_for_listening_port, wait_until)
+from desktop_support import (
+    INTERFACE_LIVE,
+    install_fake_browser,
+    isolated_env,
+    opened_addresses,
+    stop_process,
+    wait_for_listening_port,
+    wait_until,
+)
 from webdriver import Driver, Session
 
 DESKTOP = ""
@@ -26,9 +33,11 @@ SERVER = ""
 RELEASE_SCRIPT = ""
 
 TEXT_OF = "return [...document.querySelectorAll(arguments[0])].map(e => e.textContent.trim());"
-CLICK_BY_TEXT = ("const found = [...document.querySelectorAll(arguments[0])]"
-                 ".find(e => e.textContent.trim() === arguments[1]);"
-                 "if (!found) return false; found.setAttribute('data-test-target', ''); return true;")
+CLICK_BY_TEXT = (
+    "const found = [...document.querySelectorAll(arguments[0])]"
+    ".find(e => e.textContent.trim() === arguments[1]);"
+    "if (!found) return false; found.setAttribute('data-test-target', ''); return true;"
+)
 
 
 def request_json(url, body=None, token=None):
@@ -49,9 +58,22 @@ class UpdateCardWindowTest(unittest.TestCase):
         log_path = os.path.join(cls.root, "server.log")
         cls.server_log = open(log_path, "w")
         cls.server = subprocess.Popen(
-            [SERVER, "--listen", "127.0.0.1:0", "--database", f"sqlite:{cls.root}/journal.db",
-             "--allow-origin", "keldran://localhost", "--releases", cls.releases, "--threads", "2"],
-            stdout=cls.server_log, stderr=subprocess.STDOUT)
+            [
+                SERVER,
+                "--listen",
+                "127.0.0.1:0",
+                "--database",
+                f"sqlite:{cls.root}/journal.db",
+                "--allow-origin",
+                "keldran://localhost",
+                "--releases",
+                cls.releases,
+                "--threads",
+                "2",
+            ],
+            stdout=cls.server_log,
+            stderr=subprocess.STDOUT,
+        )
         cls.port = wait_for_listening_port(log_path)
         cls.origin = f"http://127.0.0.1:{cls.port}"
 
@@ -62,9 +84,10 @@ class UpdateCardWindowTest(unittest.TestCase):
                 return False
 
         wait_until(healthy, 30, "keldran-server to answer")
-        cls.tokens = request_json(f"{cls.origin}/api/v1/auth/register",
-                                  {"email": "window@example.com", "password": "window passphrase",
-                                   "display_name": "Window Trader"})["tokens"]
+        cls.tokens = request_json(
+            f"{cls.origin}/api/v1/auth/register",
+            {"email": "window@example.com", "password": "window passphrase", "display_name": "Window Trader"},
+        )["tokens"]
 
     @classmethod
     def tearDownClass(cls):
@@ -96,18 +119,37 @@ class UpdateCardWindowTest(unittest.TestCase):
             with open(path, "w") as out:
                 out.write(f"{key} build {version}")
             artifacts.append(f"{key}={path}")
-        subprocess.run([sys.executable, RELEASE_SCRIPT, "--releases", self.releases, "--version", version,
-                        "--base-url", self.origin, "--notes", "Window notes", *artifacts],
-                       check=True, capture_output=True)
+        subprocess.run(
+            [
+                sys.executable,
+                RELEASE_SCRIPT,
+                "--releases",
+                self.releases,
+                "--version",
+                version,
+                "--base-url",
+                self.origin,
+                "--notes",
+                "Window notes",
+                *artifacts,
+            ],
+            check=True,
+            capture_output=True,
+        )
 
     def open_settings_signed_in(self):
         self.app.wait_for(INTERFACE_LIVE, what="the interface")
-        self.app.script("localStorage.setItem('keldra_access_token', arguments[0]);"
-                        "localStorage.setItem('keldra_refresh_token', arguments[1]);",
-                        self.tokens["access_token"], self.tokens["refresh_token"])
+        self.app.script(
+            "localStorage.setItem('keldra_access_token', arguments[0]);"
+            "localStorage.setItem('keldra_refresh_token', arguments[1]);",
+            self.tokens["access_token"],
+            self.tokens["refresh_token"],
+        )
         self.app.navigate("keldran://localhost/settings")
-        self.app.wait_for("return !!document.evaluate(\"//button[.='Check for updates']\", document, null, 9, null)"
-                          ".singleNodeValue;", what="the updates card")
+        self.app.wait_for(
+            "return !!document.evaluate(\"//button[.='Check for updates']\", document, null, 9, null).singleNodeValue;",
+            what="the updates card",
+        )
 
     def click_text(self, css, text):
         """A real click on the element that reads `text`, as a trader finds it."""
@@ -119,12 +161,18 @@ class UpdateCardWindowTest(unittest.TestCase):
         self.publish("99.0.0")
         self.open_settings_signed_in()
         self.click_text("button", "Check for updates")
-        self.app.wait_for("return [...document.querySelectorAll('a')].some(a => a.textContent === 'Download update');",
-                          what="the download link")
+        self.app.wait_for(
+            "return [...document.querySelectorAll('a')].some(a => a.textContent === 'Download update');",
+            what="the download link",
+        )
         self.assertIn("Update available: v99.0.0", self.app.script(TEXT_OF, "p"))
         expected = f"{self.origin}/download/keldran-99.0.0-linux-amd64.tar.gz"
-        self.assertEqual(self.app.script("return [...document.querySelectorAll('a')]"
-                                         ".find(a => a.textContent === 'Download update').href;"), expected)
+        self.assertEqual(
+            self.app.script(
+                "return [...document.querySelectorAll('a')].find(a => a.textContent === 'Download update').href;"
+            ),
+            expected,
+        )
         self.click_text("a", "Download update")
         wait_until(lambda: opened_addresses(self.browser_log), 10, "the system browser to be asked")
         self.assertEqual(opened_addresses(self.browser_log), [expected])
@@ -137,10 +185,13 @@ class UpdateCardWindowTest(unittest.TestCase):
         self.open_settings_signed_in()
         self.click_text("button", "Check for updates")
         self.app.wait_for("return !!document.querySelector('[role=alert]');", what="the failure callout")
-        self.assertEqual(self.app.script(TEXT_OF, "[role=alert] p"), [
-            "Could not check for updates. Check your connection.",
-            "Use Keldran menu → Check for Updates to install in place.",
-        ])
+        self.assertEqual(
+            self.app.script(TEXT_OF, "[role=alert] p"),
+            [
+                "Could not check for updates. Check your connection.",
+                "Use Keldran menu → Check for Updates to install in place.",
+            ],
+        )
 
 
 if __name__ == "__main__":

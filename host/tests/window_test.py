@@ -66,7 +66,8 @@ class DesktopWindowTest(unittest.TestCase):
         icon = app.async_script(
             "const done = arguments[arguments.length - 1];"
             "fetch('/favicon.svg?v=2').then(async r => done([r.status, r.headers.get('Content-Type'),"
-            " (await r.text()).includes('<svg')]));")
+            " (await r.text()).includes('<svg')]));"
+        )
         self.assertEqual(icon, [200, "image/svg+xml", True])
 
     def test_closing_the_window_ends_the_process_with_status_zero(self):
@@ -125,7 +126,8 @@ class DesktopWindowTest(unittest.TestCase):
             " + '<a id=blank target=_blank href=\"https://example.com/blank\">blank</a>'"
             " + '<button id=popup onclick=\"window.open(\\'https://example.com/popup\\')\">popup</button>'"
             " + '<a id=file href=\"file:///etc/passwd\">file</a>'"
-            " + '<a id=mail target=_blank href=\"mailto:someone@example.com\">mail</a>');")
+            " + '<a id=mail target=_blank href=\"mailto:someone@example.com\">mail</a>');"
+        )
         for element_id in ("blank", "popup", "file", "mail", "plain"):
             app.click(f"#{element_id}")
         expected = ["https://example.com/blank", "https://example.com/link", "https://example.com/popup"]
@@ -153,9 +155,11 @@ class DesktopWindowTest(unittest.TestCase):
     def test_downloads_go_to_downloads_folder_without_overwriting(self):
         app = self.start_app()
         app.wait_for(ROOT_RENDERED, what="the interface to render")
-        save = ("const blob = new Blob([arguments[0]], {type: 'text/csv'});"
-                "const a = document.createElement('a'); a.href = URL.createObjectURL(blob);"
-                "a.download = arguments[1]; document.body.appendChild(a); a.click(); a.remove();")
+        save = (
+            "const blob = new Blob([arguments[0]], {type: 'text/csv'});"
+            "const a = document.createElement('a'); a.href = URL.createObjectURL(blob);"
+            "a.download = arguments[1]; document.body.appendChild(a); a.click(); a.remove();"
+        )
         downloads = os.path.join(self.env["HOME"], "Downloads")
         app.script(save, "first", "trades.csv")
         wait_until(lambda: os.path.exists(os.path.join(downloads, "trades.csv")), 15, "the first download")
@@ -246,10 +250,15 @@ class ShellTest(unittest.TestCase):
             "const one = i => fetch('/echo/a%20b?x=1&y=' + i, {method: i % 2 ? 'PUT' : 'POST',"
             "  headers: {'X-Probe': 'v' + i}, body: 'payload ' + i})"
             "  .then(async r => [r.status, r.headers.get('X-Handler-Thread'), await r.text()]);"
-            "Promise.all(Array.from({length: 16}, (_, i) => one(i))).then(done, e => done(String(e)));")
-        self.assertEqual(replies, [
-            [201, "worker", f"{'PUT' if i % 2 else 'POST'}|/echo/a%20b|x=1&y={i}|v{i}|payload {i}"]
-            for i in range(16)])
+            "Promise.all(Array.from({length: 16}, (_, i) => one(i))).then(done, e => done(String(e)));"
+        )
+        self.assertEqual(
+            replies,
+            [
+                [201, "worker", f"{'PUT' if i % 2 else 'POST'}|/echo/a%20b|x=1&y={i}|v{i}|payload {i}"]
+                for i in range(16)
+            ],
+        )
 
     def menu_clicks(self):
         if not os.path.exists(self.log):
@@ -258,9 +267,16 @@ class ShellTest(unittest.TestCase):
             return log.read().splitlines()
 
     def choose_menu_item(self, downs):
-        window = wait_until(lambda: subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--name", "^Shell Probe$"], env=self.env,
-            capture_output=True, text=True).stdout.split(), 10, "the probe window")[0]
+        window = wait_until(
+            lambda: subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--name", "^Shell Probe$"],
+                env=self.env,
+                capture_output=True,
+                text=True,
+            ).stdout.split(),
+            10,
+            "the probe window",
+        )[0]
         subprocess.run(["xdotool", "mousemove", "--window", window, "20", "10", "click", "1"], env=self.env, check=True)
         time.sleep(0.3)
         subprocess.run(["xdotool", "key", *(["Down"] * downs), "Return"], env=self.env, check=True)

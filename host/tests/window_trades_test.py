@@ -7,7 +7,6 @@ Usage: window_trades_test.py DESKTOP_BINARY SERVER_BINARY
 """
 
 import json
-import os
 import shutil
 import sys
 import tempfile
@@ -47,17 +46,27 @@ class WindowTradesTest(unittest.TestCase):
         self.env["LANGUAGE"] = "en_US"
         self.env["TZ"] = ZONE
         self.service = JournalService(SERVER, self.root)
-        reply = self.service.call("POST", "/auth/register", {
-            "email": "trades@example.com", "password": "window test password", "display_name": "Window",
-            "timezone": ZONE})
+        reply = self.service.call(
+            "POST",
+            "/auth/register",
+            {
+                "email": "trades@example.com",
+                "password": "window test password",
+                "display_name": "Window",
+                "timezone": ZONE,
+            },
+        )
         self.token = reply["tokens"]["access_token"]
         self.env["KELDRAN_API_URL"] = self.service.api
         self.driver = Driver(self.env)
         self.app = Session(self.driver, BINARY, ["--automation"])
         self.app.wait_for(INTERFACE_LIVE, what="the interface to render")
-        self.app.script("localStorage.setItem('keldra_access_token', arguments[0]);"
-                        "localStorage.setItem('keldra_refresh_token', arguments[1]);",
-                        self.token, reply["tokens"]["refresh_token"])
+        self.app.script(
+            "localStorage.setItem('keldra_access_token', arguments[0]);"
+            "localStorage.setItem('keldra_refresh_token', arguments[1]);",
+            self.token,
+            reply["tokens"]["refresh_token"],
+        )
         self.app.navigate("keldran://localhost/trades")
         self.wait_text("No trades yet")
         self.app.script(RECORD_SHOWN)
@@ -98,8 +107,14 @@ class WindowTradesTest(unittest.TestCase):
     def type_time(self, element, year, month, day, hour, minute):
         """Types a date and time into WebKit's date-time input as a keyboard user does: the
         fields in the order an English (US) window shows them, moving on with the Right key."""
-        fields = [f"{month:02d}", f"{day:02d}", f"{year:04d}", f"{hour % 12 or 12:02d}", f"{minute:02d}",
-                  "A" if hour < 12 else "P"]
+        fields = [
+            f"{month:02d}",
+            f"{day:02d}",
+            f"{year:04d}",
+            f"{hour % 12 or 12:02d}",
+            f"{minute:02d}",
+            "A" if hour < 12 else "P",
+        ]
         self.app.call("POST", f"/element/{element}/value", {"text": RIGHT_KEY.join(fields)})
 
     def value_of(self, element):
@@ -126,8 +141,9 @@ class WindowTradesTest(unittest.TestCase):
         trades = wait_until(lambda: self.stored("/trades?limit=10")["data"], 10, "the trade in the service")
         trade_id = trades[0]["id"]
         legs = self.stored(f"/trades/{trade_id}")["legs"]
-        self.assertEqual([(leg["leg_type"], leg["executed_at"]) for leg in legs],
-                         [("entry", "2026-03-14T00:30:00.000Z")])
+        self.assertEqual(
+            [(leg["leg_type"], leg["executed_at"]) for leg in legs], [("entry", "2026-03-14T00:30:00.000Z")]
+        )
 
         self.press("Close", "main")
         dialog = "form[role=dialog]"
@@ -140,8 +156,10 @@ class WindowTradesTest(unittest.TestCase):
 
         closed = self.stored(f"/trades/{trade_id}")
         self.assertEqual(closed["status"], "closed")
-        self.assertEqual([(leg["leg_type"], leg["price"], leg["executed_at"]) for leg in closed["legs"]],
-                         [("entry", "100", "2026-03-14T00:30:00.000Z"), ("exit", "130", "2026-03-15T13:45:00.000Z")])
+        self.assertEqual(
+            [(leg["leg_type"], leg["price"], leg["executed_at"]) for leg in closed["legs"]],
+            [("entry", "100", "2026-03-14T00:30:00.000Z"), ("exit", "130", "2026-03-15T13:45:00.000Z")],
+        )
 
         self.press("Delete", "main")
         question = wait_until(lambda: self._alert_text(), 10, "the confirmation dialog")

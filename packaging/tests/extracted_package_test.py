@@ -55,10 +55,13 @@ class ExtractedPackageTest(unittest.TestCase):
         wait_until(lambda: not processes_running(self.server), 15, "its journal service to stop")
 
     def window_class(self):
-        found = subprocess.run(["xdotool", "search", "--name", "Keldran Trade Journal"], env=self.env,
-                               capture_output=True, text=True).stdout.split()
-        classes = [subprocess.run(["xprop", "-id", window, "WM_CLASS"], env=self.env, capture_output=True,
-                                  text=True).stdout for window in found]
+        found = subprocess.run(
+            ["xdotool", "search", "--name", "Keldran Trade Journal"], env=self.env, capture_output=True, text=True
+        ).stdout.split()
+        classes = [
+            subprocess.run(["xprop", "-id", window, "WM_CLASS"], env=self.env, capture_output=True, text=True).stdout
+            for window in found
+        ]
         return " ".join(classes)
 
     def test_register_quit_and_start_again_signed_in_with_the_journal_at_home(self):
@@ -75,9 +78,11 @@ class ExtractedPackageTest(unittest.TestCase):
         app.type_into("Password", "package password" + ENTER)
         app.wait_for_button("Sign out", "the journal after registering")
         self.session.navigate("keldran://localhost/settings")
-        self.session.wait_for("return document.body.innerText.includes('Journal service')"
-                              " && document.body.innerText.includes('This computer');",
-                              what="the settings naming the service on this computer")
+        self.session.wait_for(
+            "return document.body.innerText.includes('Journal service')"
+            " && document.body.innerText.includes('This computer');",
+            what="the settings naming the service on this computer",
+        )
         journal = journal_of(self.env)
         self.assertEqual(stat.S_IMODE(os.stat(journal).st_mode), 0o600)
         self.assertEqual(stat.S_IMODE(os.stat(os.path.dirname(journal)).st_mode), 0o700)

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Writes the OpenAPI document (YAML) as JSON, once, at build time: yaml_to_json.py IN OUT."""
+
 import json
 import sys
 

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "storage/row_insert.h"
 #include "storage/sqlite_query.h"
 #include "storage/statement.h"
 #include "storage/trade_columns.h"
@@ -129,66 +130,6 @@ void readPostgresqlPage(Transaction& tx, const std::string& userId, const std::s
   while (tags.fetch()) page.tags[tradeId].push_back(tagId);
 }
 
-// A value bound to a statement in the column's own type.
-struct BoundValue {
-  std::string text;
-  long long number = 0;
-  bool whole = false;
-  soci::indicator indicator = soci::i_null;
-};
-
-BoundValue textValue(const std::optional<std::string>& text) {
-  return {text.value_or(""), 0, false, text ? soci::i_ok : soci::i_null};
-}
-BoundValue wholeValue(long long number) { return {"", number, true, soci::i_ok}; }
-
-template <std::size_t N>
-void appendValues(std::vector<BoundValue>& row, const std::array<Column, N>& columns, const ColumnValues& values) {
-  for (std::size_t i = 0; i < N; ++i) {
-    const bool whole = columns[i].kind == ColumnKind::Instant || columns[i].kind == ColumnKind::Flag;
-    if (whole && values[i])
-      row.push_back(wholeValue(std::stoll(*values[i])));
-    else
-      row.push_back(textValue(values[i]));
-    row.back().whole = whole;
-  }
-}
-
-// Rows stored this many to a statement: one round trip for many rows, and the same
-// few statements prepared once and used again for the whole restore.
-constexpr std::size_t kRowsPerInsert = 100;
-
-// Inserts rows of `width` values each (`values` holds them one row after another) by
-// `head` ("INSERT INTO t (a, b) VALUES "): kRowsPerInsert rows to a statement, the
-// rest one by one.
-void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values) {
-  const auto rowsText = [&](std::size_t rows) {
-    std::string text = head;
-    for (std::size_t r = 0; r < rows; ++r) {
-      text += r ? ", (" : "(";
-      for (std::size_t c = 0; c < width; ++c) text += (c ? ", :v" : ":v") + std::to_string(r * width + c);
-      text += ')';
-    }
-    return text;
-  };
-  const std::string many = rowsText(kRowsPerInsert), one = rowsText(1);
-  const std::size_t rows = values.size() / width;
-  for (std::size_t start = 0; start < rows;) {
-    const std::size_t count = rows - start >= kRowsPerInsert ? kRowsPerInsert : 1;
-    Statement statement(tx, count == 1 ? one : many);
-    // Bound by position: SQLite finds a parameter's name by walking all of them.
-    for (std::size_t i = 0; i < count * width; ++i) {
-      BoundValue& value = values[start * width + i];
-      if (value.whole)
-        statement.bind(soci::use(value.number, value.indicator));
-      else
-        statement.bind(soci::use(value.text, value.indicator));
-    }
-    statement.execute(true);
-    start += count;
-  }
-}
-
 std::string inList(std::size_t count) {
   std::string list;
   for (std::size_t i = 0; i < count; ++i) list += (i ? ", :i" : ":i") + std::to_string(i);
@@ -290,33 +231,17 @@ std::set<std::string> BackupRepository::takenSourceIds(const std::string& userId
 
 void BackupRepository::insert(const std::string& userId, const std::vector<const BackupTrade*>& trades) {
   static const std::string kTradesHead = "INSERT INTO trades (user_id, " + columnList(kTradeColumns, "") + ") VALUES ";
-  static const std::string kLegsHead =
-      "INSERT INTO trade_legs (trade_id, position, source_user_id, " + columnList(kLegColumns, "") + ") VALUES ";
-  static const std::string kTagsHead = "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES ";
-  constexpr std::size_t kLegSource = columnIndex(kLegColumns, "source_id");
-
-  std::vector<BoundValue> tradeRows, legRows, tagRows;
+  std::vector<BoundValue> tradeRows;
+  LegAndTagRows rows;
   for (const BackupTrade* trade : trades) {
     tradeRows.push_back(textValue(userId));
-    appendValues(tradeRows, kTradeColumns, trade->values);
-    const std::optional<std::string>& tradeId = trade->values[0];
-    for (std::size_t i = 0; i < trade->legs.size(); ++i) {
-      const ColumnValues& leg = trade->legs[i];
-      legRows.push_back(textValue(tradeId));
-      legRows.push_back(wholeValue(static_cast<long long>(i)));
-      // A leg's source id is unique within its account, kept beside it.
-      legRows.push_back(textValue(leg[kLegSource] ? std::optional(userId) : std::nullopt));
-      appendValues(legRows, kLegColumns, leg);
-    }
-    for (std::size_t i = 0; i < trade->tagIds.size(); ++i) {
-      tagRows.push_back(textValue(tradeId));
-      tagRows.push_back(textValue(trade->tagIds[i]));
-      tagRows.push_back(wholeValue(static_cast<long long>(i)));
-    }
+    appendColumns(tradeRows, kTradeColumns, trade->values);
+    const std::string& tradeId = *trade->values[0];
+    for (std::size_t i = 0; i < trade->legs.size(); ++i) rows.addLeg(userId, tradeId, i, trade->legs[i]);
+    for (std::size_t i = 0; i < trade->tagIds.size(); ++i) rows.addTag(tradeId, trade->tagIds[i], i);
   }
   insertRows(tx_, kTradesHead, kTradeColumns.size() + 1, tradeRows);
-  insertRows(tx_, kLegsHead, kLegColumns.size() + 3, legRows);
-  insertRows(tx_, kTagsHead, 3, tagRows);
+  rows.insert(tx_);
 }
 
 }  // namespace keldran::storage

@@ -41,6 +41,14 @@ void viewHeld(std::optional<bool>& value, const Nullable<int>& variable) {
   value = variable.get() ? std::optional(variable.value != 0) : std::nullopt;
 }
 
+BoundValue bound(std::string_view value) { return textValue(value); }
+BoundValue bound(std::optional<std::string_view> value) { return textValue(value); }
+BoundValue bound(EpochMillis value) { return wholeValue(value); }
+BoundValue bound(std::optional<EpochMillis> value) { return wholeValue(value); }
+BoundValue bound(std::optional<bool> value) {
+  return wholeValue(value ? std::optional<long long>(*value ? 1 : 0) : std::nullopt);
+}
+
 template <class T>
 auto into(T& variable) {
   return soci::into(variable);
@@ -75,7 +83,6 @@ std::string joined(Which which, std::string_view separator, Write write) {
 }
 
 void writeName(std::string& out, std::string_view name) { out += name; }
-void writeParameter(std::string& out, std::string_view name) { out.append(":").append(name); }
 void writeAssignment(std::string& out, std::string_view name) { out.append(name).append(" = :").append(name); }
 
 }  // namespace
@@ -85,9 +92,10 @@ std::string selectList(std::string_view alias) {
                 [&](std::string& out, std::string_view name) { out.append(alias).append(".").append(name); });
 }
 
-std::string insertStatement() {
-  return "INSERT INTO trades (" + joined(Which::All, ", ", writeName) + ") VALUES (" +
-         joined(Which::All, ", ", writeParameter) + ")";
+std::string insertHead() { return "INSERT INTO trades (" + joined(Which::All, ", ", writeName) + ") VALUES "; }
+
+void appendRow(const StoredTrade& trade, std::vector<BoundValue>& row) {
+  forEachColumn([&](const auto& column, int) { row.push_back(bound(trade.*column.member)); });
 }
 
 std::string updateStatement() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "storage/nullable.h"
+#include "storage/row_insert.h"
 #include "storage/sqlite_query.h"
 #include "storage/statement.h"
 #include "storage/stored_trade.h"
@@ -67,8 +68,10 @@ constexpr void forEachColumn(Visit&& visit) {
 
 // The columns for a select from the trades table called `alias`: "t.id, t.user_id, ...".
 std::string selectList(std::string_view alias);
-// Stores a whole row from parameters named after the columns (":id", ...).
-std::string insertStatement();
+// "INSERT INTO trades (id, user_id, ...) VALUES ", for rows of appendRow's values.
+std::string insertHead();
+// Appends `trade`'s values in the table's order, each bound by position.
+void appendRow(const StoredTrade& trade, std::vector<BoundValue>& row);
 // Sets every column but the keys from parameters named after them, in the row the keys select.
 std::string updateStatement();
 

@@ -10,18 +10,12 @@
 
 namespace keldran::storage {
 
-void TradeLedger::create(const Trade& trade) {
-  TradesRepository(tx_).insert(trade);
-  count(trade, +1);
-  settle(trade.userId);
-}
+void TradeLedger::create(const Trade& trade) { createAll(std::span(&trade, 1)); }
 
-void TradeLedger::createAll(const std::vector<Trade>& trades) {
+void TradeLedger::createAll(std::span<const Trade> trades) {
   if (trades.empty()) return;
-  for (const Trade& trade : trades) {
-    TradesRepository(tx_).insert(trade);
-    count(trade, +1);
-  }
+  TradesRepository(tx_).insert(trades);
+  for (const Trade& trade : trades) count(trade, +1);
   settle(trades.front().userId);
 }
 
@@ -63,20 +57,37 @@ void TradeLedger::change(const Trade& before, const Trade& after) {
   settle(after.userId);
 }
 
+namespace {
+
+void addTo(std::map<std::string, TotalsChange>& changes, const std::string& key, const TotalsChange& change) {
+  TotalsChange& total =
+      changes.try_emplace(key, TotalsChange{change.day, change.emotionKey, Decimal(), 0, 0}).first->second;
+  total.pnl = total.pnl + change.pnl;
+  total.trades += change.trades;
+  total.wins += change.wins;
+}
+
+}  // namespace
+
 void TradeLedger::count(const Trade& trade, int sign) {
-  if (!trade.deletedAt) TradeTotalsRepository(tx_).addLiveTrades(trade.userId, sign);
+  counted_ = true;
+  if (!trade.deletedAt) liveChange_ += sign;
   const auto facts = closedFactsOf(trade);
   if (!facts) return;
   const bool win = facts->pnl.sign() > 0;
   const LocalDay day = calendar_.dayOf(facts->closedAt);
   TotalsChange change{dayLabel(day), facts->emotionId.value_or(""), sign > 0 ? facts->pnl : -facts->pnl, sign,
                       win ? sign : 0};
-  TradeTotalsRepository(tx_).apply(trade.userId, change);
+  addTo(dayChanges_, change.day, change);
+  addTo(emotionChanges_, change.emotionKey, change);
   const auto& planned = trade.derived.plannedRr;
   const auto& realized = trade.derived.realizedRr;
-  if (planned && realized)
-    TradeTotalsRepository(tx_).addRewardToRisk(
-        trade.userId, RrTotals{sign, sign > 0 ? *planned : -*planned, sign > 0 ? *realized : -*realized});
+  if (planned && realized) {
+    RrTotals& rr = rewardToRiskChange_ ? *rewardToRiskChange_ : rewardToRiskChange_.emplace();
+    rr.rows += sign;
+    rr.plannedSum = rr.plannedSum + (sign > 0 ? *planned : -*planned);
+    rr.realizedSum = rr.realizedSum + (sign > 0 ? *realized : -*realized);
+  }
   countGroups(trade, change.day, sign);
   touchedDays_.insert(day);
 }
@@ -89,6 +100,20 @@ void TradeLedger::countGroups(const Trade& trade, const std::string& day, int si
 }
 
 void TradeLedger::settle(const std::string& userId) {
+  if (counted_) {
+    TradeTotalsRepository totals(tx_);
+    // The account's row first, as every change of the account does: concurrent changes
+    // of it then wait for one another here rather than take rows in different orders.
+    totals.addLiveTrades(userId, liveChange_);
+    for (const auto& [day, change] : dayChanges_) totals.addDay(userId, change);
+    for (const auto& [emotion, change] : emotionChanges_) totals.addEmotion(userId, change);
+    if (rewardToRiskChange_) totals.addRewardToRisk(userId, *rewardToRiskChange_);
+    counted_ = false;
+    liveChange_ = 0;
+    dayChanges_.clear();
+    emotionChanges_.clear();
+    rewardToRiskChange_.reset();
+  }
   DayAnalyticsRepository days(tx_);
   for (const auto& [where, totals] : groupChanges_) {
     const auto& [key, group, day] = where;

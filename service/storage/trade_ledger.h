@@ -1,7 +1,9 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 
@@ -9,6 +11,7 @@
 #include "domain/local_calendar.h"
 #include "domain/trade.h"
 #include "storage/database.h"
+#include "storage/trade_totals_repository.h"
 
 namespace keldran::storage {
 
@@ -25,7 +28,7 @@ class TradeLedger {
   void create(const Trade& trade);
   // Creates many trades of one account at once: each day they touch is worked out
   // again once, after all of them, instead of once per trade.
-  void createAll(const std::vector<Trade>& trades);
+  void createAll(std::span<const Trade> trades);
   // `after` is `before` changed: fields, legs, derived values or deletion time.
   void change(const Trade& before, const Trade& after);
 
@@ -38,15 +41,21 @@ class TradeLedger {
   static void rebuildAnalytics(Transaction& tx, const std::string& userId, const LocalCalendar& calendar);
 
  private:
+  // Gathers what `trade` adds to (or, with a sign of -1, takes from) the totals.
   void count(const Trade& trade, int sign);
   void countGroups(const Trade& trade, const std::string& day, int sign);
-  // Stores the group changes gathered and the performance of each day touched.
+  // Stores the totals and group changes gathered, a row written once however many
+  // trades changed it, and the performance of each day touched.
   void settle(const std::string& userId);
 
   Transaction& tx_;
   const LocalCalendar& calendar_;
   std::map<std::tuple<BreakdownKey, std::string, std::string>, BreakdownTotals> groupChanges_;
   std::set<LocalDay> touchedDays_;
+  bool counted_ = false;
+  long long liveChange_ = 0;
+  std::map<std::string, TotalsChange> dayChanges_, emotionChanges_;
+  std::optional<RrTotals> rewardToRiskChange_;
 };
 
 }  // namespace keldran::storage

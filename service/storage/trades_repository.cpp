@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "storage/nullable.h"
+#include "storage/row_insert.h"
 #include "storage/sqlite_query.h"
 #include "storage/statement.h"
 #include "storage/trade_columns.h"
@@ -14,7 +15,7 @@
 namespace keldran::storage {
 namespace {
 
-const std::string kInsertTrade = trade_columns::insertStatement();
+const std::string kInsertTrade = trade_columns::insertHead();
 const std::string kUpdateTrade = trade_columns::updateStatement();
 const std::string kSelectTradeColumns = "SELECT " + trade_columns::selectList("t");
 
@@ -32,12 +33,6 @@ constexpr const char* kSelectLegs =
     "SELECT id, leg_type, price, quantity, fees, planned_sl, planned_tp, executed_at, source_id FROM trade_legs"
     " WHERE trade_id = :trade_id ORDER BY position";
 constexpr const char* kSelectTags = "SELECT tag_id FROM trade_tags WHERE trade_id = :trade_id ORDER BY position";
-constexpr const char* kInsertLeg =
-    "INSERT INTO trade_legs (id, trade_id, position, leg_type, price, quantity, fees, planned_sl, planned_tp,"
-    " executed_at, source_user_id, source_id) VALUES (:id, :trade_id, :position, :leg_type, :price, :quantity,"
-    " :fees, :planned_sl, :planned_tp, :executed_at, :source_user_id, :source_id)";
-constexpr const char* kInsertTag =
-    "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES (:trade_id, :tag_id, :position)";
 constexpr const char* kDeleteLegs = "DELETE FROM trade_legs WHERE trade_id = :trade_id";
 constexpr const char* kDeleteTags = "DELETE FROM trade_tags WHERE trade_id = :trade_id";
 
@@ -80,8 +75,27 @@ constexpr const char* kSelectClosedLive =
 constexpr const char* kSelectRewardToRisk = KELDRAN_SELECT_REWARD_TO_RISK;
 constexpr const char* kSelectLatestRewardToRisk = KELDRAN_SELECT_REWARD_TO_RISK " LIMIT :limit";
 
-Nullable<std::string> decimalText(const std::optional<Decimal>& value) {
-  return Nullable<std::string>(value ? std::optional(value->toString()) : std::nullopt);
+std::optional<std::string> decimalText(const std::optional<Decimal>& value) {
+  return value ? std::optional(value->toString()) : std::nullopt;
+}
+
+// A leg's values in kLegColumns' order.
+ColumnValues legValues(const TradeLeg& leg) {
+  return {leg.id,
+          legTypeName(leg.type),
+          leg.price.toString(),
+          leg.quantity.toString(),
+          leg.fees.toString(),
+          decimalText(leg.plannedSl),
+          decimalText(leg.plannedTp),
+          std::to_string(leg.executedAt),
+          leg.sourceId};
+}
+
+void addLegsAndTags(const Trade& trade, bool legs, bool tags, LegAndTagRows& rows) {
+  for (std::size_t i = 0; legs && i < trade.fields.legs.size(); ++i)
+    rows.addLeg(trade.userId, trade.id, i, legValues(trade.fields.legs[i]));
+  for (std::size_t i = 0; tags && i < trade.fields.tagIds.size(); ++i) rows.addTag(trade.id, trade.fields.tagIds[i], i);
 }
 
 Decimal decimalFrom(const std::string& text) { return Decimal::parse(text).value(); }
@@ -169,67 +183,32 @@ void visitWithTags(Transaction& tx, const std::string& tradesQuery, const std::s
 
 }  // namespace
 
-void TradesRepository::insert(const Trade& trade) {
-  writeRow(kInsertTrade, trade);
-  insertLegsAndTags(trade);
+void TradesRepository::insert(std::span<const Trade> trades) {
+  std::vector<BoundValue> tradeRows;
+  LegAndTagRows rows;
+  for (const Trade& trade : trades) {
+    StoredTradeTexts texts;
+    trade_columns::appendRow(storedTradeOf(trade, texts), tradeRows);
+    addLegsAndTags(trade, true, true, rows);
+  }
+  insertRows(tx_, kInsertTrade, trade_columns::kCount, tradeRows);
+  rows.insert(tx_);
 }
 
 void TradesRepository::update(const Trade& before, const Trade& after) {
-  writeRow(kUpdateTrade, after);
-  // Legs and tags are rewritten only when they changed; most edits touch neither.
-  if (before.fields.legs != after.fields.legs) {
-    Statement(tx_, kDeleteLegs).bind(soci::use(after.id, "trade_id")).execute(true);
-    insertLegs(after);
-  }
-  if (before.fields.tagIds != after.fields.tagIds) {
-    Statement(tx_, kDeleteTags).bind(soci::use(after.id, "trade_id")).execute(true);
-    insertTags(after);
-  }
-}
-
-void TradesRepository::writeRow(const std::string& statement, const Trade& trade) {
   StoredTradeTexts texts;
   trade_columns::RowVariables row;
-  row.assign(storedTradeOf(trade, texts));
-  Statement write(tx_, statement);
+  row.assign(storedTradeOf(after, texts));
+  Statement write(tx_, kUpdateTrade);
   row.bindUse(write);
   write.execute(true);
-}
-
-void TradesRepository::insertLegsAndTags(const Trade& trade) {
-  insertLegs(trade);
-  insertTags(trade);
-}
-
-void TradesRepository::insertLegs(const Trade& trade) {
-  for (std::size_t i = 0; i < trade.fields.legs.size(); ++i) {
-    const TradeLeg& leg = trade.fields.legs[i];
-    const int position = static_cast<int>(i);
-    const std::string type = legTypeName(leg.type);
-    const std::string price = leg.price.toString(), quantity = leg.quantity.toString(), fees = leg.fees.toString();
-    Nullable<std::string> sl = decimalText(leg.plannedSl), tp = decimalText(leg.plannedTp);
-    // The account goes with a source id only: the pair is unique.
-    Nullable<std::string> sourceId(leg.sourceId);
-    Nullable<std::string> sourceUserId(leg.sourceId ? std::optional(trade.userId) : std::nullopt);
-    Statement(tx_, kInsertLeg)
-        .bind(soci::use(leg.id, "id"), soci::use(trade.id, "trade_id"), soci::use(position, "position"),
-              soci::use(type, "leg_type"), soci::use(price, "price"), soci::use(quantity, "quantity"),
-              soci::use(fees, "fees"), soci::use(sl.value, sl.indicator, "planned_sl"),
-              soci::use(tp.value, tp.indicator, "planned_tp"), soci::use(leg.executedAt, "executed_at"),
-              soci::use(sourceUserId.value, sourceUserId.indicator, "source_user_id"),
-              soci::use(sourceId.value, sourceId.indicator, "source_id"))
-        .execute(true);
-  }
-}
-
-void TradesRepository::insertTags(const Trade& trade) {
-  for (std::size_t i = 0; i < trade.fields.tagIds.size(); ++i) {
-    const int position = static_cast<int>(i);
-    Statement(tx_, kInsertTag)
-        .bind(soci::use(trade.id, "trade_id"), soci::use(trade.fields.tagIds[i], "tag_id"),
-              soci::use(position, "position"))
-        .execute(true);
-  }
+  // Legs and tags are rewritten only when they changed; most edits touch neither.
+  const bool legs = before.fields.legs != after.fields.legs, tags = before.fields.tagIds != after.fields.tagIds;
+  if (legs) Statement(tx_, kDeleteLegs).bind(soci::use(after.id, "trade_id")).execute(true);
+  if (tags) Statement(tx_, kDeleteTags).bind(soci::use(after.id, "trade_id")).execute(true);
+  LegAndTagRows rows;
+  addLegsAndTags(after, legs, tags, rows);
+  rows.insert(tx_);
 }
 
 std::optional<Trade> TradesRepository::find(const std::string& userId, const std::string& id, bool lockForChange) {

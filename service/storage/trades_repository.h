@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,9 @@ class TradesRepository {
  public:
   explicit TradesRepository(Transaction& tx) : tx_(tx) {}
 
-  // Stores a new trade with its legs and tags; ids are already set.
-  void insert(const Trade& trade);
+  // Stores new trades with their legs and tags, many rows to a statement; ids are already set.
+  void insert(std::span<const Trade> trades);
+  void insert(const Trade& trade) { insert(std::span(&trade, 1)); }
   // Stores `after`, the stored trade `before` changed: its fields and derived values,
   // and its legs and tags where they differ from `before`'s.
   void update(const Trade& before, const Trade& after);
@@ -55,12 +57,6 @@ class TradesRepository {
   std::vector<RrRow> rewardToRiskRows(const std::string& userId, std::optional<int> limit);
 
  private:
-  // Runs the insert or update `statement` with every column of `trade` bound by name.
-  void writeRow(const std::string& statement, const Trade& trade);
-  void insertLegsAndTags(const Trade& trade);
-  void insertLegs(const Trade& trade);
-  void insertTags(const Trade& trade);
-
   Transaction& tx_;
 };
 

@@ -28,6 +28,12 @@ export const MAX_TRADES_PER_IMPORT = 1000;
 export const MAX_FILLS_PER_IMPORT = 5000;
 /** Dry runs store nothing and need nothing stored before them: a preview sends this many at once. */
 export const DRY_RUN_LANES = 3;
+/**
+ * Trades of a batch import need nothing stored before them either: two batches at once
+ * keep the service busy while the page sends the next, and stay in the order the file
+ * gives closely enough that a stop is resumed from one row.
+ */
+export const TRADE_IMPORT_LANES = 2;
 /** The service reads at most 1 MiB of a body; a batch stays below it with room to spare. */
 export const MAX_IMPORT_BODY_BYTES = 900_000;
 

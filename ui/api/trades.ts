@@ -178,6 +178,11 @@ export type RecentTrades = {
  * The list stays on screen during a reload; a failed load keeps it and says
  * nothing; a reply for a closed screen or an older load is dropped.
  */
+/** A filter written as its query text, so that an equal filter is an equal dependency. */
+function filterFromKey(key: string): TradeListFilter {
+  return Object.fromEntries(new URLSearchParams(key)) as TradeListFilter;
+}
+
 // Called like a hook: only at the top of a component, never conditionally.
 export function RecentTradesLoader(
   version: number,
@@ -187,9 +192,10 @@ export function RecentTradesLoader(
 ): RecentTrades {
   const filterKey = new URLSearchParams(filter).toString();
   const { value, loading } = useLatestLoad(
-    () => listTrades(limit, undefined, day ?? undefined, filter).then((reply) => reply.data ?? []),
+    () => listTrades(limit, undefined, day ?? undefined, filterFromKey(filterKey)).then((reply) => reply.data ?? []),
+    [limit, day, filterKey],
     [],
-    [version, limit, day, filterKey],
+    [version],
   );
   return { trades: value, loading };
 }

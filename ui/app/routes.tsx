@@ -10,7 +10,9 @@ function lazyNamed<Module, Name extends keyof Module>(load: () => Promise<Module
   return lazy(async () => ({ default: (await load())[name] as ComponentType }));
 }
 
-const AppLayout = lazyNamed(() => import('../frame/AppLayout'), 'AppLayout');
+const AppLayout = lazy(async () => ({ default: (await import('../frame/AppLayout')).AppLayout }));
+// The wizard's code loads when a trader first asks for it, not with the frame.
+const TradeWizard = lazy(async () => ({ default: (await import('../trades/TradeWizard')).TradeWizard }));
 const DashboardPage = lazyNamed(() => import('../insight/DashboardPage'), 'DashboardPage');
 const JournalPage = lazyNamed(() => import('../insight/JournalPage'), 'JournalPage');
 const TradesPage = lazyNamed(() => import('../trades/TradesPage'), 'TradesPage');
@@ -38,7 +40,7 @@ export function AppRoutes() {
       <Route path="/login" element={<LoginPage />} />
       <Route path="/reset-password" element={<ResetPasswordPage />} />
       <Route element={<RequireAuth />}>
-        <Route element={<AppLayout />}>
+        <Route element={<AppLayout newTradeDialog={TradeWizard} />}>
           {kGuardedPages.map(([path, Page]) => (
             <Route key={path} path={path} element={<Page />} />
           ))}

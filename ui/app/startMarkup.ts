@@ -71,7 +71,7 @@ export function keepStartMarkup(doc: Document, tokenKey: string, startScript: st
   const nav = view.navigator;
   const tags = nav.languages !== undefined && nav.languages.length > 0 ? nav.languages : [nav.language];
   let chosen: string | null = null;
-  let signedOut = false;
+  let signedOut: boolean;
   try {
     chosen = view.localStorage.getItem(languageKey);
     signedOut = view.localStorage.getItem(tokenKey) === null;

@@ -9,6 +9,7 @@ import { AuthProvider } from '../auth/AuthContext';
 import { createI18n } from '../i18n/setup';
 import { fakeService, type FakeReply, type SeenRequest } from '../test/fakeService';
 import { findFrame, renderApp } from '../test/renderApp';
+import { TradeWizard } from '../trades/TradeWizard';
 import { AppLayout } from './AppLayout';
 import { usePageFrame } from './PageFrameContext';
 
@@ -194,7 +195,7 @@ describe('page frame context', () => {
         <AuthProvider>
           <MemoryRouter initialEntries={['/probe']}>
             <Routes>
-              <Route element={<AppLayout />}>
+              <Route element={<AppLayout newTradeDialog={TradeWizard} />}>
                 <Route path="/probe" element={<Probe />} />
                 <Route path="/other" element={<Probe />} />
               </Route>
@@ -235,7 +236,7 @@ describe('page frame context', () => {
         <AuthProvider>
           <MemoryRouter initialEntries={['/slow']}>
             <Routes>
-              <Route element={<AppLayout />}>
+              <Route element={<AppLayout newTradeDialog={TradeWizard} />}>
                 <Route path="/slow" element={<NeverLoaded />} />
               </Route>
             </Routes>

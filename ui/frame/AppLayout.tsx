@@ -1,4 +1,4 @@
-import { Suspense, lazy, useCallback, useMemo, useState } from 'react';
+import { Suspense, useCallback, useMemo, useState, type ComponentType } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Outlet } from 'react-router';
 import { ConnectionBanner } from './ConnectionBanner';
@@ -9,16 +9,25 @@ import { Sidebar } from './Sidebar';
 import { TimeZoneProvider } from './TimeZoneContext';
 import { ToastHost } from './ToastHost';
 
-// The wizard's code loads when a trader first asks for it, not with the frame.
-const TradeWizard = lazy(async () => ({ default: (await import('../trades/TradeWizard')).TradeWizard }));
+/** What the frame asks of the dialog that records a new trade. */
+export type NewTradeDialogProps = {
+  open: boolean;
+  onClose: () => void;
+  onCreated: () => void;
+};
 
 type AppLayoutProps = {
+  /**
+   * The dialog behind "New Trade", handed in by the routes so the frame depends on no
+   * feature; it is drawn only once a trader first asks for it, so a lazy one loads then.
+   */
+  newTradeDialog: ComponentType<NewTradeDialogProps>;
   /** Time between health checks of the service. */
   healthPeriodMs?: number;
 };
 
 /** The signed-in frame: health monitor, banner, sidebar, the routed screen, wizard and toasts. */
-export function AppLayout({ healthPeriodMs }: AppLayoutProps) {
+export function AppLayout({ newTradeDialog, healthPeriodMs }: AppLayoutProps) {
   const { t } = useTranslation();
   return (
     <ConnectionProvider
@@ -26,12 +35,12 @@ export function AppLayout({ healthPeriodMs }: AppLayoutProps) {
       restoredMessage={t('connection.restored')}
       periodMs={healthPeriodMs}
     >
-      <Frame />
+      <Frame NewTradeDialog={newTradeDialog} />
     </ConnectionProvider>
   );
 }
 
-function Frame() {
+function Frame({ NewTradeDialog }: { NewTradeDialog: ComponentType<NewTradeDialogProps> }) {
   const { isOnline } = useConnection();
   const [tradeVersion, setTradeVersion] = useState(0);
   const [wizardOpen, setWizardOpen] = useState(false);
@@ -71,7 +80,7 @@ function Frame() {
         </div>
         {wizardLoaded && (
           <Suspense fallback={null}>
-            <TradeWizard open={wizardOpen} onClose={closeWizard} onCreated={bumpTrades} />
+            <NewTradeDialog open={wizardOpen} onClose={closeWizard} onCreated={bumpTrades} />
           </Suspense>
         )}
       </TimeZoneProvider>

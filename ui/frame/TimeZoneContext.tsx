@@ -18,7 +18,7 @@ const TimeZoneContext = createContext<TimeZoneState>({ zone: machineTimeZone(), 
 /** Holds the account's time zone for the signed-in frame, read from its settings. */
 export function TimeZoneProvider({ children, online }: { children: ReactNode; online: boolean }) {
   // Asked again when the connection returns; a failed read keeps the zone already known.
-  const loaded = useLatestLoad<string | null>(async () => (await getSettings()).timezone, null, [online]);
+  const loaded = useLatestLoad<string | null>(async () => (await getSettings()).timezone, [], null, [online]);
   const [chosen, setChosen] = useState<string | null>(null);
   const zone = chosen ?? loaded.value ?? machineTimeZone();
   const value = useMemo(() => ({ zone, setZone: setChosen }), [zone]);

@@ -408,6 +408,8 @@ export const en = {
     previewFailed: 'The preview could not be made: {{message}}',
     fillsCount: '{{new}} new fills, {{duplicates}} already in your journal',
     tradesCount: '{{created}} trades to create, {{continued}} open trades to continue',
+    splitMarket:
+      '{{symbol}} has {{count}} fills, more than one preview request holds: its later fills are compared without the position its earlier ones leave open, so its trades and left-out rows may differ on import',
     moreRows: 'and {{count}} more rows',
     unmatched: {
       no_open_position: 'Row {{row}} is left out: a spot sell without an open position',
@@ -473,6 +475,8 @@ export const en = {
     strategies: 'Strategies',
     add: 'Add',
     addName: 'Name',
+    catalogsFailed: 'Could not load your emotions, tags and strategies. Check the connection and try again.',
+    catalogsRetry: 'Try again',
     itemAdded: 'Item added',
     addFailed: 'Could not add item',
     system: 'system',

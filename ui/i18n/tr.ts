@@ -412,6 +412,8 @@ export const tr: Dictionary = {
     previewFailed: 'Önizleme yapılamadı: {{message}}',
     fillsCount: '{{new}} yeni gerçekleşme, {{duplicates}} tanesi zaten günlüğünüzde',
     tradesCount: '{{created}} işlem oluşturulacak, {{continued}} açık işlem sürdürülecek',
+    splitMarket:
+      '{{symbol}} için {{count}} gerçekleşme var, bir önizleme isteğinin alabileceğinden fazla: sonraki gerçekleşmeler öncekilerin açık bıraktığı pozisyon olmadan karşılaştırılıyor, bu yüzden içe aktarmada işlemleri ve dışarıda bırakılan satırları farklı olabilir',
     moreRows: 've {{count}} satır daha',
     unmatched: {
       no_open_position: 'Satır {{row}} dışarıda bırakıldı: açık pozisyon olmadan spot satış',
@@ -477,6 +479,8 @@ export const tr: Dictionary = {
     strategies: 'Stratejiler',
     add: 'Ekle',
     addName: 'Ad',
+    catalogsFailed: 'Duygular, etiketler ve stratejiler yüklenemedi. Bağlantıyı kontrol edip yeniden deneyin.',
+    catalogsRetry: 'Yeniden dene',
     itemAdded: 'Öğe eklendi',
     addFailed: 'Öğe eklenemedi',
     system: 'sistem',

@@ -29,6 +29,7 @@ const GROUPS: readonly BreakdownGroup[] = ['day', 'week', 'month'];
 function useReportingCurrency(tradeVersion: number): string {
   return useLatestLoad(
     () => getAnalyticsSummary().then((summary) => summary.reporting_currency ?? DEFAULT_CURRENCY),
+    [],
     DEFAULT_CURRENCY,
     [tradeVersion],
   ).value;
@@ -41,8 +42,9 @@ function useBreakdown(tradeVersion: number, period: PeriodChoice, group: Breakdo
       getPnlBreakdown(periodDays(period), group)
         .then((reply) => reply.data ?? [])
         .catch(() => []),
+    [period, group],
     [],
-    [tradeVersion, period, group],
+    [tradeVersion],
   );
   return { rows: value, loading };
 }

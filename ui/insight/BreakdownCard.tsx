@@ -25,8 +25,9 @@ function useBreakdownRows(tradeVersion: number, by: BreakdownKey, period: EdgePe
         .then((range) => getBreakdown(by, range))
         .then((reply) => ({ rows: reply.data ?? [], failed: false }))
         .catch(() => ({ rows: [], failed: true })),
+    [by, period],
     { rows: [], failed: false },
-    [tradeVersion, by, period],
+    [tradeVersion],
   );
 }
 

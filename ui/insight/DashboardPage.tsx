@@ -66,8 +66,9 @@ function useDashboardAnalytics(tradeVersion: number, period: PeriodChoice): Anal
         return noData(month);
       }
     },
+    [period, zone],
     noData(currentMonth(zonedToday(zone))),
-    [tradeVersion, period, zone],
+    [tradeVersion],
   );
   return { ...value, loading };
 }

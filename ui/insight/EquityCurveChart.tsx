@@ -18,7 +18,7 @@ type EquityCurveChartProps = { points?: readonly EquityPoint[] | null };
 export function EquityCurveChart({ points }: EquityCurveChartProps) {
   const [hovered, setHovered] = useState<number | null>(null);
   const series = points ?? [];
-  const geometry = useMemo(() => equityGeometry(series), [series]);
+  const geometry = useMemo(() => equityGeometry(points ?? []), [points]);
   if (series.length === 0) return null;
 
   const onPointerMove = (event: PointerEvent<SVGSVGElement>) => {

@@ -19,8 +19,8 @@ import { filterDayLabel, groupTradesByDay, parseDateParam, type TradeGroup } fro
 function useCatalogs() {
   return useLatestLoad(
     () => Promise.all([listCatalog('emotions'), listCatalog('tags')]).then(([emotions, tags]) => ({ emotions, tags })),
-    { emotions: [] as Emotion[], tags: [] as Tag[] },
     [],
+    { emotions: [] as Emotion[], tags: [] as Tag[] },
   ).value;
 }
 
@@ -44,8 +44,9 @@ function useJournalTrades(tradeVersion: number, day: string | null) {
         return { trades: [], first: null, failed: true };
       }
     },
+    [day],
     { trades: [], first: null, failed: false },
-    [tradeVersion, day],
+    [tradeVersion],
   );
   return { ...value, loading };
 }

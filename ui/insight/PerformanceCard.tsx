@@ -20,8 +20,9 @@ function usePerformance(tradeVersion: number, period: EdgePeriod) {
         .then(getPerformance)
         .then((report) => ({ report, failed: false }))
         .catch(() => ({ report: null, failed: true })),
+    [period],
     { report: null, failed: false },
-    [tradeVersion, period],
+    [tradeVersion],
   );
 }
 

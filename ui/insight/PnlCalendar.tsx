@@ -50,7 +50,7 @@ export function loadMonthRows(month: MonthRef): Promise<PnlBreakdownRow[]> {
 }
 
 function useMonthRows(month: MonthRef, tradeVersion: number) {
-  const { value, loading } = useLatestLoad<PnlBreakdownRow[]>(() => loadMonthRows(month), [], [month, tradeVersion]);
+  const { value, loading } = useLatestLoad<PnlBreakdownRow[]>(() => loadMonthRows(month), [month], [], [tradeVersion]);
   return { rows: value, loading };
 }
 

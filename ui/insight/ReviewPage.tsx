@@ -44,7 +44,7 @@ function StatCard({ label, children }: { label: string; children: ReactNode }) {
 export function ReviewPage() {
   const { t } = useTranslation();
   const { tradeVersion, openNewTrade, isOnline } = usePageFrame();
-  const { value: review, loading } = useLatestLoad<WeeklyReview | null>(loadReview, null, [tradeVersion]);
+  const { value: review, loading } = useLatestLoad<WeeklyReview | null>(loadReview, [tradeVersion], null);
 
   if (loading || review === null) return <p className="text-sm text-text-secondary">{t('common.loading')}</p>;
 

@@ -1,5 +1,5 @@
 import { toFixedExact } from '../shared/fixedPoint';
-import { readDecimal } from '../trades/decimal';
+import { readDecimal } from '../shared/decimal';
 
 /** The part of a trade that the weekly review reads. */
 export type ReviewTrade = {

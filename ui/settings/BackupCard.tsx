@@ -4,7 +4,7 @@ import { ApiError } from '../api/apiError';
 import { downloadBackup, restoreBackup, type RestoreResult } from '../api/backup';
 import { useConnection } from '../frame/ConnectionContext';
 import { Card } from '../shared/Card';
-import { downloadTextFile } from '../trades/csv/downloadTextFile';
+import { downloadTextFile } from '../shared/downloadTextFile';
 import { backupFileName, summarizeBackup, type BackupFileProblem, type BackupSummary } from './backupSummary';
 
 type Step =

@@ -1,10 +1,9 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { addCatalogItem, listCatalog, type CatalogItem, type CatalogKind } from '../api/catalogs';
+import { addCatalogItem, type CatalogKind } from '../api/catalogs';
 import { showToast } from '../frame/toast';
 import { CatalogListEditor } from './CatalogListEditor';
-
-type Catalogs = Record<CatalogKind, CatalogItem[]>;
+import type { CatalogsLoad } from './useCatalogs';
 
 const CARDS: { kind: CatalogKind; titleKey: 'settings.emotions' | 'settings.tags' | 'settings.strategies' }[] = [
   { kind: 'emotions', titleKey: 'settings.emotions' },
@@ -14,36 +13,17 @@ const CARDS: { kind: CatalogKind; titleKey: 'settings.emotions' | 'settings.tags
 
 const NO_ADDS: Record<CatalogKind, boolean> = { emotions: false, tags: false, strategies: false };
 
-/** The three catalogs, loaded together when shown and again after every successful add. */
-export function CatalogSection({ isOnline }: { isOnline: boolean }) {
+/** The three catalogs as cards, loaded again after every successful add. */
+export function CatalogSection({ load, isOnline }: { load: CatalogsLoad; isOnline: boolean }) {
   const { t } = useTranslation();
-  const [catalogs, setCatalogs] = useState<Catalogs>({ emotions: [], tags: [], strategies: [] });
   const [adding, setAdding] = useState(NO_ADDS);
-  const latestLoad = useRef(0);
-
-  // All three lists change together or not at all; only the newest load may apply.
-  const reloadCatalogs = useCallback(() => {
-    const load = ++latestLoad.current;
-    Promise.all([listCatalog('emotions'), listCatalog('tags'), listCatalog('strategies')]).then(
-      ([emotions, tags, strategies]) => {
-        if (load === latestLoad.current) setCatalogs({ emotions, tags, strategies });
-      },
-      () => {},
-    );
-  }, []);
-
-  useEffect(() => {
-    reloadCatalogs();
-    return () => {
-      latestLoad.current += 1;
-    };
-  }, [reloadCatalogs]);
+  const { catalogs, loading, reload } = load;
 
   const add = async (kind: CatalogKind, name: string) => {
     setAdding((flags) => ({ ...flags, [kind]: true }));
     try {
       await addCatalogItem(kind, name);
-      reloadCatalogs();
+      reload();
       showToast(t('settings.itemAdded'), 'success');
     } catch {
       showToast(t('settings.addFailed'), 'error');
@@ -51,6 +31,17 @@ export function CatalogSection({ isOnline }: { isOnline: boolean }) {
       setAdding((flags) => ({ ...flags, [kind]: false }));
     }
   };
+
+  if (catalogs === undefined) {
+    return (
+      <div role="alert" className="glass-panel flex flex-wrap items-center gap-3 p-4">
+        <p className="text-sm text-loss">{t('settings.catalogsFailed')}</p>
+        <button type="button" className="btn-secondary" disabled={loading || !isOnline} onClick={reload}>
+          {loading ? t('common.loading') : t('settings.catalogsRetry')}
+        </button>
+      </div>
+    );
+  }
 
   return (
     <div className="grid gap-4 lg:grid-cols-3">

@@ -435,6 +435,46 @@ describe('SettingsPage catalogs', () => {
     await vi.waitFor(() => expect(sent('GET', '/tags')).toHaveLength(2));
     expect(names('Emotions')).toEqual(['Calm(system)']);
   });
+
+  it('draws the page once the catalogs are in, so the cards below them never move', async () => {
+    let answer = (_response: Response) => {};
+    on('GET', '/tags', () => new Promise<Response>((resolve) => (answer = resolve)));
+    render(
+      <I18nextProvider i18n={createI18n('en')}>
+        <AuthProvider>
+          <ConnectionProvider lostMessage="lost" restoredMessage="restored" periodMs={60_000}>
+            <SettingsPage />
+          </ConnectionProvider>
+        </AuthProvider>
+      </I18nextProvider>,
+    );
+    await vi.waitFor(() => expect(sent('GET', '/tags')).toHaveLength(1));
+    expect(screen.queryByRole('button', { name: 'Check for updates' })).toBeNull();
+    expect(screen.getByText('Loading…')).toBeTruthy();
+    await act(async () => answer(Response.json([{ id: 't1', name: 'Scalp', color: null }])));
+    expect(screen.getByRole('button', { name: 'Check for updates' })).toBeTruthy();
+    expect(names('Tags')).toEqual(['Scalp']);
+  });
+
+  it('says when the catalogs cannot be loaded and loads them again on request', async () => {
+    on('GET', '/emotions', () => failure(503, 'Unavailable'));
+    render(
+      <I18nextProvider i18n={createI18n('en')}>
+        <AuthProvider>
+          <ConnectionProvider lostMessage="lost" restoredMessage="restored" periodMs={60_000}>
+            <SettingsPage />
+          </ConnectionProvider>
+        </AuthProvider>
+      </I18nextProvider>,
+    );
+    const alert = await screen.findByRole('alert');
+    expect(alert.textContent).toContain('Could not load your emotions, tags and strategies.');
+    expect(screen.getByRole('button', { name: 'Check for updates' })).toBeTruthy();
+    on('GET', '/emotions', () => Response.json(catalogs.emotions));
+    await userEvent.setup().click(within(alert).getByRole('button', { name: 'Try again' }));
+    expect(await screen.findByText('Calm')).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
 });
 
 describe('SettingsPage offline and language', () => {

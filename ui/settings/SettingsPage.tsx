@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { getSettings, updateSettings, type UserSettings } from '../api/settings';
 import { useAuth } from '../auth/AuthContext';
 import { useConnection } from '../frame/ConnectionContext';
+import { PagePlaceholder } from '../frame/PagePlaceholder';
 import { useTimeZone } from '../frame/TimeZoneContext';
 import { showToast } from '../frame/toast';
 import { PageHeader } from '../shared/PageHeader';
@@ -16,6 +17,7 @@ import { SettingSaveCard } from './SettingSaveCard';
 import { JournalServiceCard } from './JournalServiceCard';
 import { EMPTY_FIELDS, fieldsFromSettings, profileOf, settingsSaveOf, type SettingsFields } from './settingsFields';
 import { UpdatesCard } from './UpdatesCard';
+import { useCatalogs } from './useCatalogs';
 
 type SavedField = keyof SettingsFields;
 
@@ -44,12 +46,13 @@ export function SettingsPage() {
   const { user } = useAuth();
   const { isOnline } = useConnection();
   const { setZone } = useTimeZone();
-  const loaded = useLatestLoad<UserSettings | undefined>(getSettings, undefined, []).value;
+  const loaded = useLatestLoad<UserSettings | undefined>(getSettings, [], undefined).value;
   const [saved, setSaved] = useState<UserSettings>();
   const [fields, setFields] = useState<SettingsFields>(EMPTY_FIELDS);
   const [busy, setBusy] = useState(NOT_BUSY);
   const [refusals, setRefusals] = useState(NO_REFUSALS);
   const [zones] = useState(zoneNames);
+  const catalogs = useCatalogs();
   // A load that lands late fills only the fields the trader has not typed into or saved.
   const touched = useRef(new Set<SavedField>());
   const record = saved ?? loaded;
@@ -108,6 +111,10 @@ export function SettingsPage() {
     refusal: refusals[field],
   });
 
+  // The catalogs are the one part whose size depends on a load: the page appears once they
+  // have arrived, so nothing moves under the pointer afterwards.
+  if (!catalogs.settled) return <PagePlaceholder />;
+
   return (
     <div className="flex flex-col gap-4">
       <PageHeader title={t('pages.settings')} description={t('settings.description')} />
@@ -133,7 +140,7 @@ export function SettingsPage() {
         {...cardProps('timezone')}
       />
       <PasswordCard isOnline={isOnline} />
-      <CatalogSection isOnline={isOnline} />
+      <CatalogSection load={catalogs} isOnline={isOnline} />
       <BackupCard />
       <LanguageCard />
       <UpdatesCard />

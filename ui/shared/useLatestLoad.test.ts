@@ -13,7 +13,7 @@ function manualLoads() {
 }
 
 function renderLoad(loads: ReturnType<typeof manualLoads>, initialKey: string) {
-  return renderHook(({ key }) => useLatestLoad(loads.loadFor(key), 'initial', [key]), {
+  return renderHook(({ key }) => useLatestLoad(() => loads.loadFor(key)(), [key], 'initial'), {
     initialProps: { key: initialKey },
   });
 }

@@ -18,7 +18,7 @@ import {
   formatQuantity,
   type CloseOutcome,
 } from './closeTrade';
-import { readDecimal } from './decimal';
+import { readDecimal } from '../shared/decimal';
 import { decimalText } from './draft';
 import { useModalFocus } from './useModalFocus';
 
@@ -125,7 +125,7 @@ function CloseTradeForm({
   const [reflection, setReflection] = useState('');
   const [followedPlan, setFollowedPlan] = useState(trade.followed_plan ?? true);
   const [emotionId, setEmotionId] = useState(trade.emotion_id ?? '');
-  const emotions = useLatestLoad<Emotion[]>(() => listCatalog('emotions'), [], [trade.id]).value;
+  const emotions = useLatestLoad<Emotion[]>(() => listCatalog('emotions'), [], [], [trade.id]).value;
   const [planned, setPlanned] = useState<Planned>({ entryPrice: '', plannedSl: '', plannedTp: '', contractSize: '1' });
   const [submitting, setSubmitting] = useState(false);
   // The message, and the field it refuses when it is one: that field is marked and takes the keyboard.
@@ -140,11 +140,15 @@ function CloseTradeForm({
   useModalFocus(true, dialog, onDismiss);
 
   // A reply for a dismissed dialog, or one opened since for another trade, is dropped.
-  const details = useLatestLoad<TradeDetails | undefined>(() => loadDetails(trade.id), undefined, [trade.id]).value;
+  const details = useLatestLoad<TradeDetails | undefined>(() => loadDetails(trade.id), [trade.id], undefined).value;
   // The fields show once the loaded values are in them, never empty for a moment before.
   const [loading, setLoading] = useState(true);
+  // The form belongs to one trade (it is keyed by its id): each load fills it once, and a
+  // language switch later refills nothing the trader may have typed over.
+  const filledFrom = useRef<TradeDetails | undefined>(undefined);
   useEffect(() => {
-    if (details === undefined) return;
+    if (details === undefined || filledFrom.current === details) return;
+    filledFrom.current = details;
     if (details.loaded) {
       setQuantity(formatQuantity(details.loaded));
       setPlanned(plannedOf(details.loaded));
@@ -152,8 +156,7 @@ function CloseTradeForm({
       setError({ text: t('trades.closeLoadFailed') });
     }
     setLoading(false);
-    // The form belongs to one trade (it is keyed by its id): a language switch reloads nothing.
-  }, [details]);
+  }, [details, t]);
 
   useEffect(() => {
     if (!loading) priceField.current?.focus();

@@ -123,6 +123,7 @@ export function ImportPage() {
               read={fillImport.read}
               preview={fillImport.preview}
               previewFailure={fillImport.previewFailure}
+              splitMarkets={fillImport.splitMarkets}
               importing={fillImport.importing}
               progress={fillImport.progress}
               canImport={fillImport.canImport}

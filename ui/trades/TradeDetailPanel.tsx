@@ -110,7 +110,7 @@ export function TradeDetailPanel({
   const { t } = useTranslation();
   const { isOnline } = useConnection();
   const shownDate = useShownDate();
-  const catalogs = useLatestLoad<Catalogs>(loadCatalogs, kNoCatalogs, []).value;
+  const catalogs = useLatestLoad<Catalogs>(loadCatalogs, [], kNoCatalogs).value;
   const { editing, setEditing, changedElsewhere, form, setForm, start } = useCorrection(trade);
   const [saving, setSaving] = useState(false);
   // The message, and the field it refuses when it is one: that field is marked and takes the keyboard.

@@ -22,8 +22,8 @@ function useFilterCatalogs() {
       Promise.all([listCatalog('strategies'), listCatalog('tags')])
         .then(([strategies, tags]) => ({ strategies, tags }))
         .catch(() => ({ strategies: [], tags: [] })),
-    { strategies: [] as CatalogItem[], tags: [] as CatalogItem[] },
     [],
+    { strategies: [] as CatalogItem[], tags: [] as CatalogItem[] },
   ).value;
 }
 

@@ -18,7 +18,7 @@ export function TrashPage() {
   const { bumpTrades, isOnline } = usePageFrame();
   // Restoring a trade counts up, which loads the list afresh.
   const [reloads, setReloads] = useState(0);
-  const { value: trades, loading } = useLatestLoad<Trade[]>(() => listTrash(kTrashLimit), [], [reloads]);
+  const { value: trades, loading } = useLatestLoad<Trade[]>(() => listTrash(kTrashLimit), [], [], [reloads]);
   const restoring = useInFlight();
 
   const restore = (trade: Trade) =>

@@ -1,5 +1,4 @@
 import { describe, expect, it } from 'vitest';
-import { readDecimal } from './decimal';
 import {
   buildTradeCreateRequest,
   defaultTradeDraft,
@@ -21,25 +20,6 @@ function legDraft(overrides: Partial<TradeLegDraft> = {}): TradeLegDraft {
 function draft(overrides: Partial<TradeDraft> = {}): TradeDraft {
   return { ...defaultTradeDraft(kNow), legs: [legDraft()], ...overrides };
 }
-
-describe('readDecimal', () => {
-  it.each([
-    ['  12.5', 12.5],
-    ['100abc', 100],
-    ['-5', -5],
-    ['.5', 0.5],
-    ['1e3x', 1000],
-    ['abc', undefined],
-    ['', undefined],
-    ['Infinity', undefined],
-    ['1e999', undefined],
-    [42, 42],
-    [Number.NaN, undefined],
-    [null, undefined],
-  ])('reads %j as %j', (value, expected) => {
-    expect(readDecimal(value)).toBe(expected);
-  });
-});
 
 describe('a fresh draft', () => {
   it('holds the defaults with one entry leg made now', () => {

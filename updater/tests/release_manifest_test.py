@@ -3,6 +3,7 @@
 
 Usage: release_manifest_test.py MAKE_RELEASE_MANIFEST_SCRIPT
 """
+
 import datetime
 import hashlib
 import json
@@ -35,40 +36,69 @@ class ReleaseManifest(unittest.TestCase):
         return path
 
     def run_script(self, *args):
-        return subprocess.run([sys.executable, SCRIPT, "--releases", self.releases, *args],
-                              capture_output=True, text=True)
+        return subprocess.run(
+            [sys.executable, SCRIPT, "--releases", self.releases, *args], capture_output=True, text=True
+        )
 
     def read(self, name, mode="rb"):
         with open(os.path.join(self.releases, name), mode) as source:
             return source.read()
 
     def test_publishes_every_platform_with_digest_size_and_address(self):
-        result = self.run_script("--version", "v0.6.0", "--base-url", "https://dist.example/", "--notes", "Faster",
-                                 "--date", "2026-12-01", "--mandatory", "--download-page", "linux-amd64",
-                                 f"linux-amd64={self.linux}", f"darwin-arm64={self.mac}",
-                                 f"linux-amd64-deb={self.deb}")
+        result = self.run_script(
+            "--version",
+            "v0.6.0",
+            "--base-url",
+            "https://dist.example/",
+            "--notes",
+            "Faster",
+            "--date",
+            "2026-12-01",
+            "--mandatory",
+            "--download-page",
+            "linux-amd64",
+            f"linux-amd64={self.linux}",
+            f"darwin-arm64={self.mac}",
+            f"linux-amd64-deb={self.deb}",
+        )
         self.assertEqual(result.returncode, 0, result.stderr)
         manifest = json.loads(self.read("latest.json", "r"))
         self.assertEqual(json.loads(result.stdout), manifest)
-        self.assertEqual({key: manifest[key] for key in ("version", "release_date", "notes", "mandatory")},
-                         {"version": "v0.6.0", "release_date": "2026-12-01", "notes": "Faster", "mandatory": True})
+        self.assertEqual(
+            {key: manifest[key] for key in ("version", "release_date", "notes", "mandatory")},
+            {"version": "v0.6.0", "release_date": "2026-12-01", "notes": "Faster", "mandatory": True},
+        )
         for key, path in (("linux-amd64", self.linux), ("darwin-arm64", self.mac), ("linux-amd64-deb", self.deb)):
             with open(path, "rb") as source:
                 data = source.read()
             name = os.path.basename(path)
-            self.assertEqual(manifest["platforms"][key], {
-                "url": f"https://dist.example/download/{name}",
-                "sha256": hashlib.sha256(data).hexdigest(),
-                "size": len(data),
-            })
+            self.assertEqual(
+                manifest["platforms"][key],
+                {
+                    "url": f"https://dist.example/download/{name}",
+                    "sha256": hashlib.sha256(data).hexdigest(),
+                    "size": len(data),
+                },
+            )
             self.assertEqual(self.read(name), data)
         self.assertEqual(self.read("keldra-desktop.exe"), self.read(os.path.basename(self.linux)))
-        self.assertEqual(sorted(os.listdir(self.releases)),
-                         sorted(["latest.json", "keldra-desktop.exe", os.path.basename(self.linux),
-                                 os.path.basename(self.mac), os.path.basename(self.deb)]))
+        self.assertEqual(
+            sorted(os.listdir(self.releases)),
+            sorted(
+                [
+                    "latest.json",
+                    "keldra-desktop.exe",
+                    os.path.basename(self.linux),
+                    os.path.basename(self.mac),
+                    os.path.basename(self.deb),
+                ]
+            ),
+        )
 
     def test_defaults_to_todays_date_without_notes_or_mandatory_flag(self):
-        result = self.run_script("--version", "1.0.0", "--base-url", "http://127.0.0.1:8080", f"linux-amd64={self.linux}")
+        result = self.run_script(
+            "--version", "1.0.0", "--base-url", "http://127.0.0.1:8080", f"linux-amd64={self.linux}"
+        )
         self.assertEqual(result.returncode, 0, result.stderr)
         manifest = json.loads(self.read("latest.json", "r"))
         self.assertEqual(manifest["release_date"], datetime.datetime.now(datetime.timezone.utc).date().isoformat())

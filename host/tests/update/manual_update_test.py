@@ -6,6 +6,7 @@ in the browser.
 
 Usage: manual_update_test.py KELDRAN_DESKTOP KELDRAN_SERVER MAKE_RELEASE_MANIFEST_SCRIPT
 """
+
 import glob
 import os
 import re
@@ -18,8 +19,7 @@ import time
 import unittest
 import urllib.request
 
-from desktop_support import (free_port, install_fake_browser, isolated_env, opened_addresses, stop_process,
-                             wait_until)
+from desktop_support import free_port, install_fake_browser, isolated_env, opened_addresses, stop_process, wait_until
 
 DESKTOP, SERVER, PUBLISH = sys.argv[1:4]
 del sys.argv[1:4]
@@ -52,16 +52,42 @@ class ManualUpdate(unittest.TestCase):
             tar.add(package, arcname="keldran-9.9.9")
         releases = os.path.join(self.root, "releases")
         os.makedirs(releases)
-        subprocess.run([sys.executable, PUBLISH, "--releases", releases, "--version", "9.9.9",
-                        "--base-url", self.base, "--notes", "Test release", "--download-page", "linux-amd64",
-                        f"linux-amd64={archive}"], check=True, capture_output=True)
+        subprocess.run(
+            [
+                sys.executable,
+                PUBLISH,
+                "--releases",
+                releases,
+                "--version",
+                "9.9.9",
+                "--base-url",
+                self.base,
+                "--notes",
+                "Test release",
+                "--download-page",
+                "linux-amd64",
+                f"linux-amd64={archive}",
+            ],
+            check=True,
+            capture_output=True,
+        )
         return releases
 
     def start_server(self, releases):
         self.server = subprocess.Popen(
-            [SERVER, "--listen", f"127.0.0.1:{self.port}", "--releases", releases,
-             "--database", "sqlite:" + os.path.join(self.root, "journal.db")],
-            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            [
+                SERVER,
+                "--listen",
+                f"127.0.0.1:{self.port}",
+                "--releases",
+                releases,
+                "--database",
+                "sqlite:" + os.path.join(self.root, "journal.db"),
+            ],
+            env=self.env,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
 
         def manifest_served():
             try:
@@ -69,6 +95,7 @@ class ManualUpdate(unittest.TestCase):
                     return reply.status == 200
             except OSError:
                 return False
+
         wait_until(manifest_served, 30, "keldran-server to serve the manifest")
 
     def log(self):
@@ -76,9 +103,16 @@ class ManualUpdate(unittest.TestCase):
             return log.read()
 
     def choose_check_for_updates(self):
-        window = wait_until(lambda: subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(TITLE)], env=self.env,
-            capture_output=True, text=True).stdout.split(), 30, "the main window")[0]
+        window = wait_until(
+            lambda: subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(TITLE)],
+                env=self.env,
+                capture_output=True,
+                text=True,
+            ).stdout.split(),
+            30,
+            "the main window",
+        )[0]
         time.sleep(1)
         subprocess.run(["xdotool", "mousemove", "--window", window, "20", "10", "click", "1"], env=self.env, check=True)
         time.sleep(0.5)
@@ -93,8 +127,7 @@ class ManualUpdate(unittest.TestCase):
 
         opened = wait_until(lambda: opened_addresses(self.browser_log), 60, "the browser to open")
         self.assertEqual(len(opened), 1)
-        self.assertTrue(opened[0].startswith("https://") and opened[0].endswith("/download/keldra-desktop.exe"),
-                        opened)
+        self.assertTrue(opened[0].startswith("https://") and opened[0].endswith("/download/keldra-desktop.exe"), opened)
         manual = [line for line in self.log().splitlines() if "msg=update" in line and "hint=" not in line]
         self.assertEqual(len(manual), 1, self.log())
         self.assertRegex(manual[0], r"level=INFO msg=update status=available version=9\.9\.9$")

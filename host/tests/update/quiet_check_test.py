@@ -5,6 +5,7 @@ twelve seconds after start.
 
 Usage: quiet_check_test.py KELDRAN_DESKTOP
 """
+
 import http.server
 import json
 import os
@@ -25,7 +26,9 @@ FIRST_CHECK_SECONDS = 12
 
 
 def serve(folder):
-    handler = lambda *args: http.server.SimpleHTTPRequestHandler(*args, directory=folder)
+    def handler(*args):
+        return http.server.SimpleHTTPRequestHandler(*args, directory=folder)
+
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     server.log_message = lambda *args: None
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -43,9 +46,15 @@ class QuietCheck(unittest.TestCase):
         os.makedirs(os.path.join(site, "update"))
         self.server = serve(site)
         base = f"http://127.0.0.1:{self.server.server_address[1]}"
-        manifest = {"version": "v9.9.9", "release_date": "2026-12-01", "notes": "test release",
-                    "platforms": {"linux-amd64": {"url": f"{base}/download/keldran.tar.gz", "sha256": "00" * 32},
-                                  "darwin-arm64": {"url": f"{base}/download/keldran.zip", "sha256": "00" * 32}}}
+        manifest = {
+            "version": "v9.9.9",
+            "release_date": "2026-12-01",
+            "notes": "test release",
+            "platforms": {
+                "linux-amd64": {"url": f"{base}/download/keldran.tar.gz", "sha256": "00" * 32},
+                "darwin-arm64": {"url": f"{base}/download/keldran.zip", "sha256": "00" * 32},
+            },
+        }
         with open(os.path.join(site, "update", "latest.json"), "w") as out:
             json.dump(manifest, out)
         self.env = isolated_env(self.root)

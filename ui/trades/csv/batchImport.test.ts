@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from '../../api/apiError';
 import type { ImportedTradeRequest, TradeImportReply } from '../../api/imports';
-import { rowRequests, sendTradeBatches } from './batchImport';
+import { ImportStopped, rowRequests, sendTradeBatches } from './batchImport';
 import { parseImportRows } from './importRows';
 
 const mapping = { symbol: 'symbol', price: 'price', quantity: 'quantity', executed_at: 'time' };
@@ -41,7 +41,8 @@ describe('rows sent in batches', () => {
     };
     const progress: number[] = [];
     const summary = await sendTradeBatches(requests, send, false, (done) => progress.push(done), 2);
-    expect(sent).toEqual([['A/USDT', 'BAD/USDT'], ['A/USDT'], ['C/USDT', 'D/USDT']]);
+    // The second batch goes beside the first, so the order of sending is not fixed.
+    expect([...sent].sort()).toEqual([['A/USDT'], ['A/USDT', 'BAD/USDT'], ['C/USDT', 'D/USDT']]);
     expect(summary).toEqual({
       created: 1,
       duplicates: 2,
@@ -60,7 +61,7 @@ describe('rows sent in batches', () => {
 
   it.each([
     [true, 3],
-    [false, 1],
+    [false, 2],
   ])('with dry run %s sends at most %d batches at once, and adds their replies up in order', async (dryRun, most) => {
     const text = ['symbol,price,quantity', ...['A', 'B', 'C', 'D', 'E'].map((coin) => `${coin}/USDT,1,1`)].join('\n');
     let running = 0;
@@ -86,10 +87,30 @@ describe('rows sent in batches', () => {
     expect(progress).toEqual([1, 2, 3, 4, 5]);
   });
 
-  it('passes on a failure that names no row, such as an unreachable service', async () => {
+  it('passes on a failure of a dry run that names no row, such as an unreachable service', async () => {
     const requests = requestsOf('symbol,price,quantity\nA/USDT,1,1', new Date());
     await expect(
-      sendTradeBatches(requests, async () => Promise.reject(new TypeError('Failed to fetch')), false),
+      sendTradeBatches(requests, async () => Promise.reject(new TypeError('Failed to fetch')), true),
     ).rejects.toThrow('Failed to fetch');
+  });
+
+  it('stops an import at the first batch not known to be stored, though a later one was', async () => {
+    const text = ['symbol,price,quantity', ...['A', 'B', 'C', 'D', 'E'].map((coin) => `${coin}/USDT,1,1`)].join('\n');
+    const stored: string[] = [];
+    const send = async (trades: ImportedTradeRequest[]): Promise<TradeImportReply> => {
+      const symbol = trades[0]?.symbol ?? '';
+      // B fails only after the batches sent beside it are stored.
+      await new Promise((resolve) => setTimeout(resolve, symbol === 'B/USDT' ? 20 : 1));
+      if (symbol === 'B/USDT') throw new TypeError('Failed to fetch');
+      stored.push(symbol);
+      return { created: trades.length, trade_ids: [], duplicates: [] };
+    };
+    const stop = await sendTradeBatches(requestsOf(text, new Date()), send, false, undefined, 1).catch(
+      (error: unknown) => error,
+    );
+    expect(stored).toEqual(['A/USDT', 'C/USDT', 'D/USDT', 'E/USDT']);
+    expect(stop).toBeInstanceOf(ImportStopped);
+    expect((stop as ImportStopped).resumeAt).toBe(1);
+    expect((stop as ImportStopped).failure).toBeInstanceOf(TypeError);
   });
 });

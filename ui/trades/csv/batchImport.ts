@@ -3,6 +3,7 @@ import {
   DRY_RUN_LANES,
   itemsPerRequest,
   MAX_TRADES_PER_IMPORT,
+  TRADE_IMPORT_LANES,
   type ImportedTradeRequest,
   type TradeImportReply,
 } from '../../api/imports';
@@ -86,11 +87,26 @@ async function sendBatch(batch: readonly RowRequest[], send: SendTrades, dryRun:
 }
 
 /**
- * Sends the rows in batches: an import one after another, a dry run several at once.
- * A batch with refused rows stores nothing (the service takes a batch whole); its
- * refused rows are noted and the rest of the batch is sent again without them. Other
- * failures reach the caller; on import the batches before stay stored, and importing
- * again skips them by their source ids. `onProgress` hears the rows done so far.
+ * An import that stopped at a failure: the requests from `resumeAt` on (an index) are
+ * not all known to be stored, those before it are. Importing again from there stores
+ * the rest; a batch stored after all is skipped by its source ids.
+ */
+export class ImportStopped extends Error {
+  constructor(
+    readonly resumeAt: number,
+    readonly failure: unknown,
+  ) {
+    super(failure instanceof Error ? failure.message : 'import stopped');
+  }
+}
+
+/**
+ * Sends the rows in batches, a dry run three at once, an import two at once (a trade
+ * needs no other stored before it). A batch with refused rows stores nothing (the
+ * service takes a batch whole); its refused rows are noted and the rest of the batch
+ * is sent again without them. Another failure of an import stops it with
+ * ImportStopped, naming the first batch not known to be stored; of a dry run it reaches
+ * the caller as it is. `onProgress` hears the rows done so far.
  */
 export async function sendTradeBatches(
   requests: readonly RowRequest[],
@@ -105,13 +121,22 @@ export async function sendTradeBatches(
   const batches: RowRequest[][] = [];
   for (let start = 0; start < requests.length; start += batchSize)
     batches.push(requests.slice(start, start + batchSize));
+  const finished = batches.map(() => false);
   let done = 0;
-  const results = await inLanes(batches, dryRun ? DRY_RUN_LANES : 1, async (batch) => {
-    const result = await sendBatch(batch, send, dryRun);
-    done += batch.length;
-    onProgress(done);
-    return result;
-  });
+  let results: TradeRunSummary[];
+  try {
+    results = await inLanes(batches, dryRun ? DRY_RUN_LANES : TRADE_IMPORT_LANES, async (batch, index) => {
+      const result = await sendBatch(batch, send, dryRun);
+      finished[index] = true;
+      done += batch.length;
+      onProgress(done);
+      return result;
+    });
+  } catch (error) {
+    if (dryRun) throw error;
+    const firstOpen = finished.indexOf(false);
+    throw new ImportStopped(firstOpen * batchSize, error);
+  }
   return {
     created: results.reduce((sum, result) => sum + result.created, 0),
     duplicates: results.reduce((sum, result) => sum + result.duplicates, 0),

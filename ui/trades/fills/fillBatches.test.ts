@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { FillImportReply, FillRequest } from '../../api/imports';
-import { fillBatches, sendFillBatches } from './fillBatches';
+import { fillBatches, sendFillBatches, splitMarkets } from './fillBatches';
 import type { NumberedFill } from './readFills';
 
 function fill(rowNumber: number, symbol: string, minute: number): NumberedFill {
@@ -45,6 +45,16 @@ describe('fill batches', () => {
     const batches = fillBatches(fills, max);
     expect(rowsOf(batches)).toEqual(expected);
     expect(batches.every((batch) => batch.length <= max)).toBe(true);
+  });
+
+  it('names the markets a preview reads in more than one batch, with their fills', () => {
+    const fills = [
+      ...[0, 1, 2, 3, 4].map((minute) => fill(minute + 1, 'A/USDT', minute)),
+      fill(6, 'B/USDT', 0),
+      fill(7, 'C/USDT', 0),
+    ];
+    expect(splitMarkets(fillBatches(fills, 2))).toEqual([{ symbol: 'A/USDT', fills: 5 }]);
+    expect(splitMarkets(fillBatches(fills, 5))).toEqual([]);
   });
 
   it('adds up the replies and names the unmatched fills by their rows', async () => {

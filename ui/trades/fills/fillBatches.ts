@@ -9,11 +9,12 @@ import type { NumberedFill } from './readFills';
  * whole. A market larger than a batch is cut in execution order; on import its later
  * batches continue the trades the earlier ones left open.
  */
+const marketKey = ({ fill }: NumberedFill) => `${fill.symbol}|${fill.exchange}|${fill.market_type}`;
+
 export function fillBatches(fills: readonly NumberedFill[], max: number): NumberedFill[][] {
   const byMarket = new Map<string, NumberedFill[]>();
   for (const entry of fills) {
-    const { symbol, exchange, market_type } = entry.fill;
-    const key = `${symbol}|${exchange}|${market_type}`;
+    const key = marketKey(entry);
     const market = byMarket.get(key);
     if (market) market.push(entry);
     else byMarket.set(key, [entry]);
@@ -37,6 +38,33 @@ export function fillBatches(fills: readonly NumberedFill[], max: number): Number
   }
   if (current.length > 0) batches.push(current);
   return batches;
+}
+
+/** A market whose fills a preview reads in more than one batch, and how many fills it has. */
+export type SplitMarket = { symbol: string; fills: number };
+
+/**
+ * The markets whose fills fall in more than one batch. A preview stores nothing, so it
+ * groups each later batch of such a market without the position the earlier ones leave
+ * open: its trade counts and left-out rows for that market are what the batches would
+ * do each on its own, and an import may differ.
+ */
+export function splitMarkets(batches: readonly NumberedFill[][]): SplitMarket[] {
+  const seen = new Map<string, { symbol: string; fills: number; batches: number }>();
+  for (const batch of batches) {
+    const inBatch = new Set<string>();
+    for (const entry of batch) {
+      const key = marketKey(entry);
+      const market = seen.get(key) ?? { symbol: entry.fill.symbol, fills: 0, batches: 0 };
+      market.fills++;
+      if (!inBatch.has(key)) {
+        inBatch.add(key);
+        market.batches++;
+      }
+      seen.set(key, market);
+    }
+  }
+  return [...seen.values()].filter((market) => market.batches > 1).map(({ symbol, fills }) => ({ symbol, fills }));
 }
 
 /** What an import of fills did, or a preview would do, row numbers for the rows left out. */

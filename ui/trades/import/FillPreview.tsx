@@ -1,6 +1,6 @@
 import { ImportActions } from './ImportActions';
 import { useTranslation } from 'react-i18next';
-import type { FillImportSummary } from '../fills/fillBatches';
+import type { FillImportSummary, SplitMarket } from '../fills/fillBatches';
 import type { ReadFills } from '../fills/readFills';
 import { ProgressDisplay } from './ProgressDisplay';
 import type { ImportProgress } from './useCsvImport';
@@ -9,6 +9,7 @@ type FillPreviewProps = {
   read: ReadFills;
   preview?: FillImportSummary;
   previewFailure?: string;
+  splitMarkets: readonly SplitMarket[];
   importing: boolean;
   progress?: ImportProgress;
   canImport: boolean;
@@ -68,6 +69,11 @@ export function FillPreview(props: FillPreviewProps) {
                   continued: preview.tradesContinued,
                 })}
               </p>
+              {props.splitMarkets.map(({ symbol, fills }) => (
+                <p key={symbol} className="text-text-secondary">
+                  {t('exchangeImport.splitMarket', { symbol, count: fills })}
+                </p>
+              ))}
             </>
           ) : previewFailure ? (
             <p role="alert" className="text-loss">

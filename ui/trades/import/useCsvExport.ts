@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { getAnalyticsSummary } from '../../api/analytics';
 import { exportTrades } from '../../api/backup';
 import { showToast } from '../../frame/toast';
-import { CSV_FILE_TYPE, downloadTextFile } from '../csv/downloadTextFile';
+import { CSV_FILE_TYPE, downloadTextFile } from '../../shared/downloadTextFile';
 import { exportFileName } from '../csv/exportCsv';
 import { exportAllTradesCsv } from '../csv/exportAll';
 import { pacedReport } from '../csv/pacedReport';

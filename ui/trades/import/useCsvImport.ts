@@ -5,7 +5,13 @@ import { importTrades } from '../../api/imports';
 import { usePageFrame } from '../../frame/PageFrameContext';
 import { showToast } from '../../frame/toast';
 import { readCsvHeaders } from '../csv/csvText';
-import { rowRequests, sendTradeBatches, type RefusedImportRow, type RowRequest } from '../csv/batchImport';
+import {
+  ImportStopped,
+  rowRequests,
+  sendTradeBatches,
+  type RefusedImportRow,
+  type RowRequest,
+} from '../csv/batchImport';
 import { autoMapColumns, hasRequiredColumns, type ColumnMapping, type ImportField } from '../csv/importMapping';
 import { parseImportRows, type ParsedImport } from '../csv/importRows';
 import { pacedReport, type PacedReport } from '../csv/pacedReport';
@@ -112,7 +118,6 @@ export function useCsvImport(): CsvImport {
     running.current = true;
     setImporting(true);
     let pace: PacedReport<number> | undefined;
-    let done = 0;
     // Read again now, so rows without a time take the moment of the import.
     const known = new Set(refused.map((row) => row.rowNumber));
     const requests = requestsOf(file, new Date()).filter((entry) => !known.has(entry.rowNumber));
@@ -124,21 +129,20 @@ export function useCsvImport(): CsvImport {
       setProgress({ done: 0, total: requests.length });
       pace = pacedReport((count) => setProgress({ done: count, total: requests.length }), kProgressIntervalMs);
       const report = pace.report;
-      const summary = await sendTradeBatches(requests, importTrades, false, (count) => {
-        done = count;
-        report(count);
-      });
+      const summary = await sendTradeBatches(requests, importTrades, false, report);
       if (summary.created > 0) bumpTrades();
       setFile(undefined);
       setStopped(undefined);
       showToast(t('import.imported', { count: summary.created }), 'success');
     } catch (error) {
-      // The batches sent before are stored; importing again skips them by their source ids.
-      if (done > 0) bumpTrades();
-      const next = requests[done];
+      // The batches before the stop are stored; importing again skips them by their source ids.
+      const resumeAt = error instanceof ImportStopped ? error.resumeAt : 0;
+      const failure = error instanceof ImportStopped ? error.failure : error;
+      // Batches sent beside the failing one may be stored too.
+      bumpTrades();
       setStopped({
-        rowNumber: next?.rowNumber ?? 1,
-        message: error instanceof ApiError ? error.message : undefined,
+        rowNumber: requests[resumeAt]?.rowNumber ?? 1,
+        message: failure instanceof ApiError ? failure.message : undefined,
       });
       showToast(t('import.importFailed'), 'error');
     } finally {

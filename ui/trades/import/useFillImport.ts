@@ -4,7 +4,13 @@ import { ApiError } from '../../api/apiError';
 import { importFills, itemsPerRequest, MAX_FILLS_PER_IMPORT } from '../../api/imports';
 import { usePageFrame } from '../../frame/PageFrameContext';
 import { showToast } from '../../frame/toast';
-import { fillBatches, sendFillBatches, type FillImportSummary } from '../fills/fillBatches';
+import {
+  fillBatches,
+  sendFillBatches,
+  splitMarkets,
+  type FillImportSummary,
+  type SplitMarket,
+} from '../fills/fillBatches';
 import type { ExchangeFormatId } from '../fills/fileFormats';
 import { readFills, type ReadFills } from '../fills/readFills';
 import type { ImportProgress } from './useCsvImport';
@@ -17,6 +23,8 @@ export type FillImport = {
   /** The preview of the file against the journal: what an import would do. */
   preview?: FillImportSummary;
   previewFailure?: string;
+  /** The markets the preview reads in parts: its figures for them may differ on import. */
+  splitMarkets: SplitMarket[];
   importing: boolean;
   progress?: ImportProgress;
   canImport: boolean;
@@ -45,6 +53,8 @@ export function useFillImport(file: FillFile | undefined, onDone: () => void): F
     const fills = read.fills.map((entry) => entry.fill);
     return fillBatches(read.fills, itemsPerRequest(fills, MAX_FILLS_PER_IMPORT));
   }, [read]);
+
+  const split = useMemo(() => splitMarkets(batches), [batches]);
 
   useEffect(() => {
     if (!read || read.fills.length === 0 || !isOnline) return;
@@ -94,6 +104,7 @@ export function useFillImport(file: FillFile | undefined, onDone: () => void): F
     read,
     preview: shown?.summary,
     previewFailure: shown?.failure,
+    splitMarkets: split,
     importing,
     progress,
     canImport: read !== undefined && read.fills.length > 0 && isOnline && !importing && shown?.summary !== undefined,

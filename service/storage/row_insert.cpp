@@ -1,0 +1,93 @@
+#include "storage/row_insert.h"
+
+#include "storage/statement.h"
+
+namespace keldran::storage {
+namespace {
+
+constexpr std::size_t kRowsPerInsert = 100;
+
+template <std::size_t N>
+std::string columnNames(const std::array<Column, N>& columns) {
+  std::string list;
+  for (const Column& column : columns) {
+    if (!list.empty()) list += ", ";
+    list += column.name;
+  }
+  return list;
+}
+
+}  // namespace
+
+BoundValue textValue(std::optional<std::string_view> text) {
+  return {std::string(text.value_or("")), 0, false, text ? soci::i_ok : soci::i_null};
+}
+
+BoundValue wholeValue(std::optional<long long> number) {
+  return {"", number.value_or(0), true, number ? soci::i_ok : soci::i_null};
+}
+
+void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values) {
+  const auto rowsText = [&](std::size_t rows) {
+    std::string text = head;
+    for (std::size_t r = 0; r < rows; ++r) {
+      text += r ? ", (" : "(";
+      for (std::size_t c = 0; c < width; ++c) text += (c ? ", :v" : ":v") + std::to_string(r * width + c);
+      text += ')';
+    }
+    return text;
+  };
+  const std::size_t rows = values.size() / width;
+  if (rows == 0) return;
+  const std::string one = rowsText(1), many = rows >= kRowsPerInsert ? rowsText(kRowsPerInsert) : "";
+  for (std::size_t start = 0; start < rows;) {
+    const std::size_t count = rows - start >= kRowsPerInsert ? kRowsPerInsert : 1;
+    Statement statement(tx, count == 1 ? one : many);
+    // Bound by position: SQLite finds a parameter's name by walking all of them.
+    for (std::size_t i = 0; i < count * width; ++i) {
+      BoundValue& value = values[start * width + i];
+      if (value.whole)
+        statement.bind(soci::use(value.number, value.indicator));
+      else
+        statement.bind(soci::use(value.text, value.indicator));
+    }
+    statement.execute(true);
+    start += count;
+  }
+}
+
+const std::string& LegAndTagRows::legsHead() {
+  static const std::string head =
+      "INSERT INTO trade_legs (trade_id, position, source_user_id, " + columnNames(kLegColumns) + ") VALUES ";
+  return head;
+}
+
+const std::string& LegAndTagRows::tagsHead() {
+  static const std::string head = "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES ";
+  return head;
+}
+
+void LegAndTagRows::addLeg(const std::string& userId, const std::string& tradeId, std::size_t position,
+                           const ColumnValues& leg) {
+  constexpr std::size_t kSource = columnIndex(kLegColumns, "source_id");
+  legs.push_back(textValue(tradeId));
+  legs.push_back(wholeValue(static_cast<long long>(position)));
+  // A leg's source id is unique within its account, kept beside it.
+  legs.push_back(textValue(leg[kSource] ? std::optional<std::string_view>(userId) : std::nullopt));
+  appendColumns(legs, kLegColumns, leg);
+}
+
+void LegAndTagRows::addTag(const std::string& tradeId, const std::string& tagId, std::size_t position) {
+  tags.push_back(textValue(tradeId));
+  tags.push_back(textValue(tagId));
+  tags.push_back(wholeValue(static_cast<long long>(position)));
+}
+
+void LegAndTagRows::insert(Transaction& tx) {
+  insertRows(tx, legsHead(), kLegWidth, legs);
+  insertRows(tx, tagsHead(), kTagWidth, tags);
+  legs.clear();
+  tags.clear();
+}
+
+}  // namespace keldran::storage
