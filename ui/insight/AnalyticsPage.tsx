@@ -53,6 +53,7 @@ function useBreakdown(tradeVersion: number, period: PeriodChoice, group: Breakdo
 function useRrReport(tradeVersion: number) {
   const { value, loading } = useLatestLoad<PlannedVsActualReport | null>(
     () => getPlannedVsActualRr().catch(() => null),
+    [],
     null,
     [tradeVersion],
   );

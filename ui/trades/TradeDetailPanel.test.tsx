@@ -92,7 +92,7 @@ describe('TradeDetailPanel', () => {
   });
 
   it('saves the texts on every save and only the leg whose stop-loss changed, with all four values', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const sent = service();
     const onUpdated = vi.fn();
     renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} onUpdated={onUpdated} />);
@@ -101,7 +101,9 @@ describe('TradeDetailPanel', () => {
     await user.clear(stop);
     await user.type(stop, '64500');
     await user.click(screen.getByRole('button', { name: '+ Add link' }));
-    await user.type(screen.getByLabelText('Link 2'), '  https://tradingview.com/x  ');
+    // Pasted, as links are: one change rather than thirty keystrokes.
+    await user.click(screen.getByLabelText('Link 2'));
+    await user.paste('  https://tradingview.com/x  ');
     await user.click(screen.getByRole('button', { name: '+ Add link' }));
     await user.click(screen.getByRole('button', { name: 'Save' }));
 
@@ -120,7 +122,7 @@ describe('TradeDetailPanel', () => {
   });
 
   it('clears the emotion and a take-profit, and sends no legs when only the notes changed', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const sent = service();
     renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
@@ -146,7 +148,7 @@ describe('TradeDetailPanel', () => {
   });
 
   it('keeps typed texts through Cancel but takes the legs afresh, and sends nothing', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const sent = service();
     renderWithFrame(<TradeDetailPanel trade={kTrade} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
@@ -163,7 +165,7 @@ describe('TradeDetailPanel', () => {
   });
 
   it('keeps editing with the form as it was when the save fails', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     service(problem(500, 'Internal error'));
     const onUpdated = vi.fn();
     renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} onUpdated={onUpdated} />);
@@ -178,7 +180,7 @@ describe('TradeDetailPanel', () => {
   });
 
   it('keeps an open edit through a reloaded copy of the same trade, and ends it, saying so, when the trade changed', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     service();
     const { rerenderWith } = renderWithFrame(<TradeDetailPanel trade={kTrade} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
@@ -202,7 +204,7 @@ describe('TradeDetailPanel', () => {
   });
 
   it('corrects the instrument, futures settings, strategy, tags, plan flag, fees and times, numbers as typed', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const sent = service();
     renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
@@ -258,7 +260,7 @@ describe('TradeDetailPanel', () => {
   });
 
   it('moves a trade to spot with a spot side and drops its futures settings', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const sent = service();
     renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
@@ -283,7 +285,7 @@ describe('TradeDetailPanel', () => {
     ['a contract size of 0', 'Contract size', '0', 'Valid contract size required'],
     ['a link without a web scheme', 'Link 1', 'tv.com/a', 'Link must start with http:// or https://'],
   ])("refuses %s with the wizard's message and sends nothing", async (_name, label, typed, message) => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const sent = service();
     renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
@@ -296,7 +298,7 @@ describe('TradeDetailPanel', () => {
   });
 
   it('names a refused leg as the panel shows it, in Turkish too', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     service(
       problem(422, 'Validation failed', [
         { field: 'legs[1].quantity', message: 'must not exit more than the total entry quantity' },
@@ -312,7 +314,7 @@ describe('TradeDetailPanel', () => {
   });
 
   it("removes a stored exit and adds a new one under the wizard's rules, and sends both", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const sent = service();
     renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
@@ -338,7 +340,7 @@ describe('TradeDetailPanel', () => {
   });
 
   it('takes back an added leg, and starts again from the stored legs after Cancel', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const sent = service();
     renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));

@@ -117,6 +117,14 @@ export function TradeDetailPanel({
   const [error, setError] = useState<{ text: string; field?: string }>({ text: '' });
   const errorId = useId();
   const panel = useRef<HTMLDivElement>(null);
+  // After a save or Cancel the form's buttons are gone: the keyboard goes back to "Edit".
+  const editButton = useRef<HTMLButtonElement>(null);
+  const backToEdit = useRef(false);
+  useEffect(() => {
+    if (editing || !backToEdit.current) return;
+    backToEdit.current = false;
+    editButton.current?.focus();
+  });
   useEffect(() => {
     if (error.field) panel.current?.querySelector<HTMLElement>('[aria-invalid="true"]')?.focus();
   }, [error]);
@@ -157,6 +165,7 @@ export function TradeDetailPanel({
     try {
       await updateTrade(trade.id, correctionPatch(trade, form));
       showToast(t('journal.saved'), 'success');
+      backToEdit.current = true;
       setEditing(false);
       onUpdated?.();
     } catch (failure) {
@@ -196,6 +205,7 @@ export function TradeDetailPanel({
           ))}
           {!editing && (
             <button
+              ref={editButton}
               type="button"
               className="text-xs font-medium text-accent hover:text-accent-hover disabled:opacity-50"
               disabled={!isOnline}
@@ -261,7 +271,14 @@ export function TradeDetailPanel({
                 </p>
               )}
               <div className="flex justify-end gap-2">
-                <button type="button" className="btn-secondary" onClick={() => setEditing(false)}>
+                <button
+                  type="button"
+                  className="btn-secondary"
+                  onClick={() => {
+                    backToEdit.current = true;
+                    setEditing(false);
+                  }}
+                >
                   {t('wizard.cancel')}
                 </button>
                 <button
