@@ -8,8 +8,8 @@
 //    service: Binance spot trade-history files of FILL_SIZES fills chosen through the file
 //    input: the preview (file chosen until the counts show), the import (button to toast),
 //    and choosing and importing the same file again (nothing new); then a generic CSV of
-//    CSV_SIZE rows through the column mapper. Prints rows/s, the page's peak live heap
-//    above its level before each step (sampled after a collection) and what it kept.
+//    CSV_SIZE rows through the column mapper. Prints rows/s, the page's peak heap above
+//    its level before each step (garbage not yet collected included) and what it kept.
 // KELDRAN_BUILD names the build folder (default: build).
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -197,6 +197,8 @@ function settled(page, text) {
   );
 }
 
+// The heap is sampled as it is during the work (a forced collection would stop the page
+// and be timed with it); collections before and after give the level kept.
 async function measure({ page, cdp }, work) {
   const heap = async () =>
     (await cdp.send("Performance.getMetrics")).metrics.find(
@@ -208,7 +210,6 @@ async function measure({ page, cdp }, work) {
   let sampling = true;
   const sampler = (async () => {
     while (sampling) {
-      await cdp.send("HeapProfiler.collectGarbage");
       peak = Math.max(peak, await heap());
       await new Promise((wait) => setTimeout(wait, 250));
     }

@@ -41,6 +41,11 @@ class JournalService:
         with urllib.request.urlopen(request, timeout=10) as reply:
             return json.loads(reply.read() or b"null")
 
+    def register(self, email, display_name, **fields):
+        """A new account's token pair; `fields` adds to the registration (a time zone, say)."""
+        body = {"email": email, "password": "window test password", "display_name": display_name, **fields}
+        return self.call("POST", "/auth/register", body)["tokens"]
+
     def status_of(self, method, path, body=None):
         """The reply's status, a refusal's included."""
         data = None if body is None else json.dumps(body).encode()

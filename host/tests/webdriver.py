@@ -7,7 +7,7 @@ import time
 import urllib.error
 import urllib.request
 
-from desktop_support import free_port, stop_process
+from desktop_support import INTERFACE_LIVE, free_port, stop_process
 
 
 class WebDriverError(Exception):
@@ -118,3 +118,22 @@ class Session:
 
     def close(self):
         self.driver.call("DELETE", f"/session/{self.id}")
+
+    def end(self):
+        """Closes the window, one that has already gone included, then stops the driver."""
+        try:
+            self.close()
+        except Exception:
+            pass
+        self.driver.stop()
+
+    def open_signed_in(self, tokens, path):
+        """Opens `path` as a returning trader whose session the window kept: the token pair in storage."""
+        self.wait_for(INTERFACE_LIVE, what="the interface to render")
+        self.script(
+            "localStorage.setItem('keldra_access_token', arguments[0]);"
+            "localStorage.setItem('keldra_refresh_token', arguments[1]);",
+            tokens["access_token"],
+            tokens["refresh_token"],
+        )
+        self.navigate(f"keldran://localhost{path}")

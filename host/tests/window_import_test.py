@@ -10,7 +10,7 @@ import sys
 import tempfile
 import unittest
 
-from desktop_support import INTERFACE_LIVE, RECORD_SHOWN, isolated_env, shown, wait_until
+from desktop_support import RECORD_SHOWN, isolated_env, shown, wait_until
 from journal_service import JournalService
 from webdriver import Driver, Session
 
@@ -32,31 +32,15 @@ class WindowImportTest(unittest.TestCase):
         self.env = isolated_env(self.root)
         self.env["LANGUAGE"] = "en_US"
         self.service = JournalService(SERVER, self.root)
-        reply = self.service.call(
-            "POST",
-            "/auth/register",
-            {"email": "window@example.com", "password": "window test password", "display_name": "Window"},
-        )
-        self.tokens = reply["tokens"]
+        self.tokens = self.service.register("window@example.com", "Window")
         self.env["KELDRAN_API_URL"] = self.service.api
         self.driver = Driver(self.env)
         self.app = Session(self.driver, BINARY, ["--automation"])
-        self.app.wait_for(INTERFACE_LIVE, what="the interface to render")
-        self.app.script(
-            "localStorage.setItem('keldra_access_token', arguments[0]);"
-            "localStorage.setItem('keldra_refresh_token', arguments[1]);",
-            self.tokens["access_token"],
-            self.tokens["refresh_token"],
-        )
-        self.app.navigate("keldran://localhost/import")
+        self.app.open_signed_in(self.tokens, "/import")
         self.app.wait_for(self.has_button("Download CSV"), what="the import page")
 
     def tearDown(self):
-        try:
-            self.app.close()
-        except Exception:
-            pass
-        self.driver.stop()
+        self.app.end()
         self.service.stop()
         shutil.rmtree(self.root, ignore_errors=True)
 

@@ -13,7 +13,7 @@ import sys
 import tempfile
 import unittest
 
-from desktop_support import INTERFACE_LIVE, isolated_env
+from desktop_support import isolated_env
 from journal_service import JournalService
 from webdriver import Driver, Session
 
@@ -70,12 +70,7 @@ class WindowInsightTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="keldran-window-insight-")
         self.service = JournalService(SERVER, self.root)
-        reply = self.service.call(
-            "POST",
-            "/auth/register",
-            {"email": "insight@example.com", "password": "window test password", "display_name": "Insight"},
-        )
-        self.tokens = reply["tokens"]
+        self.tokens = self.service.register("insight@example.com", "Insight")
         now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
         month_start = now.replace(day=1, hour=0, minute=0, second=0)
         # Closed between the start of this month and now, so the current month's calendar shows them.
@@ -92,11 +87,7 @@ class WindowInsightTest(unittest.TestCase):
 
     def tearDown(self):
         if self.driver:
-            try:
-                self.app.close()
-            except Exception:
-                pass
-            self.driver.stop()
+            self.app.end()
         self.service.stop()
         shutil.rmtree(self.root, ignore_errors=True)
 
@@ -107,14 +98,7 @@ class WindowInsightTest(unittest.TestCase):
         env["KELDRAN_API_URL"] = self.service.api
         self.driver = Driver(env)
         self.app = Session(self.driver, BINARY, ["--automation"])
-        self.app.wait_for(INTERFACE_LIVE, what="the interface to render")
-        self.app.script(
-            "localStorage.setItem('keldra_access_token', arguments[0]);"
-            "localStorage.setItem('keldra_refresh_token', arguments[1]);",
-            self.tokens["access_token"],
-            self.tokens["refresh_token"],
-        )
-        self.app.navigate("keldran://localhost/dashboard")
+        self.app.open_signed_in(self.tokens, "/dashboard")
         self.app.wait_for(DASHBOARD_READY, timeout=30, what="the dashboard's curve and calendar")
         return self.app.script(DASHBOARD_STATE)
 

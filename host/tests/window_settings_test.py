@@ -18,7 +18,6 @@ import unittest
 import urllib.request
 
 from desktop_support import (
-    INTERFACE_LIVE,
     install_fake_browser,
     isolated_env,
     opened_addresses,
@@ -138,14 +137,7 @@ class UpdateCardWindowTest(unittest.TestCase):
         )
 
     def open_settings_signed_in(self):
-        self.app.wait_for(INTERFACE_LIVE, what="the interface")
-        self.app.script(
-            "localStorage.setItem('keldra_access_token', arguments[0]);"
-            "localStorage.setItem('keldra_refresh_token', arguments[1]);",
-            self.tokens["access_token"],
-            self.tokens["refresh_token"],
-        )
-        self.app.navigate("keldran://localhost/settings")
+        self.app.open_signed_in(self.tokens, "/settings")
         self.app.wait_for(
             "return !!document.evaluate(\"//button[.='Check for updates']\", document, null, 9, null).singleNodeValue;",
             what="the updates card",

@@ -13,7 +13,7 @@ import tempfile
 import time
 import unittest
 
-from desktop_support import INTERFACE_LIVE, RECORD_SHOWN, isolated_env, shown, wait_until
+from desktop_support import RECORD_SHOWN, isolated_env, shown, wait_until
 from journal_service import JournalService
 from webdriver import Driver, Session, WebDriverError
 
@@ -46,37 +46,17 @@ class WindowTradesTest(unittest.TestCase):
         self.env["LANGUAGE"] = "en_US"
         self.env["TZ"] = ZONE
         self.service = JournalService(SERVER, self.root)
-        reply = self.service.call(
-            "POST",
-            "/auth/register",
-            {
-                "email": "trades@example.com",
-                "password": "window test password",
-                "display_name": "Window",
-                "timezone": ZONE,
-            },
-        )
-        self.token = reply["tokens"]["access_token"]
+        tokens = self.service.register("trades@example.com", "Window", timezone=ZONE)
+        self.token = tokens["access_token"]
         self.env["KELDRAN_API_URL"] = self.service.api
         self.driver = Driver(self.env)
         self.app = Session(self.driver, BINARY, ["--automation"])
-        self.app.wait_for(INTERFACE_LIVE, what="the interface to render")
-        self.app.script(
-            "localStorage.setItem('keldra_access_token', arguments[0]);"
-            "localStorage.setItem('keldra_refresh_token', arguments[1]);",
-            self.token,
-            reply["tokens"]["refresh_token"],
-        )
-        self.app.navigate("keldran://localhost/trades")
+        self.app.open_signed_in(tokens, "/trades")
         self.wait_text("No trades yet")
         self.app.script(RECORD_SHOWN)
 
     def tearDown(self):
-        try:
-            self.app.close()
-        except Exception:
-            pass
-        self.driver.stop()
+        self.app.end()
         self.service.stop()
         shutil.rmtree(self.root, ignore_errors=True)
 

@@ -144,7 +144,7 @@ void AutoBackup::backUpAccount(const std::string& userId, EpochMillis now) {
   if (file.get() < 0) throw systemError("cannot create", temporary);
   try {
     FileSink sink(file.get(), temporary);
-    db_.read([&](storage::Transaction& tx) { http::writeBackup(tx, userId, now, sink); });
+    db_.scan([&](storage::Transaction& tx) { http::writeBackup(tx, userId, now, sink); });
     if (::fsync(file.get()) != 0 || !file.close()) throw systemError("cannot write", temporary);
     std::filesystem::rename(temporary, target);
   } catch (...) {

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -24,7 +26,7 @@ Response downloadBackup(AppContext& context, const Request& request) {
   const Caller caller = authenticate(context, request);
   const EpochMillis now = serviceNow();
   Response response = Response::jsonStream([&context, userId = caller.userId, now](BodySink& sink) {
-    context.db.read([&](storage::Transaction& tx) { writeBackup(tx, userId, now, sink); });
+    context.db.scan([&](storage::Transaction& tx) { writeBackup(tx, userId, now, sink); });
   });
   response.setHeader("Content-Disposition", "attachment; filename=\"" + backupFileName(now) + "\"");
   return response;
@@ -60,6 +62,9 @@ Response restoreBackup(AppContext& context, const Request& request) {
   } catch (const storage::RestoreRefused& refused) {
     throw badRequest(refused.what());
   }
+  // A restore is rare and passes its whole file through many small blocks: what they
+  // left free in the heap goes back to the system rather than staying the service's.
+  ::malloc_trim(0);
   return Response::json(200, {{"catalog_added", outcome.catalogAdded},
                               {"trades_added", outcome.tradesAdded},
                               {"trades_skipped", outcome.tradesSkipped}});

@@ -26,19 +26,19 @@ bool BodySpools::active(const void* owner) {
   return files_.count(owner) != 0;
 }
 
-bool BodySpools::append(const void* owner, const char* data, std::size_t length) {
+BodySpools::Append BodySpools::append(const void* owner, const char* data, std::size_t length) {
   std::lock_guard lock(mutex_);
   Spool& spool = files_.at(owner);
   spool.size += length;
-  if (spool.size > kMaxSpooledBodyBytes) return false;
+  if (spool.size > kMaxSpooledBodyBytes) return Append::TooLarge;
   while (length > 0) {
     const ssize_t written = ::write(spool.fd, data, length);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    if (written <= 0) return Append::Failed;
     data += written;
     length -= static_cast<std::size_t>(written);
   }
-  return true;
+  return Append::Written;
 }
 
 std::optional<std::string> BodySpools::finish(const void* owner) {

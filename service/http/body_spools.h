@@ -26,8 +26,9 @@ class BodySpools {
   // Busy while kMaxOpenSpools bodies are being written; Failed when no file could be made.
   Start start(const void* owner);
   bool active(const void* owner);
-  // False when the write failed or the body grew past kMaxSpooledBodyBytes.
-  bool append(const void* owner, const char* data, std::size_t length);
+  enum class Append { Written, TooLarge, Failed };
+  // TooLarge when the body grew past kMaxSpooledBodyBytes, Failed when the write failed (a full disk).
+  Append append(const void* owner, const char* data, std::size_t length);
   // The file of a complete body, closed; it is the caller's to remove.
   std::optional<std::string> finish(const void* owner);
   // Closes and removes the owner's file, if it has one.

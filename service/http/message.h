@@ -29,6 +29,8 @@ struct Request {
   bool bodyTooLarge = false;
   // The body was refused unread because the server held too many others: answer 503.
   bool serverBusy = false;
+  // The body was refused unread because no file could be made or written for it: answer 507.
+  bool bodyUnstorable = false;
 
   // The first header of that name, compared without regard to case.
   std::optional<std::string> header(std::string_view name) const;

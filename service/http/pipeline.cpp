@@ -24,7 +24,7 @@ bool isDistributionPath(const std::string& path) {
 }
 
 // Raises 414, 431 or 413 for a request over the size limits, 503 for a body refused
-// while the server held too many others.
+// while the server held too many others, 507 for one it had no file for.
 void checkSizes(const Request& request) {
   if (request.path.size() + request.query.size() > kMaxUrlBytes)
     throw ApiError(414, "The request address is longer than 32 KiB");
@@ -35,6 +35,10 @@ void checkSizes(const Request& request) {
     throw ApiError(431, "The request headers are larger than allowed (at most 100 headers of 32 KiB each)");
   const std::uint64_t limit = bodyLimit(request.method, request.path);
   if (request.bodyTooLarge || request.body.size() > limit) throw payloadTooLarge(limit);
+  if (request.bodyUnstorable)
+    throw ApiError(507,
+                   "The service cannot keep the request body while it arrives: no file could be made or written "
+                   "for it in its temporary folder (missing, not writable or full); nothing was changed");
   if (request.serverBusy)
     throw ApiError(503, "The service is receiving too many request bodies at once; try again shortly", {},
                    std::chrono::seconds(1));

@@ -36,15 +36,22 @@ const http_parser_settings& parserSettings() {
         if (declared && parser->content_length > kMaxSpooledBodyBytes) return -1;
         context->m_leading_headers_completed = true;
         const auto started = bodySpools().start(parser->data);
-        // Refused as the server's being busy, not for the body's size (see consume_data).
+        // Refused as the server's being busy or having no file for it, not for the body's size (see consume_data).
         if (started == BodySpools::Start::Busy) context->m_header.set_field(kBodyRefusedField, kBodyRefusedBusy);
+        if (started == BodySpools::Start::Failed)
+          context->m_header.set_field(kBodyRefusedField, kBodyRefusedUnstorable);
         return started == BodySpools::Start::Started ? 0 : -1;
       }
       if (declared && parser->content_length > kMaxBodyBytes) return -1;
       return libraryParserSettings().on_headers_complete(parser);
     };
     own.on_body = [](http_parser* parser, const char* at, std::size_t length) {
-      if (bodySpools().active(parser->data)) return bodySpools().append(parser->data, at, length) ? 0 : -1;
+      if (bodySpools().active(parser->data)) {
+        const auto appended = bodySpools().append(parser->data, at, length);
+        if (appended == BodySpools::Append::Failed)
+          static_cast<ParserContext*>(parser->data)->m_header.set_field(kBodyRefusedField, kBodyRefusedUnstorable);
+        return appended == BodySpools::Append::Written ? 0 : -1;
+      }
       if (static_cast<ParserContext*>(parser->data)->m_body.size() + length > kMaxBodyBytes) return -1;
       return libraryParserSettings().on_body(parser, at, length);
     };
@@ -170,14 +177,16 @@ void restinio::impl::connection_t<keldran::http::ServerTraits>::consume_data(con
     // much and the connection stays usable. Otherwise (chunked, or more than
     // worth reading) the connection closes after the reply.
     const bool declared = err == HPE_CB_headers_complete && parser.content_length != ULLONG_MAX;
-    const bool busy = m_input.m_parser_ctx.m_header.get_field_or(keldran::http::kBodyRefusedField, "") ==
-                      keldran::http::kBodyRefusedBusy;
-    const bool discard = !busy && declared && parser.content_length <= keldran::http::kDiscardableBodyBytes;
+    // Refused for another reason than its size (see the parser's callbacks): the reply says which.
+    const std::string marked(m_input.m_parser_ctx.m_header.get_field_or(keldran::http::kBodyRefusedField, ""));
+    const bool notForSize =
+        marked == keldran::http::kBodyRefusedBusy || marked == keldran::http::kBodyRefusedUnstorable;
+    const bool discard = !notForSize && declared && parser.content_length <= keldran::http::kDiscardableBodyBytes;
     std::uint64_t remaining = discard ? parser.content_length : 0;
     try {
-      dispatchRefused(busy      ? keldran::http::kBodyRefusedBusy
-                      : discard ? "discard"
-                                : keldran::http::kBodyRefusedClose,
+      dispatchRefused(notForSize ? marked.c_str()
+                      : discard  ? "discard"
+                                 : keldran::http::kBodyRefusedClose,
                       discard && http_should_keep_alive(&parser) != 0);
     } catch (const std::exception& error) {
       trigger_error_and_close([&] { return fmt::format("[connection:{}] {}", connection_id(), error.what()); });

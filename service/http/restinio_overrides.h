@@ -33,12 +33,13 @@ inline constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
 // only hold connections open must not keep out those waiting to send a request.
 inline constexpr std::chrono::seconds kIdleLimitWhenCrowded{5};
 
-// Marks a request whose body was refused for its size, or because the server holds
-// too many bodies at once; a client cannot send a field of this name (blanks are not
-// allowed in field names).
+// Marks a request whose body was refused for its size, because the server holds too
+// many bodies at once, or because the file it was to be kept in could not be made or written; a client cannot send a
+// field of this name (blanks are not allowed in field names).
 inline constexpr const char* kBodyRefusedField = "keldran body refused";
 inline constexpr const char* kBodyRefusedClose = "close";
 inline constexpr const char* kBodyRefusedBusy = "busy";
+inline constexpr const char* kBodyRefusedUnstorable = "unstorable";
 
 // Bytes of request bodies held by all connections while they arrive. Past the bound a
 // body that grows further is refused (503, the connection closes), unless it is the only

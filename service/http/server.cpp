@@ -45,7 +45,9 @@ Request toRequest(const restinio::request_t& source) {
   request.query = std::string(source.header().query());
   source.header().for_each_field([&](const restinio::http_header_field_t& field) {
     if (field.name() == kBodyRefusedField)
-      (field.value() == kBodyRefusedBusy ? request.serverBusy : request.bodyTooLarge) = true;
+      (field.value() == kBodyRefusedBusy         ? request.serverBusy
+       : field.value() == kBodyRefusedUnstorable ? request.bodyUnstorable
+                                                 : request.bodyTooLarge) = true;
     else if (field.name() == kBodyFileField)
       request.bodyFile = std::filesystem::path(field.value());
     else
@@ -82,7 +84,7 @@ struct RemovedAfter {
 // True when the connection must close after the reply (a refused body that was not read).
 bool closesAfterReply(const restinio::request_t& source) {
   const auto refused = source.header().get_field_or(kBodyRefusedField, "");
-  return refused == kBodyRefusedClose || refused == kBodyRefusedBusy;
+  return refused == kBodyRefusedClose || refused == kBodyRefusedBusy || refused == kBodyRefusedUnstorable;
 }
 
 }  // namespace
@@ -321,8 +323,10 @@ HttpServer::~HttpServer() {
 }
 
 void HttpServer::start() {
-  std::string spoolFolder = (std::filesystem::temp_directory_path() / "keldran-bodies-XXXXXX").string();
-  if (::mkdtemp(spoolFolder.data())) {
+  // Without a temporary folder the service still runs; only restores are refused.
+  std::error_code noTemp;
+  std::string spoolFolder = (std::filesystem::temp_directory_path(noTemp) / "keldran-bodies-XXXXXX").string();
+  if (!noTemp && ::mkdtemp(spoolFolder.data())) {
     bodySpools().useFolder(spoolFolder);
   } else {
     impl_->log.line("no folder for large request bodies: restores of backups are refused");

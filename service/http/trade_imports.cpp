@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -100,16 +101,26 @@ bool asksDryRun(const nlohmann::json& body) {
   return found != body.end() && found->is_boolean() && found->get<bool>();
 }
 
+TradeImport readOrRefuse(const nlohmann::json& body, const VisibleCatalog& catalog) {
+  auto import = readTradeImport(body, catalog);
+  if (!import) throw refused(import.error());
+  return std::move(*import);
+}
+
 Response importTrades(AppContext& context, const Request& request) {
   const Caller caller = authenticate(context, request);
   const nlohmann::json body = parseJsonObject(request);
   const bool namesCatalog = tradeImportRefersToCatalog(body);
   const bool dryRun = asksDryRun(body);
+  // A batch that names no catalog entry is read and checked before its transaction:
+  // beside other writes instead of in their queue. One that names entries is checked
+  // against the catalog its transaction sees.
+  std::optional<TradeImport> import;
+  if (!namesCatalog) import = readOrRefuse(body, VisibleCatalog{});
   nlohmann::json reply = importTransaction(context.db, dryRun, [&](storage::Transaction& tx) {
     storage::ImportSourcesRepository sources(tx);
     if (!dryRun) sources.lockAccount(caller.userId);
-    auto import = readTradeImport(body, namesCatalog ? visibleCatalog(tx, caller.userId) : VisibleCatalog{});
-    if (!import) throw refused(import.error());
+    if (namesCatalog) import = readOrRefuse(body, visibleCatalog(tx, caller.userId));
     const TradeBatchPlan plan = planTrades(*import, sources.tradesBySource(caller.userId, sourceIdsOf(*import)));
     std::map<std::size_t, std::string> created;
     if (!dryRun) {

@@ -232,13 +232,15 @@ std::set<std::string> BackupRepository::takenSourceIds(const std::string& userId
 void BackupRepository::insert(const std::string& userId, const std::vector<const BackupTrade*>& trades) {
   static const std::string kTradesHead = "INSERT INTO trades (user_id, " + columnList(kTradeColumns, "") + ") VALUES ";
   std::vector<BoundValue> tradeRows;
+  constexpr std::size_t kOpenedAt = columnIndex(kTradeColumns, "opened_at");
   LegAndTagRows rows;
   for (const BackupTrade* trade : trades) {
     tradeRows.push_back(textValue(userId));
     appendColumns(tradeRows, kTradeColumns, trade->values);
     const std::string& tradeId = *trade->values[0];
     for (std::size_t i = 0; i < trade->legs.size(); ++i) rows.addLeg(userId, tradeId, i, trade->legs[i]);
-    for (std::size_t i = 0; i < trade->tagIds.size(); ++i) rows.addTag(tradeId, trade->tagIds[i], i);
+    const EpochMillis openedAt = std::stoll(trade->values[kOpenedAt].value());
+    for (std::size_t i = 0; i < trade->tagIds.size(); ++i) rows.addTag(tradeId, trade->tagIds[i], i, openedAt);
   }
   insertRows(tx_, kTradesHead, kTradeColumns.size() + 1, tradeRows);
   rows.insert(tx_);

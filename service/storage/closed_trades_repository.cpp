@@ -52,7 +52,7 @@ std::vector<PerformanceTrade> ClosedTradesRepository::closedWithin(const std::st
   return trades;
 }
 
-std::vector<Trade> ClosedTradesRepository::allClosed(const std::string& userId) {
+void ClosedTradesRepository::visitClosed(const std::string& userId, const std::function<void(const Trade&)>& visit) {
   std::unordered_map<std::string, std::vector<std::string>> tags;
   {
     std::string tradeId, tagId;
@@ -74,7 +74,6 @@ std::vector<Trade> ClosedTradesRepository::allClosed(const std::string& userId) 
                  soci::into(trade.derived.openedAt), soci::into(closedAt), soci::into(pnl), soci::into(r, rSet),
                  soci::use(userId, "user_id"));
   statement.execute(false);
-  std::vector<Trade> trades;
   while (statement.fetch()) {
     f.emotionId = optionalText(emotion, emotionSet);
     f.strategyId = optionalText(strategy, strategySet);
@@ -83,9 +82,8 @@ std::vector<Trade> ClosedTradesRepository::allClosed(const std::string& userId) 
     trade.derived.closedAt = closedAt;
     trade.derived.pnl = decimalFrom(pnl);
     trade.derived.rMultiple = optionalDecimal(r, rSet);
-    trades.push_back(trade);
+    visit(trade);
   }
-  return trades;
 }
 
 std::vector<std::string> ClosedTradesRepository::idsWithStops(const std::string& userId) {

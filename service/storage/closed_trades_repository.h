@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,10 @@ class ClosedTradesRepository {
 
   // Closed in [from, to), in closing order (closed_at, then id).
   std::vector<PerformanceTrade> closedWithin(const std::string& userId, EpochMillis from, EpochMillis to);
-  // Every one, in closing order, with what breakdowns group by: market, side, symbol,
-  // exchange, emotion, strategy, tags, P&L, R-multiple, opening and closing times.
-  std::vector<Trade> allClosed(const std::string& userId);
+  // Hands over every one, in closing order, with what breakdowns group by: market, side,
+  // symbol, exchange, emotion, strategy, tags, P&L, R-multiple, opening and closing times.
+  // One at a time: an account's whole history is not held at once.
+  void visitClosed(const std::string& userId, const std::function<void(const Trade&)>& visit);
   // The account's trades, deleted or not, whose legs carry a planned stop.
   std::vector<std::string> idsWithStops(const std::string& userId);
 

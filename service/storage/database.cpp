@@ -171,7 +171,8 @@ Transaction::Transaction(Transaction&& other) noexcept
       statements_(other.statements_),
       backend_(other.backend_),
       writeLock_(std::move(other.writeLock_)),
-      open_(other.open_) {
+      open_(other.open_),
+      unmapped_(other.unmapped_) {
   other.database_ = nullptr;
 }
 
@@ -181,6 +182,13 @@ Transaction::~Transaction() {
   if (open_) {
     try {
       *session_ << "ROLLBACK";
+    } catch (const std::exception&) {
+      broken = true;
+    }
+  }
+  if (unmapped_ && !broken) {
+    try {
+      *session_ << "PRAGMA mmap_size=" + std::to_string(kSqliteMapBytes);
     } catch (const std::exception&) {
       broken = true;
     }
@@ -383,7 +391,7 @@ void Database::commitGroup(const std::vector<std::shared_ptr<GroupedWrite>>& gro
 Transaction Database::beginWrite() { return begin(true); }
 Transaction Database::beginRead() { return begin(false); }
 
-Transaction Database::begin(bool forWrite) {
+Transaction Database::begin(bool forWrite, bool unmapped) {
   // SQLite allows one writer: writers queue here instead of spinning on SQLITE_BUSY.
   std::unique_lock<std::mutex> writeLock;
   if (forWrite && backend_ == Backend::Sqlite) writeLock = std::unique_lock(writeMutex_);
@@ -393,13 +401,19 @@ Transaction Database::begin(bool forWrite) {
                                : !forWrite && backend_ == Backend::Postgresql ? "BEGIN ISOLATION LEVEL REPEATABLE READ"
                                                                               : "BEGIN";
   const std::size_t slot = forWrite && writerSlot_ ? *writerSlot_ : acquire();
+  unmapped = unmapped && backend_ == Backend::Sqlite;
   try {
+    // Outside a transaction: SQLite leaves the map as it is while pages of it are in use.
+    if (unmapped) *sessions_[slot] << "PRAGMA mmap_size=0";
     startOn(slot, beginStatement);
   } catch (...) {
-    release(slot, false);
+    // Unmapped, the connection is replaced by a fresh one (which maps).
+    release(slot, unmapped);
     throw;
   }
-  return Transaction(*this, slot, std::move(writeLock));
+  Transaction tx(*this, slot, std::move(writeLock));
+  tx.unmapped_ = unmapped;
+  return tx;
 }
 
 void Database::startOn(std::size_t slot, const char* beginStatement) {

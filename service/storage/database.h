@@ -58,6 +58,8 @@ class Transaction {
   Backend backend_;
   std::unique_lock<std::mutex> writeLock_;
   bool open_ = true;
+  // An SQLite connection that reads without its map for this transaction (Database::scan).
+  bool unmapped_ = false;
 };
 
 // The store: SQLite (WAL, synchronous=FULL, foreign keys, one writer at a time)
@@ -108,6 +110,13 @@ class Database {
   auto read(Work&& work) -> std::invoke_result_t<Work, Transaction&> {
     return run(beginRead(), std::forward<Work>(work));
   }
+  // A read that walks much of the journal once (a backup). SQLite reads it through the
+  // connection's small page cache instead of the mapped file: mapped, every page walked
+  // would stay resident in the service's memory, the whole file's size of it.
+  template <class Work>
+  auto scan(Work&& work) -> std::invoke_result_t<Work, Transaction&> {
+    return run(begin(false, true), std::forward<Work>(work));
+  }
 
   Transaction beginWrite();
   Transaction beginRead();
@@ -134,7 +143,7 @@ class Database {
   void commitGroup(const std::vector<std::shared_ptr<GroupedWrite>>& group);
 
   void migrate();
-  Transaction begin(bool forWrite);
+  Transaction begin(bool forWrite, bool unmapped = false);
   void startOn(std::size_t slot, const char* beginStatement);
   std::size_t acquire();
   void release(std::size_t slot, bool broken);

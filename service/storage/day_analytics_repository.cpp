@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "storage/row_insert.h"
 #include "storage/statement.h"
 
 namespace keldran::storage {
@@ -41,27 +42,31 @@ const std::string kDeleteDay = deleteBlock(kDays), kDeleteMonth = deleteBlock(kM
 const std::string kInsertDay = insertBlock(kDays), kInsertMonth = insertBlock(kMonths);
 const std::string kSelectDays = selectBlocks(kDays), kSelectMonths = selectBlocks(kMonths);
 
+// The values of a group row, in this order, after which an added change's rows are stored.
+std::string addGroupHead(const Span& span) {
+  return std::string("INSERT INTO ") + span.groups + " (user_id, dimension, " + span.label +
+         ", group_key, trades, wins, pnl, gross_profit, gross_loss, r_trades, total_r) VALUES ";
+}
+constexpr std::size_t kGroupRowWidth = 11;
 // Sums are made inside the statement so that concurrent writers cannot lose one: in
 // NUMERIC on PostgreSQL, with the exact decimal_add on SQLite (see trade totals).
-std::string addGroup(const Span& span, Backend backend) {
+std::string addGroupTail(const Span& span, Backend backend) {
   const std::string table = span.groups;
   const auto add = [&](const char* column) {
     const std::string stored = table + "." + column, added = std::string("EXCLUDED.") + column;
     return backend == Backend::Postgresql ? stored + " + " + added : "decimal_add(" + stored + ", " + added + ")";
   };
-  return "INSERT INTO " + table + " (user_id, dimension, " + span.label +
-         ", group_key, trades, wins, pnl, gross_profit, gross_loss, r_trades, total_r) VALUES (:user_id, :dimension,"
-         " :label, :group_key, :trades, :wins, :pnl, :gross_profit, :gross_loss, :r_trades, :total_r)"
-         " ON CONFLICT (user_id, dimension, " +
-         span.label + ", group_key) DO UPDATE SET trades = " + table + ".trades + EXCLUDED.trades, wins = " + table +
+  return " ON CONFLICT (user_id, dimension, " + std::string(span.label) +
+         ", group_key) DO UPDATE SET trades = " + table + ".trades + EXCLUDED.trades, wins = " + table +
          ".wins + EXCLUDED.wins, pnl = " + add("pnl") + ", gross_profit = " + add("gross_profit") +
          ", gross_loss = " + add("gross_loss") + ", r_trades = " + table +
          ".r_trades + EXCLUDED.r_trades, total_r = " + add("total_r");
 }
-const std::string kAddDayGroupPostgresql = addGroup(kDays, Backend::Postgresql);
-const std::string kAddDayGroupSqlite = addGroup(kDays, Backend::Sqlite);
-const std::string kAddMonthGroupPostgresql = addGroup(kMonths, Backend::Postgresql);
-const std::string kAddMonthGroupSqlite = addGroup(kMonths, Backend::Sqlite);
+const std::string kAddDayGroupHead = addGroupHead(kDays), kAddMonthGroupHead = addGroupHead(kMonths);
+const std::string kAddDayGroupPostgresql = addGroupTail(kDays, Backend::Postgresql);
+const std::string kAddDayGroupSqlite = addGroupTail(kDays, Backend::Sqlite);
+const std::string kAddMonthGroupPostgresql = addGroupTail(kMonths, Backend::Postgresql);
+const std::string kAddMonthGroupSqlite = addGroupTail(kMonths, Backend::Sqlite);
 
 std::string selectGroups(const Span& span, Backend backend) {
   const std::string sum = backend == Backend::Postgresql ? "SUM" : "decimal_sum";
@@ -194,16 +199,17 @@ void readBlocks(Transaction& tx, const std::string& query, const std::string& us
   while (statement.fetch()) into.push_back({label, row.block()});
 }
 
-void addGroupTo(Transaction& tx, const std::string& query, const std::string& userId, const std::string& dimension,
-                const std::string& group, const std::string& label, const BreakdownTotals& change) {
-  const std::string pnl = change.pnl.toString(), profit = change.grossProfit.toString(),
-                    loss = change.grossLoss.toString(), totalR = change.totalR.toString();
-  Statement(tx, query)
-      .bind(soci::use(userId, "user_id"), soci::use(dimension, "dimension"), soci::use(label, "label"),
-            soci::use(group, "group_key"), soci::use(change.trades, "trades"), soci::use(change.wins, "wins"),
-            soci::use(pnl, "pnl"), soci::use(profit, "gross_profit"), soci::use(loss, "gross_loss"),
-            soci::use(change.rTrades, "r_trades"), soci::use(totalR, "total_r"))
-      .execute(true);
+// One group row's values, in the order of addGroupHead.
+void appendGroupRow(std::vector<BoundValue>& row, const std::string& userId, BreakdownKey key, const std::string& group,
+                    const std::string& label, const BreakdownTotals& change) {
+  for (const std::string& text : {userId, std::string(breakdownKeyName(key)), label, group})
+    row.push_back(textValue(text));
+  row.push_back(wholeValue(change.trades));
+  row.push_back(wholeValue(change.wins));
+  for (const Decimal* amount : {&change.pnl, &change.grossProfit, &change.grossLoss})
+    row.push_back(textValue(amount->toString()));
+  row.push_back(wholeValue(change.rTrades));
+  row.push_back(textValue(change.totalR.toString()));
 }
 
 // Adds the groups stored with labels from `from` to `to` to `totals`, by group ('' for none).
@@ -271,13 +277,25 @@ std::vector<PerformanceBlock> DayAnalyticsRepository::periodBlocks(const std::st
   return blocks;
 }
 
-void DayAnalyticsRepository::addToGroup(const std::string& userId, BreakdownKey key, const std::string& group,
-                                        const std::string& day, const BreakdownTotals& change) {
-  const std::string dimension = breakdownKeyName(key);
+void DayAnalyticsRepository::addToGroups(const std::string& userId, const GroupChanges& changes) {
+  // A statement may not change one row twice (PostgreSQL): the days' changes are one
+  // to a row already, the months' are summed first.
+  std::vector<BoundValue> dayRows, monthRows;
+  GroupChanges byMonth;
+  for (const auto& [where, change] : changes) {
+    const auto& [key, group, day] = where;
+    if (change == BreakdownTotals{}) continue;
+    appendGroupRow(dayRows, userId, key, group, day, change);
+    byMonth[{key, group, monthOf(day)}] += change;
+  }
+  for (const auto& [where, change] : byMonth) {
+    const auto& [key, group, month] = where;
+    appendGroupRow(monthRows, userId, key, group, month, change);
+  }
   const bool postgresql = tx_.backend() == Backend::Postgresql;
-  addGroupTo(tx_, postgresql ? kAddDayGroupPostgresql : kAddDayGroupSqlite, userId, dimension, group, day, change);
-  addGroupTo(tx_, postgresql ? kAddMonthGroupPostgresql : kAddMonthGroupSqlite, userId, dimension, group, monthOf(day),
-             change);
+  insertRows(tx_, kAddDayGroupHead, kGroupRowWidth, dayRows, postgresql ? kAddDayGroupPostgresql : kAddDayGroupSqlite);
+  insertRows(tx_, kAddMonthGroupHead, kGroupRowWidth, monthRows,
+             postgresql ? kAddMonthGroupPostgresql : kAddMonthGroupSqlite);
 }
 
 std::vector<BreakdownRow> DayAnalyticsRepository::groups(const std::string& userId, BreakdownKey key, DayRange period) {

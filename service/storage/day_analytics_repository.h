@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "domain/analytics.h"
@@ -32,9 +34,10 @@ class DayAnalyticsRepository {
   // The blocks that make up `period` in order: one per whole month, one per day around them.
   std::vector<PerformanceBlock> periodBlocks(const std::string& userId, DayRange period);
 
-  // Adds `change` to one group of one day ("YYYY-MM-DD") and of its month.
-  void addToGroup(const std::string& userId, BreakdownKey key, const std::string& group, const std::string& day,
-                  const BreakdownTotals& change);
+  // Changes to groups, by breakdown key, group ('' for none) and day ("YYYY-MM-DD").
+  using GroupChanges = std::map<std::tuple<BreakdownKey, std::string, std::string>, BreakdownTotals>;
+  // Adds each change to its group of its day and of the day's month; changes of nothing are left out.
+  void addToGroups(const std::string& userId, const GroupChanges& changes);
   // The groups under `key` of `period`, summed, those with trades only; the group ''
   // (trades without one) comes back as none.
   std::vector<BreakdownRow> groups(const std::string& userId, BreakdownKey key, DayRange period);

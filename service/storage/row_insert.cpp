@@ -27,7 +27,8 @@ BoundValue wholeValue(std::optional<long long> number) {
   return {"", number.value_or(0), true, number ? soci::i_ok : soci::i_null};
 }
 
-void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values) {
+void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values,
+                const std::string& tail) {
   const auto rowsText = [&](std::size_t rows) {
     std::string text = head;
     for (std::size_t r = 0; r < rows; ++r) {
@@ -35,7 +36,7 @@ void insertRows(Transaction& tx, const std::string& head, std::size_t width, std
       for (std::size_t c = 0; c < width; ++c) text += (c ? ", :v" : ":v") + std::to_string(r * width + c);
       text += ')';
     }
-    return text;
+    return text + tail;
   };
   const std::size_t rows = values.size() / width;
   if (rows == 0) return;
@@ -63,7 +64,7 @@ const std::string& LegAndTagRows::legsHead() {
 }
 
 const std::string& LegAndTagRows::tagsHead() {
-  static const std::string head = "INSERT INTO trade_tags (trade_id, tag_id, position) VALUES ";
+  static const std::string head = "INSERT INTO trade_tags (trade_id, tag_id, position, opened_at) VALUES ";
   return head;
 }
 
@@ -77,10 +78,12 @@ void LegAndTagRows::addLeg(const std::string& userId, const std::string& tradeId
   appendColumns(legs, kLegColumns, leg);
 }
 
-void LegAndTagRows::addTag(const std::string& tradeId, const std::string& tagId, std::size_t position) {
+void LegAndTagRows::addTag(const std::string& tradeId, const std::string& tagId, std::size_t position,
+                           EpochMillis openedAt) {
   tags.push_back(textValue(tradeId));
   tags.push_back(textValue(tagId));
   tags.push_back(wholeValue(static_cast<long long>(position)));
+  tags.push_back(wholeValue(openedAt));
 }
 
 void LegAndTagRows::insert(Transaction& tx) {

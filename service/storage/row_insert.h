@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "domain/instant.h"
 #include "domain/trade_columns.h"
 #include "storage/database.h"
 
@@ -37,21 +38,23 @@ void appendColumns(std::vector<BoundValue>& row, const std::array<Column, N>& co
 }
 
 // Inserts rows of `width` values each (`values` holds them one row after another) by
-// `head` ("INSERT INTO t (a, b) VALUES "): a hundred rows to a statement, the rest one
-// by one, so that the same few statements, prepared once per connection, store any
-// number of rows in few round trips.
-void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values);
+// `head` ("INSERT INTO t (a, b) VALUES ") and `tail` (an ON CONFLICT clause, say): a
+// hundred rows to a statement, the rest one by one, so that the same few statements,
+// prepared once per connection, store any number of rows in few round trips.
+void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values,
+                const std::string& tail = {});
 
 // The legs and tags of trades, a row each, as insertRows takes them.
 struct LegAndTagRows {
   static const std::string& legsHead();
   static const std::string& tagsHead();
   static constexpr std::size_t kLegWidth = kLegColumns.size() + 3;
-  static constexpr std::size_t kTagWidth = 3;
+  static constexpr std::size_t kTagWidth = 4;
 
   // A leg of the account's trade: `leg` holds kLegColumns' values.
   void addLeg(const std::string& userId, const std::string& tradeId, std::size_t position, const ColumnValues& leg);
-  void addTag(const std::string& tradeId, const std::string& tagId, std::size_t position);
+  // A tag of a trade, with the trade's opening time (the order of the tag's list).
+  void addTag(const std::string& tradeId, const std::string& tagId, std::size_t position, EpochMillis openedAt);
   void insert(Transaction& tx);
 
   std::vector<BoundValue> legs, tags;

@@ -61,6 +61,8 @@ bool SqliteQuery::next() {
   fail();
 }
 
+void SqliteQuery::reset() { sqlite_api::sqlite3_reset(statement_); }
+
 bool SqliteQuery::isNull(int column) const {
   return sqlite_api::sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }

@@ -30,6 +30,8 @@ class SqliteQuery {
 
   // Steps to the next row; false after the last. Throws soci::soci_error with SQLite's message.
   bool next();
+  // Rewinds to run again, with its parameters bound anew before the next step.
+  void reset();
 
   bool isNull(int column) const;
   std::string_view text(int column) const;

@@ -5,16 +5,6 @@
 namespace keldran::storage {
 namespace {
 
-// LIKE's own characters in a word are matched as themselves.
-std::string likePattern(std::string_view word) {
-  std::string pattern = "%";
-  for (const char c : word) {
-    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-    pattern += c;
-  }
-  return pattern + "%";
-}
-
 void equal(FilterSql& sql, const std::optional<std::string>& value, const char* column, const char* name) {
   if (!value) return;
   sql.conditions += std::string(" AND ") + column + " = :" + name;
@@ -23,11 +13,24 @@ void equal(FilterSql& sql, const std::optional<std::string>& value, const char* 
 
 }  // namespace
 
+std::string FilterSql::from(std::string_view trades) const {
+  std::string from = " FROM ";
+  if (byTag) from += "trade_tags g JOIN ";
+  from += trades;
+  if (byTag) from += " ON t.id = g.trade_id";
+  return from;
+}
+
 FilterSql filterSql(const TradeFilter& filter, Backend backend, std::optional<EpochMillis> openedFrom,
                     std::optional<EpochMillis> openedBefore) {
   FilterSql sql;
+  sql.byTag = filter.tagId.has_value();
+  sql.openedBefore = openedBefore;
   equal(sql, filter.symbol, "LOWER(t.symbol)", "f_symbol");
-  equal(sql, filter.status, "t.status", "f_status");
+  // Written out, not bound: the closed trades' partial index names the status, and
+  // SQLite plans a statement anew at every run whose bound value could choose that index.
+  if (filter.status)
+    sql.conditions += *filter.status == "closed" ? " AND t.status = 'closed'" : " AND t.status = 'open'";
   if (filter.side)
     sql.conditions += *filter.side == "long" ? " AND t.side IN ('long', 'buy')" : " AND t.side IN ('short', 'sell')";
   equal(sql, filter.marketType, "t.market_type", "f_market_type");
@@ -35,19 +38,17 @@ FilterSql filterSql(const TradeFilter& filter, Backend backend, std::optional<Ep
   equal(sql, filter.strategyId, "t.strategy_id", "f_strategy_id");
   equal(sql, filter.emotionId, "t.emotion_id", "f_emotion_id");
   if (filter.tagId) {
-    sql.conditions += " AND EXISTS (SELECT 1 FROM trade_tags g WHERE g.trade_id = t.id AND g.tag_id = :f_tag_id)";
+    sql.conditions += " AND g.tag_id = :f_tag_id";
     sql.texts.emplace_back(":f_tag_id", *filter.tagId);
   }
   if (openedFrom) {
-    sql.conditions += " AND t.opened_at >= :f_opened_from";
+    sql.conditions += std::string(" AND ") + sql.openedAtColumn() + " >= :f_opened_from";
     sql.numbers.emplace_back(":f_opened_from", *openedFrom);
-  }
-  if (openedBefore) {
-    sql.conditions += " AND t.opened_at < :f_opened_before";
-    sql.numbers.emplace_back(":f_opened_before", *openedBefore);
   }
   // Both sides folded alike (domain/search_fold.h): by search_fold on SQLite, by
   // translate with the same table on PostgreSQL, so a word matches the same on both.
+  // A word is looked for as it is, with no pattern characters (and SQLite keeps the
+  // statement's plan, which it makes anew for each LIKE pattern bound).
   if (!filter.words.empty() && backend == Backend::Postgresql) {
     sql.texts.emplace_back(":f_fold_from", searchFoldTable().from);
     sql.texts.emplace_back(":f_fold_to", searchFoldTable().to);
@@ -56,13 +57,13 @@ FilterSql filterSql(const TradeFilter& filter, Backend backend, std::optional<Ep
     const std::string name = ":f_word" + std::to_string(i);
     std::string any;
     for (const char* column : {"t.symbol", "t.title", "t.journal"}) {
-      const std::string folded = backend == Backend::Postgresql
-                                     ? std::string("translate(") + column + ", :f_fold_from, :f_fold_to)"
-                                     : std::string("search_fold(") + column + ")";
-      any += (any.empty() ? "" : " OR ") + folded + " LIKE " + name + " ESCAPE '\\'";
+      const std::string found = backend == Backend::Postgresql
+                                    ? std::string("strpos(translate(") + column + ", :f_fold_from, :f_fold_to), " + name
+                                    : std::string("instr(search_fold(") + column + "), " + name;
+      any += (any.empty() ? "" : " OR ") + found + ") > 0";
     }
     sql.conditions += " AND (" + any + ")";
-    sql.texts.emplace_back(name, likePattern(searchFolded(filter.words[i])));
+    sql.texts.emplace_back(name, searchFolded(filter.words[i]));
   }
   return sql;
 }

@@ -115,12 +115,8 @@ void TradeLedger::settle(const std::string& userId) {
     rewardToRiskChange_.reset();
   }
   DayAnalyticsRepository days(tx_);
-  for (const auto& [where, totals] : groupChanges_) {
-    const auto& [key, group, day] = where;
-    // A change that moves nothing between groups (a new exit price on the same day) adds nothing.
-    if (totals == BreakdownTotals{}) continue;
-    days.addToGroup(userId, key, group, day, totals);
-  }
+  // A change that moves nothing between groups (a new exit price on the same day) adds nothing.
+  days.addToGroups(userId, groupChanges_);
   groupChanges_.clear();
   if (touchedDays_.empty()) return;
   // On PostgreSQL a concurrent change of the account waits here until this one commits,
@@ -149,16 +145,28 @@ void TradeLedger::recountDays(Transaction& tx, const std::string& userId, const 
   DayAnalyticsRepository days(tx);
   days.clear(userId);
   TradeLedger ledger(tx, calendar);
-  std::map<LocalDay, std::vector<PerformanceTrade>> byDay;
-  for (const Trade& trade : ClosedTradesRepository(tx).allClosed(userId)) {
+  // Trades come in closing order, so a day's come one after another (but where a zone
+  // steps back over midnight): each run of one day is folded into that day's block as
+  // it ends, and no more than a run is held.
+  std::map<LocalDay, PerformanceBlock> byDay;
+  std::optional<LocalDay> runDay;
+  std::vector<PerformanceTrade> run;
+  const auto endRun = [&] {
+    if (runDay) byDay[*runDay] = combine(byDay[*runDay], performanceBlockOf(run));
+    run.clear();
+  };
+  ClosedTradesRepository(tx).visitClosed(userId, [&](const Trade& trade) {
     const LocalDay day = calendar.dayOf(*trade.derived.closedAt);
-    byDay[day].push_back(
-        {trade.derived.openedAt, *trade.derived.closedAt, *trade.derived.pnl, trade.derived.rMultiple});
+    if (day != runDay) {
+      endRun();
+      runDay = day;
+    }
+    run.push_back({trade.derived.openedAt, *trade.derived.closedAt, *trade.derived.pnl, trade.derived.rMultiple});
     ledger.countGroups(trade, dayLabel(day), +1);
-  }
+  });
+  endRun();
   std::map<std::string, PerformanceBlock> byMonth;
-  for (const auto& [day, trades] : byDay) {
-    const PerformanceBlock block = performanceBlockOf(trades);
+  for (const auto& [day, block] : byDay) {
     days.putDay(userId, dayLabel(day), block);
     PerformanceBlock& month = byMonth[monthLabel(day)];
     month = combine(month, block);

@@ -35,6 +35,8 @@ constexpr const char* kSelectLegs =
 constexpr const char* kSelectTags = "SELECT tag_id FROM trade_tags WHERE trade_id = :trade_id ORDER BY position";
 constexpr const char* kDeleteLegs = "DELETE FROM trade_legs WHERE trade_id = :trade_id";
 constexpr const char* kDeleteTags = "DELETE FROM trade_tags WHERE trade_id = :trade_id";
+// A tag's rows keep their trade's opening time (the order of a tag's list).
+constexpr const char* kMoveTags = "UPDATE trade_tags SET opened_at = :opened_at WHERE trade_id = :trade_id";
 
 constexpr std::string_view kLivePageFilter =
     " FROM trades t WHERE t.user_id = :user_id AND t.deleted_at IS NULL"
@@ -95,7 +97,8 @@ ColumnValues legValues(const TradeLeg& leg) {
 void addLegsAndTags(const Trade& trade, bool legs, bool tags, LegAndTagRows& rows) {
   for (std::size_t i = 0; legs && i < trade.fields.legs.size(); ++i)
     rows.addLeg(trade.userId, trade.id, i, legValues(trade.fields.legs[i]));
-  for (std::size_t i = 0; tags && i < trade.fields.tagIds.size(); ++i) rows.addTag(trade.id, trade.fields.tagIds[i], i);
+  for (std::size_t i = 0; tags && i < trade.fields.tagIds.size(); ++i)
+    rows.addTag(trade.id, trade.fields.tagIds[i], i, trade.derived.openedAt);
 }
 
 Decimal decimalFrom(const std::string& text) { return Decimal::parse(text).value(); }
@@ -137,18 +140,23 @@ const std::vector<std::string>& tagsFor(const TagsOf& tagsOf, std::string_view t
   return found == tagsOf.end() ? noTags : found->second;
 }
 
-// SQLite's rows are read in place, without a copy of each column.
-void visitSqlite(Transaction& tx, const std::string& tradesQuery, const std::string& tagsQuery,
-                 const ListParameters& parameters, const StoredTradeVisitor& visit) {
-  TagsOf tagsOf;
-  {
-    SqliteQuery tags(tx, tagsQuery);
-    parameters.bindTo(tags);
-    while (tags.next()) tagsOf[std::string(tags.text(0))].emplace_back(tags.text(1));
-  }
+// SQLite's rows are read in place, without a copy of each column. Each listed trade's
+// tags come from one probe of the tag index, instead of running the page's query a
+// second time for them: a filtered page walks many trades to find its rows.
+void visitSqlite(Transaction& tx, const std::string& tradesQuery, const ListParameters& parameters,
+                 const StoredTradeVisitor& visit) {
   SqliteQuery trades(tx, tradesQuery);
   parameters.bindTo(trades);
-  while (trades.next()) visit(trade_columns::storedFrom(trades, tagsFor(tagsOf, trades.text(0))));
+  SqliteQuery tags(tx, kSelectTags);
+  std::vector<std::string> tagIds;
+  while (trades.next()) {
+    const std::string_view id = trades.text(0);
+    tagIds.clear();
+    tags.bind(":trade_id", id);
+    while (tags.next()) tagIds.emplace_back(tags.text(0));
+    tags.reset();
+    visit(trade_columns::storedFrom(trades, tagIds));
+  }
 }
 
 void visitSoci(Transaction& tx, const std::string& tradesQuery, const std::string& tagsQuery, ListParameters parameters,
@@ -170,12 +178,13 @@ void visitSoci(Transaction& tx, const std::string& tradesQuery, const std::strin
   while (trades.fetch()) visit(row.view(tagsFor(tagsOf, row.id())));
 }
 
-// Runs a list query and, before it, the query of its trades' tags; both bind the same
-// parameters and see the transaction's one state.
+// Runs a list query with its trades' tags. PostgreSQL runs the tags' query (binding the
+// same parameters, seeing the transaction's one state) first: a round trip per trade
+// would cost more there.
 void visitWithTags(Transaction& tx, const std::string& tradesQuery, const std::string& tagsQuery,
                    ListParameters parameters, const StoredTradeVisitor& visit) {
   if (tx.backend() == Backend::Sqlite) {
-    visitSqlite(tx, tradesQuery, tagsQuery, parameters, visit);
+    visitSqlite(tx, tradesQuery, parameters, visit);
   } else {
     visitSoci(tx, tradesQuery, tagsQuery, std::move(parameters), visit);
   }
@@ -206,6 +215,10 @@ void TradesRepository::update(const Trade& before, const Trade& after) {
   const bool legs = before.fields.legs != after.fields.legs, tags = before.fields.tagIds != after.fields.tagIds;
   if (legs) Statement(tx_, kDeleteLegs).bind(soci::use(after.id, "trade_id")).execute(true);
   if (tags) Statement(tx_, kDeleteTags).bind(soci::use(after.id, "trade_id")).execute(true);
+  if (!tags && before.derived.openedAt != after.derived.openedAt && !after.fields.tagIds.empty()) {
+    long long openedAt = after.derived.openedAt;
+    Statement(tx_, kMoveTags).bind(soci::use(openedAt, "opened_at"), soci::use(after.id, "trade_id")).execute(true);
+  }
   LegAndTagRows rows;
   addLegsAndTags(after, legs, tags, rows);
   rows.insert(tx_);
@@ -277,16 +290,22 @@ void TradesRepository::livePageFiltered(const std::string& userId, const FilterS
                                         const std::optional<TradeCursor>& cursor, int limit,
                                         const StoredTradeVisitor& visit) {
   const bool sqlite = tx_.backend() == Backend::Sqlite;
-  std::string where = stamped && sqlite ? " FROM trades t INDEXED BY trades_live_by_stamp" : " FROM trades t";
+  const std::string openedAt = filter.openedAtColumn(), id = filter.idColumn();
+  std::string where = filter.from(stamped && sqlite ? "trades t INDEXED BY trades_live_by_stamp" : "trades t");
   where += " WHERE t.user_id = :user_id AND t.deleted_at IS NULL";
   if (stamped)
     where +=
         " AND COALESCE(t.closed_at, t.opened_at) >= :stamp_from AND COALESCE(t.closed_at, t.opened_at) < :stamp_to";
   where += filter.conditions;
-  where += " AND (t.opened_at, t.id) < (:opened_at, :id) ORDER BY t.opened_at DESC, t.id DESC LIMIT :limit";
-  ListParameters parameters{
-      {{":user_id", userId}, {":id", cursor ? cursor->id : ""}},
-      {{":opened_at", cursor ? cursor->openedAt : std::numeric_limits<long long>::max()}, {":limit", limit}}};
+  where += " AND (" + openedAt + ", " + id + ") < (:opened_at, :id) ORDER BY " + openedAt + " DESC, " + id +
+           " DESC LIMIT :limit";
+  // The page starts after the cursor and before the last opening day, whichever comes
+  // first: no id is empty, so (day's end, "") bounds exactly the trades opened before it.
+  TradeCursor start{std::numeric_limits<long long>::max(), ""};
+  if (cursor) start = *cursor;
+  if (filter.openedBefore && *filter.openedBefore <= start.openedAt) start = {*filter.openedBefore, ""};
+  ListParameters parameters{{{":user_id", userId}, {":id", start.id}},
+                            {{":opened_at", start.openedAt}, {":limit", limit}}};
   if (stamped) {
     parameters.numbers.push_back({":stamp_from", stamped->first});
     parameters.numbers.push_back({":stamp_to", stamped->second});

@@ -2333,6 +2333,22 @@ export interface operations {
                     "application/json": components["schemas"]["Problem"];
                 };
             };
+            /** @description The service could not make or write the file the body is kept in while it arrives (its temporary folder is missing, not writable or full); nothing was changed. */
+            507: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    /**
+                     * @example {
+                     *       "title": "Insufficient Storage",
+                     *       "status": 507,
+                     *       "detail": "The service cannot keep the request body while it arrives: no file could be made or written for it in its temporary folder (missing, not writable or full); nothing was changed"
+                     *     }
+                     */
+                    "application/json": components["schemas"]["Problem"];
+                };
+            };
             default: components["responses"]["Problem"];
         };
     };

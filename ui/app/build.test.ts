@@ -146,6 +146,7 @@ describe('built fonts', () => {
   it.each([
     ['Inter', 'inter-', interFiles, 56],
     ['JetBrains Mono', 'jetbrains-mono-', monoFiles, 18],
+    ['Keldran Circled S', 'circled-s', ['circled-s.woff2'], 1],
   ])('exactly the %s files of the embedded tree are served from /assets/', (_family, prefix, files, count) => {
     expect(files).toHaveLength(count);
     const served = assets
@@ -158,7 +159,7 @@ describe('built fonts', () => {
     const css = read(`assets/${assets.find((name) => name.endsWith('.css'))}`);
     expect(css).not.toMatch(/data:(font|application)/);
     const fontUrls = [...css.matchAll(/url\(([^)]+\.woff2?)\)/g)].map((match) => match[1]);
-    expect(new Set(fontUrls).size).toBe(74);
+    expect(new Set(fontUrls).size).toBe(75);
     expect(fontUrls.filter((url) => !url?.startsWith('/assets/'))).toEqual([]);
   });
 });

@@ -505,6 +505,8 @@ export const en = {
     newerUnknown: 'This backup was made by a newer Keldran. Update the app to restore it.',
     tooLarge: 'This backup is larger than 256 MB and cannot be restored here.',
     busy: 'The journal service is busy with other restores. Nothing was changed; try again in a minute.',
+    noRoom:
+      'The journal service has no room on its disk to receive this backup. Nothing was changed; free some disk space and try again.',
     restoreFailed: 'Could not restore the backup. Nothing was changed; try again.',
   },
   journalService: {

@@ -510,6 +510,8 @@ export const tr: Dictionary = {
     newerUnknown: 'Bu yedek daha yeni bir Keldran sürümüyle alınmış. Geri yüklemek için uygulamayı güncelleyin.',
     tooLarge: 'Bu yedek 256 MB’tan büyük; burada geri yüklenemez.',
     busy: 'Günlük hizmeti başka geri yüklemelerle meşgul. Hiçbir şey değişmedi; bir dakika sonra yeniden deneyin.',
+    noRoom:
+      'Günlük hizmetinin diskinde bu yedeği alacak yer yok. Hiçbir şey değişmedi; diskte biraz yer açıp yeniden deneyin.',
     restoreFailed: 'Yedek geri yüklenemedi. Hiçbir şey değişmedi; yeniden deneyin.',
   },
   journalService: {

@@ -91,6 +91,11 @@ describe('BackupCard', () => {
       'The service is receiving too many request bodies at once; try again shortly',
       'Günlük hizmeti başka geri yüklemelerle meşgul. Hiçbir şey değişmedi; bir dakika sonra yeniden deneyin.',
     ],
+    [
+      507,
+      'The service cannot keep the request body while it arrives',
+      'Günlük hizmetinin diskinde bu yedeği alacak yer yok. Hiçbir şey değişmedi; diskte biraz yer açıp yeniden deneyin.',
+    ],
   ])('says in Turkish why the service refused a restore with %i', async (status, detail, message) => {
     restoreReply = () => Response.json({ title: 'Refused', status, detail }, { status });
     const user = renderCard('tr');

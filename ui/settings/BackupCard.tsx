@@ -28,6 +28,7 @@ function restoreFailure(error: unknown, t: (key: string) => string): string {
     if (error.status === 413) return t('backup.tooLarge');
     if (error.status === 422) return t('backup.newerUnknown');
     if (error.status === 503) return t('backup.busy');
+    if (error.status === 507) return t('backup.noRoom');
   }
   return t('backup.restoreFailed');
 }

@@ -1,7 +1,7 @@
 import { useTranslation } from 'react-i18next';
-import { chartLinkField, TiedInput } from '../shared/fieldError';
+import { TiedInput } from '../shared/fieldError';
 import type { Emotion, Strategy, Tag } from '../api/catalogs';
-import { MAX_CHART_LINKS } from './draft';
+import { ChartLinksEditor } from './ChartLinksEditor';
 import { withMarket, type CorrectionForm } from './tradeCorrection';
 import { WizardField } from './WizardField';
 import {
@@ -78,8 +78,6 @@ export function InstrumentFields({ form, onChange }: FieldsProps) {
 export function JournalFields({ form, onChange, catalogs }: FieldsProps & { catalogs: CorrectionCatalogs }) {
   const { t } = useTranslation();
   const set = (changes: Partial<CorrectionForm>) => onChange({ ...form, ...changes });
-  const setLink = (index: number, value: string) =>
-    set({ links: form.links.map((link, at) => (at === index ? value : link)) });
   return (
     <div className="space-y-2">
       <input
@@ -105,34 +103,7 @@ export function JournalFields({ form, onChange, catalogs }: FieldsProps & { cata
         value={form.journal}
         onChange={(event) => set({ journal: event.target.value })}
       />
-      <fieldset className="space-y-1.5">
-        <legend className="mb-1 text-xs font-medium text-text-secondary">{t('wizard.fields.chartLinks')}</legend>
-        {form.links.map((link, index) => (
-          <div key={index} className="flex items-center gap-1.5">
-            <TiedInput
-              field={chartLinkField(index)}
-              className="input-field"
-              aria-label={t('wizard.fields.chartLink', { count: index + 1 })}
-              placeholder="https://…"
-              value={link}
-              onChange={(event) => setLink(index, event.target.value)}
-            />
-            <button
-              type="button"
-              className="chip"
-              aria-label={t('wizard.removeLeg')}
-              onClick={() => set({ links: form.links.filter((_, at) => at !== index) })}
-            >
-              ×
-            </button>
-          </div>
-        ))}
-        {form.links.length < MAX_CHART_LINKS && (
-          <button type="button" className="chip" onClick={() => set({ links: [...form.links, ''] })}>
-            + {t('wizard.addChartLink')}
-          </button>
-        )}
-      </fieldset>
+      <ChartLinksEditor links={form.links} onChange={(links) => set({ links })} />
     </div>
   );
 }

@@ -456,6 +456,7 @@ TEST_F(AnalyticsTest, MigratedJournalsAnswerTheSameRewardToRiskAverages) {
     // Back to the previous release's schema: without the totals and their migration
     // (nor the later ones).
     const auto session = database().connect();
+    dropListIndexes(*session);
     dropMonthAnalytics(*session);
     dropSpentRefreshTokens(*session);
     dropImportSources(*session);

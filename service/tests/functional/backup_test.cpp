@@ -129,6 +129,11 @@ json dashboardOf(ApiClient& api, const std::string& token) {
   for (const char* path : {"/analytics/summary", "/analytics/emotions", "/analytics/planned-vs-actual-rr",
                            "/analytics/pnl-breakdown?days=3650&group=day", "/trades?limit=100", "/trades/trash"})
     view[path] = api.get(path, token).json();
+  // Each tag's own list, read from the tag's rows in the list's order.
+  for (const json& tag : api.get("/tags", token).json()) {
+    const std::string path = "/trades?limit=1&tag_id=" + tag["id"].get<std::string>();
+    view[path] = api.get(path, token).json();
+  }
   return view;
 }
 
@@ -346,6 +351,32 @@ TEST_F(BackupTest, ARestoresBodyFileGoesWithItsRequestOrItsConnectionAndOnlyAFew
     const Reply again = restore(*other.client, document, token);
     EXPECT_EQ(again.status, 200) << again.body;
     EXPECT_EQ(bodyFiles(temp), 0u);
+  }
+  std::filesystem::remove_all(temp);
+}
+
+TEST_F(BackupTest, ARestoreWithNoFileToKeepItsBodyInIsRefusedSayingSoAndChangesNothing) {
+  const TestUser ann = registerUser("ann@example.com");
+  fillJournal(api(), ann.accessToken);
+  const std::string document = api().get("/backup", ann.accessToken).body;
+  char folder[] = "/tmp/keldran-spool-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::filesystem::path temp = folder;
+  const struct {
+    const char* what;
+    std::filesystem::path tmpdir;
+    bool removeFolderAfterStart;
+  } cases[] = {{"no temporary folder at start", temp / "missing", false}, {"its folder gone after start", temp, true}};
+  for (const auto& c : cases) {
+    OtherServer other({{"TMPDIR", c.tmpdir.string()}});
+    if (c.removeFolderAfterStart)
+      for (const auto& entry : std::filesystem::directory_iterator(temp)) std::filesystem::remove_all(entry.path());
+    const std::string token = other.signUp("bea@example.com");
+    const Reply refused = restore(*other.client, document, token);
+    EXPECT_EQ(refused.status, 507) << c.what << ": " << refused.body;
+    EXPECT_NE(refused.json().value("detail", "").find("temporary folder"), std::string::npos)
+        << c.what << ": " << refused.body;
+    EXPECT_EQ(other.client->get("/backup", token).json()["trades"], json::array()) << c.what;
   }
   std::filesystem::remove_all(temp);
 }

@@ -484,6 +484,7 @@ TEST_F(BreakdownTest, AnEarlierDatabaseGetsItsRMultiplesAndDayAnalyticsAtStart) 
   {
     // Back to the schema before the day analytics (and the later migrations).
     const auto session = database().connect();
+    dropListIndexes(*session);
     dropMonthAnalytics(*session);
     dropSpentRefreshTokens(*session);
     dropImportSources(*session);
@@ -504,7 +505,11 @@ TEST_F(BreakdownTest, ADatabaseWithoutMonthTotalsGetsThemAtStart) {
   json before = json::array();
   for (const auto& path : paths) before.push_back(get(path, token_));
   stopServer();
-  dropMonthAnalytics(*database().connect());
+  {
+    const auto session = database().connect();
+    dropListIndexes(*session);
+    dropMonthAnalytics(*session);
+  }
   startServer(extraArguments());
   json after = json::array();
   for (const auto& path : paths) after.push_back(get(path, token_));

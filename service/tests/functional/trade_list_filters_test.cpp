@@ -1,4 +1,6 @@
 // The trade list narrowed by filters: alone, combined, with a day and page by page.
+#include <soci/soci.h>
+
 #include <string>
 #include <vector>
 
@@ -110,9 +112,45 @@ TEST_F(TradeListFiltersTest, EachFilterAloneAndCombinedPageByPageNewestOpenedFir
       {"status=closed&side=long&q=retest", {a}},
       {"tag_id=" + retest_ + "&exchange=binance&to=2026-03-03", {c, a}},
       {"symbol=btc%2Fusdt&date=2026-03-06", {c, a}},
+      {"tag_id=" + retest_ + "&date=2026-03-06", {c, a}},
+      {"tag_id=" + retest_ + "&from=2026-03-02", {c}},
+      {"strategy_id=" + swing_ + "&to=2026-03-02", {b}},
       {"status=open&date=2026-03-02", {b}},
       {"status=closed&date=2026-03-02", {}},
       {"strategy_id=none", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(titlesPageByPage(c.query), c.titles) << c.query;
+
+  // A journal from before the lists' indexes lists the same once upgraded.
+  stopServer();
+  dropListIndexes(*database().connect());
+  startServer(extraArguments());
+  for (const auto& c : cases) EXPECT_EQ(titlesPageByPage(c.query), c.titles) << "upgraded: " << c.query;
+}
+
+// A correction that moves a trade's opening moves it in every list it is in.
+TEST_F(TradeListFiltersTest, AMovedOpeningReordersTheFilteredLists) {
+  const json page = client().get("/trades?tag_id=" + retest_, token_).json();
+  ASSERT_EQ(page["data"].size(), 2u);
+  const json& oldest = page["data"][1];
+  ASSERT_EQ(oldest["title"], "Breakout retest");
+  json legs = client().get("/trades/" + oldest["id"].get<std::string>(), token_).json()["legs"];
+  for (json& leg : legs)
+    if (leg["leg_type"] == "entry") leg["executed_at"] = "2026-03-04T12:00:00Z";
+  const Reply moved = client().patch("/trades/" + oldest["id"].get<std::string>(), {{"legs", legs}}, token_);
+  ASSERT_EQ(moved.status, 200) << moved.body;
+
+  const std::string a = "Breakout retest", c = "Scalp 50% move_x", d;
+  const struct {
+    std::string query;
+    std::vector<std::string> titles;
+  } cases[] = {
+      {"tag_id=" + retest_, {a, c}},
+      {"tag_id=" + retest_ + "&from=2026-03-04", {a}},
+      {"tag_id=" + retest_ + "&to=2026-03-03", {c}},
+      {"strategy_id=" + breakout_ + "&from=2026-03-04", {a}},
+      {"symbol=BTC%2FUSDT", {a, c}},
+      {"status=closed", {d, a, c}},
   };
   for (const auto& c : cases) EXPECT_EQ(titlesPageByPage(c.query), c.titles) << c.query;
 }

@@ -34,6 +34,7 @@ class TradeRepliesTest : public TradeTest {
     auto& ids = trades.ids;
     auto& trashedId = trades.trashedId;
     const std::string tag = client().post("/tags", {{"name", "Çok \"iyi\" \\ setup"}}, token).json()["id"];
+    const std::string later = client().post("/tags", {{"name", "Later"}}, token).json()["id"];
     const std::string emotion = client().get("/emotions", token).json()[2]["id"];
     const std::string strategy = client().get("/strategies", token).json()[0]["id"];
 
@@ -42,7 +43,8 @@ class TradeRepliesTest : public TradeTest {
     futures["journal"] = "Öfke ve açgözlülük 📈\nSecond line\r\nThird, tab\t and \x01 control";
     futures["contract_size"] = "0.0100";
     futures["futures"] = {{"leverage", 12.5}, {"margin_type", "isolated"}, {"funding_fees", "-1.50"}};
-    futures["tag_ids"] = json::array({tag});
+    // Tags keep the trader's order, not the order they were made in.
+    futures["tag_ids"] = json::array({later, tag});
     futures["emotion_id"] = emotion;
     futures["strategy_id"] = strategy;
     futures["followed_plan"] = false;
@@ -89,9 +91,18 @@ TEST_F(TradeRepliesTest, ListedTradesReadExactlyAsTheTradeOnItsOwn) {
   const json page = canonicalBody(client().get("/trades?limit=100", ann.accessToken));
   ASSERT_EQ(page["data"].size(), trades.ids.size());
   EXPECT_EQ(page["pagination"], json({{"has_more", false}, {"next_cursor", nullptr}}));
-  for (const json& item : page["data"]) {
-    const Reply single = client().get("/trades/" + item["id"].get<std::string>(), ann.accessToken);
-    EXPECT_EQ(item, withoutLegs(canonicalBody(single)));
+  std::string tagged;
+  for (const json& item : page["data"])
+    if (item["tag_ids"].size() == 2) tagged = item["tag_ids"][1];
+  // Filtered lists read their rows another way: each listed trade must read the same there too.
+  for (const std::string& query :
+       std::vector<std::string>{"", "&tag_id=" + tagged, "&symbol=btc%2Fusdt", "&status=closed&side=long", "&q=e"}) {
+    const json listed = canonicalBody(client().get("/trades?limit=100" + query, ann.accessToken));
+    EXPECT_FALSE(listed["data"].empty()) << query;
+    for (const json& item : listed["data"]) {
+      const Reply single = client().get("/trades/" + item["id"].get<std::string>(), ann.accessToken);
+      EXPECT_EQ(item, withoutLegs(canonicalBody(single))) << query;
+    }
   }
 
   const json first = canonicalBody(client().get("/trades?limit=2", ann.accessToken));

@@ -32,6 +32,13 @@ void dropMonthAnalytics(soci::session& session) {
   session << "DELETE FROM schema_migrations WHERE version = 9";
 }
 
+void dropListIndexes(soci::session& session) {
+  for (const char* index : {"trades_live_by_symbol", "trades_live_by_strategy", "trade_tags_by_tag"})
+    session << "DROP INDEX " << index;
+  session << "ALTER TABLE trade_tags DROP COLUMN opened_at";
+  session << "DELETE FROM schema_migrations WHERE version = 10";
+}
+
 void dropImportSources(soci::session& session) {
   for (const char* index : {"trades_by_source", "trade_legs_by_source", "trades_open_by_market"})
     session << "DROP INDEX " << index;

@@ -42,13 +42,21 @@ type ImportBody = { trades: ImportedTradeRequest[]; dry_run: boolean };
 /**
  * A journal service that imports trades by their source ids and refuses every trade
  * whose symbol is BAD/USDT, naming it as the service does; `stored` holds what it keeps.
+ * Dry runs answer once `previewsHeld` settles, when given.
  */
-function journalService(): { sent: SentRequest[]; stored: Map<string, ImportedTradeRequest> } {
+function journalService(previewsHeld?: Promise<void>): {
+  sent: SentRequest[];
+  stored: Map<string, ImportedTradeRequest>;
+} {
   const stored = new Map<string, ImportedTradeRequest>();
   const sent = stubService((request) => {
     if (request.path === '/settings') return ok({ timezone: 'Europe/Istanbul' });
     if (request.method !== 'POST' || request.path !== '/trades/import') return undefined;
     const { trades, dry_run } = request.body as ImportBody;
+    if (dry_run && previewsHeld) return previewsHeld.then(() => reply(trades, dry_run));
+    return reply(trades, dry_run);
+  });
+  function reply(trades: ImportedTradeRequest[], dry_run: boolean) {
     const errors = trades.flatMap((trade, i) => [
       ...(trade.symbol === 'BAD/USDT'
         ? [{ field: `trades[${i}].symbol`, message: 'is not listed on this exchange' }]
@@ -69,7 +77,7 @@ function journalService(): { sent: SentRequest[]; stored: Map<string, ImportedTr
       if (!dry_run) stored.set(trade.source_id ?? '', trade);
     });
     return { status: dry_run ? 200 : 201, body: { created, trade_ids: [], duplicates } };
-  });
+  }
   return { sent, stored };
 }
 
@@ -155,6 +163,22 @@ describe('ImportPage', () => {
     await screen.findByRole('button', { name: 'Choose CSV file' });
     expect(storedSymbols(stored)).toEqual(['BTC/USDT', 'ETH/USDT']);
     expect(toasts.at(-1)?.message).toBe('Imported 2 trades');
+  });
+
+  it('waits for the preview when Import is pressed before it ends, and never sends the rows it refuses', async () => {
+    let release = () => undefined as void;
+    const { sent, stored } = journalService(new Promise<void>((resolve) => (release = resolve)));
+    const { user } = renderPage();
+    await chooseFile(user, 'symbol,price,quantity\nBTC/USDT,1,1\nBAD/USDT,2,2\nETH/USDT,3,3');
+    await user.click(screen.getByRole('button', { name: 'Import mapped rows' }));
+    release();
+    await screen.findByRole('button', { name: 'Choose CSV file' });
+    expect(storedSymbols(stored)).toEqual(['BTC/USDT', 'ETH/USDT']);
+    const stores = sent.filter((request) => request.path === '/trades/import' && !(request.body as ImportBody).dry_run);
+    expect(stores.flatMap((request) => (request.body as ImportBody).trades.map((trade) => trade.symbol))).toEqual([
+      'BTC/USDT',
+      'ETH/USDT',
+    ]);
   });
 
   it.each<[Language, string, string, string]>([

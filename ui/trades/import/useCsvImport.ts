@@ -74,15 +74,21 @@ export function useCsvImport(): CsvImport {
 
   const parsed = useMemo(() => (file ? parseImportRows(file.text, file.mapping) : undefined), [file]);
 
+  // The preview running for a file: an import pressed meanwhile waits for it instead of
+  // storing beside it, and leaves out the rows it names.
+  const previewRun = useRef<{ of: LoadedFile; refused: Promise<RefusedImportRow[]> }>(undefined);
+
   useEffect(() => {
     if (!file || !isOnline || !hasRequiredColumns(file.mapping)) return;
     const requests = requestsOf(file);
     if (requests.length === 0) return;
     let current = true;
-    sendTradeBatches(requests, importTrades, true).then(
-      (summary) => current && setPreview({ of: file, refused: summary.refused }),
-      () => current && setPreview({ of: file, refused: [] }),
+    const refused = sendTradeBatches(requests, importTrades, true).then(
+      (summary) => summary.refused,
+      (): RefusedImportRow[] => [],
     );
+    previewRun.current = { of: file, refused };
+    void refused.then((rows) => current && setPreview({ of: file, refused: rows }));
     return () => {
       current = false;
     };
@@ -118,8 +124,9 @@ export function useCsvImport(): CsvImport {
     running.current = true;
     setImporting(true);
     let pace: PacedReport<number> | undefined;
+    const previewed = previewRun.current?.of === file ? await previewRun.current.refused : refused;
     // Read again now, so rows without a time take the moment of the import.
-    const known = new Set(refused.map((row) => row.rowNumber));
+    const known = new Set(previewed.map((row) => row.rowNumber));
     const requests = requestsOf(file, new Date()).filter((entry) => !known.has(entry.rowNumber));
     try {
       if (requests.length === 0) {
