@@ -278,24 +278,36 @@ std::vector<PerformanceBlock> DayAnalyticsRepository::periodBlocks(const std::st
 }
 
 void DayAnalyticsRepository::addToGroups(const std::string& userId, const GroupChanges& changes) {
+  const bool postgresql = tx_.backend() == Backend::Postgresql;
+  // Stored a thousand rows at a time (whole statements of a hundred): the rows of a
+  // whole account's recount are not all held at once.
+  constexpr std::size_t kHeldRows = 1000;
+  const auto store = [&](const std::string& head, const std::string& tail, std::vector<BoundValue>& rows, bool all) {
+    if (all || rows.size() >= kHeldRows * kGroupRowWidth) {
+      insertRows(tx_, head, kGroupRowWidth, rows, tail);
+      rows.clear();
+    }
+  };
+  const std::string& dayTail = postgresql ? kAddDayGroupPostgresql : kAddDayGroupSqlite;
+  const std::string& monthTail = postgresql ? kAddMonthGroupPostgresql : kAddMonthGroupSqlite;
   // A statement may not change one row twice (PostgreSQL): the days' changes are one
   // to a row already, the months' are summed first.
-  std::vector<BoundValue> dayRows, monthRows;
+  std::vector<BoundValue> rows;
   GroupChanges byMonth;
   for (const auto& [where, change] : changes) {
     const auto& [key, group, day] = where;
     if (change == BreakdownTotals{}) continue;
-    appendGroupRow(dayRows, userId, key, group, day, change);
+    appendGroupRow(rows, userId, key, group, day, change);
+    store(kAddDayGroupHead, dayTail, rows, false);
     byMonth[{key, group, monthOf(day)}] += change;
   }
+  store(kAddDayGroupHead, dayTail, rows, true);
   for (const auto& [where, change] : byMonth) {
     const auto& [key, group, month] = where;
-    appendGroupRow(monthRows, userId, key, group, month, change);
+    appendGroupRow(rows, userId, key, group, month, change);
+    store(kAddMonthGroupHead, monthTail, rows, false);
   }
-  const bool postgresql = tx_.backend() == Backend::Postgresql;
-  insertRows(tx_, kAddDayGroupHead, kGroupRowWidth, dayRows, postgresql ? kAddDayGroupPostgresql : kAddDayGroupSqlite);
-  insertRows(tx_, kAddMonthGroupHead, kGroupRowWidth, monthRows,
-             postgresql ? kAddMonthGroupPostgresql : kAddMonthGroupSqlite);
+  store(kAddMonthGroupHead, monthTail, rows, true);
 }
 
 std::vector<BreakdownRow> DayAnalyticsRepository::groups(const std::string& userId, BreakdownKey key, DayRange period) {

@@ -49,11 +49,14 @@ const kProgressIntervalMs = 250;
 // Rows without a time are known by the file's text, not by the moment they are sent.
 const kNoTime = new Date(0);
 
-function requestsOf(file: LoadedFile, now?: Date): RowRequest[] {
-  return rowRequests(
-    parseImportRows(file.text, file.mapping, now).rows,
-    parseImportRows(file.text, file.mapping, kNoTime).rows,
-  );
+/** The requests of a file's rows, and whether a row has no time (it takes the moment of reading). */
+function requestsOf(file: LoadedFile, now?: Date): { requests: RowRequest[]; timeless: boolean } {
+  const asWritten = parseImportRows(file.text, file.mapping, kNoTime).rows;
+  const noTime = kNoTime.toISOString();
+  return {
+    requests: rowRequests(parseImportRows(file.text, file.mapping, now).rows, asWritten),
+    timeless: asWritten.some(({ row }) => row.executed_at === noTime),
+  };
 }
 
 /**
@@ -76,18 +79,22 @@ export function useCsvImport(): CsvImport {
 
   // The preview running for a file: an import pressed meanwhile waits for it instead of
   // storing beside it, and leaves out the rows it names.
-  const previewRun = useRef<{ of: LoadedFile; refused: Promise<RefusedImportRow[]> }>(undefined);
+  const previewRun = useRef<{
+    of: LoadedFile;
+    read: ReturnType<typeof requestsOf>;
+    refused: Promise<RefusedImportRow[]>;
+  }>(undefined);
 
   useEffect(() => {
     if (!file || !isOnline || !hasRequiredColumns(file.mapping)) return;
-    const requests = requestsOf(file);
-    if (requests.length === 0) return;
+    const read = requestsOf(file);
+    if (read.requests.length === 0) return;
     let current = true;
-    const refused = sendTradeBatches(requests, importTrades, true).then(
+    const refused = sendTradeBatches(read.requests, importTrades, true).then(
       (summary) => summary.refused,
       (): RefusedImportRow[] => [],
     );
-    previewRun.current = { of: file, refused };
+    previewRun.current = { of: file, read, refused };
     void refused.then((rows) => current && setPreview({ of: file, refused: rows }));
     return () => {
       current = false;
@@ -124,10 +131,12 @@ export function useCsvImport(): CsvImport {
     running.current = true;
     setImporting(true);
     let pace: PacedReport<number> | undefined;
-    const previewed = previewRun.current?.of === file ? await previewRun.current.refused : refused;
-    // Read again now, so rows without a time take the moment of the import.
+    const run = previewRun.current?.of === file ? previewRun.current : undefined;
+    const previewed = run ? await run.refused : refused;
     const known = new Set(previewed.map((row) => row.rowNumber));
-    const requests = requestsOf(file, new Date()).filter((entry) => !known.has(entry.rowNumber));
+    // Rows without a time take the moment of the import: then the file is read again.
+    const read = run && !run.read.timeless ? run.read : requestsOf(file, new Date());
+    const requests = read.requests.filter((entry) => !known.has(entry.rowNumber));
     try {
       if (requests.length === 0) {
         showToast(t('import.importFailed'), 'error');
