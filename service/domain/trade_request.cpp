@@ -53,12 +53,12 @@ std::optional<TradeLeg> readNewLeg(const nlohmann::json& item, const std::string
   return leg;
 }
 
-std::vector<TradeLeg> readNewLegs(JsonReader& in) {
+std::vector<TradeLeg> readNewLegs(JsonReader& in, std::string_view key) {
   std::vector<TradeLeg> legs;
-  const auto* list = in.array("legs");
+  const auto* list = in.array(key);
   if (!list) return legs;
   for (std::size_t i = 0; i < list->size() && i < kMaxLegs + 1; ++i) {
-    if (auto leg = readNewLeg((*list)[i], indexedField("legs", i), in.problems())) legs.push_back(std::move(*leg));
+    if (auto leg = readNewLeg((*list)[i], indexedField(key, i), in.problems())) legs.push_back(std::move(*leg));
   }
   return legs;
 }
@@ -132,6 +132,25 @@ void patchLeg(const nlohmann::json& item, const std::string& path, TradeFields& 
   readPlannedLevels(in, *leg, true);
 }
 
+// Drops the legs named in `removed_leg_ids`; a leg changed by the same request may not go.
+void removeLegs(JsonReader& in, TradeFields& fields, const std::set<std::string>& patched, Problems& problems) {
+  const auto ids = in.textList("removed_leg_ids");
+  if (!ids) return;
+  std::set<std::string> removed;
+  for (std::size_t i = 0; i < ids->size(); ++i) {
+    const std::string& id = (*ids)[i];
+    const std::string path = indexedField("removed_leg_ids", i);
+    if (patched.contains(id)) {
+      problems.invalid(path, "names a leg already changed in this request");
+    } else if (std::none_of(fields.legs.begin(), fields.legs.end(), [&](const TradeLeg& l) { return l.id == id; })) {
+      problems.notFound(path, "is not a leg of this trade");
+    } else {
+      removed.insert(id);
+    }
+  }
+  std::erase_if(fields.legs, [&](const TradeLeg& leg) { return removed.contains(leg.id); });
+}
+
 // The market, side, instrument and futures settings a correction may change; a key left out
 // keeps its value. Moving a trade to spot drops its futures settings unless new ones are given,
 // which the rules then refuse.
@@ -197,7 +216,7 @@ Result<TradeFields, InputError> readNewTrade(const nlohmann::json& body, const V
   if (auto links = in.textList("chart_links")) fields.chartLinks = std::move(*links);
   readCatalogChoices(in, fields);
   fields.futures = readFutures(in);
-  fields.legs = readNewLegs(in);
+  fields.legs = readNewLegs(in, "legs");
   return finish(std::move(fields), catalog, problems);
 }
 
@@ -215,11 +234,14 @@ Result<TradeFields, InputError> applyTradePatch(const TradeFields& current, cons
   if (auto tags = in.textList("tag_ids")) fields.tagIds = withoutDuplicates(*tags);
   patchChoice(patch, in, "emotion_id", "clear_emotion_id", fields.emotionId);
   patchChoice(patch, in, "strategy_id", "clear_strategy_id", fields.strategyId);
+  std::set<std::string> patched;
   if (const auto* legs = in.array("legs")) {
-    std::set<std::string> patched;
     for (std::size_t i = 0; i < legs->size(); ++i)
       patchLeg((*legs)[i], indexedField("legs", i), fields, patched, problems);
   }
+  removeLegs(in, fields, patched, problems);
+  // New legs go after the kept ones, so `legs[i]` in a refusal counts kept legs first.
+  for (auto& leg : readNewLegs(in, "new_legs")) fields.legs.push_back(std::move(leg));
   return finish(std::move(fields), catalog, problems);
 }
 

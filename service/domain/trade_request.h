@@ -20,7 +20,8 @@ std::optional<std::string> readChoice(JsonReader& in, std::string_view key,
 Result<TradeFields, InputError> readNewTrade(const nlohmann::json& body, const VisibleCatalog& catalog);
 
 // The trade after a patch: only the keys given change; legs are named by id (NotFound
-// for an id that is not a leg of this trade). The result must pass every rule again.
+// for an id that is not a leg of this trade), `removed_leg_ids` drops legs and `new_legs`
+// adds legs as a new trade takes them. The result must pass every rule again.
 Result<TradeFields, InputError> applyTradePatch(const TradeFields& current, const nlohmann::json& patch,
                                                 const VisibleCatalog& catalog);
 

@@ -45,12 +45,20 @@ std::string columnList(const std::array<Column, N>& columns, std::string_view pr
 // The page of an account's trades after a given id; its legs and tags come by the same filter.
 #define KELDRAN_BACKUP_PAGE " FROM trades WHERE user_id = :user_id AND id > :after ORDER BY id LIMIT :limit"
 const std::string kSelectPage = "SELECT " + columnList(kTradeColumns, "") + KELDRAN_BACKUP_PAGE;
-const std::string kSelectPageLegs = "SELECT trade_id, " + columnList(kLegColumns, "") +
-                                    " FROM trade_legs WHERE trade_id IN (SELECT id" KELDRAN_BACKUP_PAGE
-                                    ") ORDER BY trade_id, position";
-const std::string kSelectPageTags =
-    "SELECT trade_id, tag_id FROM trade_tags WHERE trade_id IN (SELECT id" KELDRAN_BACKUP_PAGE
-    ") ORDER BY trade_id, position";
+// On PostgreSQL the page's ids go in as an array: with "IN (SELECT ...)" the planner
+// hashes the page and reads every row of the table for each page.
+std::string pageOf(std::string_view select, std::string_view order, Backend backend) {
+  const std::string ids = backend == Backend::Postgresql ? " = ANY(ARRAY(SELECT id" KELDRAN_BACKUP_PAGE "))"
+                                                         : " IN (SELECT id" KELDRAN_BACKUP_PAGE ")";
+  return std::string(select) + ids + std::string(order);
+}
+const std::string kLegsSelect = "SELECT trade_id, " + columnList(kLegColumns, "") + " FROM trade_legs WHERE trade_id";
+constexpr std::string_view kTagsSelect = "SELECT trade_id, tag_id FROM trade_tags WHERE trade_id";
+constexpr std::string_view kByPosition = " ORDER BY trade_id, position";
+const std::string kSelectPageLegs = pageOf(kLegsSelect, kByPosition, Backend::Sqlite);
+const std::string kSelectPageTags = pageOf(kTagsSelect, kByPosition, Backend::Sqlite);
+const std::string kSelectPageLegsPostgresql = pageOf(kLegsSelect, kByPosition, Backend::Postgresql);
+const std::string kSelectPageTagsPostgresql = pageOf(kTagsSelect, kByPosition, Backend::Postgresql);
 struct Page {
   std::vector<BackupTrade> trades;
   std::map<std::string, std::vector<ColumnValues>> legs;
@@ -116,14 +124,14 @@ void readPostgresqlPage(Transaction& tx, const std::string& userId, const std::s
   }
   {
     RowBuffer row(kLegColumns.size() + 1);
-    Statement legs(tx, kSelectPageLegs);
+    Statement legs(tx, kSelectPageLegsPostgresql);
     row.bindInto(legs);
     bind(legs);
     legs.execute(false);
     while (legs.fetch()) page.legs[row.texts[0]].push_back(row.values(1));
   }
   std::string tradeId, tagId;
-  Statement tags(tx, kSelectPageTags);
+  Statement tags(tx, kSelectPageTagsPostgresql);
   tags.bind(soci::into(tradeId), soci::into(tagId));
   bind(tags);
   tags.execute(false);

@@ -40,10 +40,17 @@ void insertRows(Transaction& tx, const std::string& head, std::size_t width, std
   };
   const std::size_t rows = values.size() / width;
   if (rows == 0) return;
-  const std::string one = rowsText(1), many = rows >= kRowsPerInsert ? rowsText(kRowsPerInsert) : "";
+  // The rest after the hundreds goes ten rows to a statement, then one by one: at most
+  // eighteen round trips for it, and still only three statements to prepare.
+  constexpr std::size_t kRowsPerSmallInsert = 10;
+  const std::string one = rowsText(1), many = rows >= kRowsPerInsert ? rowsText(kRowsPerInsert) : "",
+                    some = rows % kRowsPerInsert >= kRowsPerSmallInsert ? rowsText(kRowsPerSmallInsert) : "";
   for (std::size_t start = 0; start < rows;) {
-    const std::size_t count = rows - start >= kRowsPerInsert ? kRowsPerInsert : 1;
-    Statement statement(tx, count == 1 ? one : many);
+    const std::size_t left = rows - start;
+    const std::size_t count = left >= kRowsPerInsert        ? kRowsPerInsert
+                              : left >= kRowsPerSmallInsert ? kRowsPerSmallInsert
+                                                            : 1;
+    Statement statement(tx, count == 1 ? one : count == kRowsPerSmallInsert ? some : many);
     // Bound by position: SQLite finds a parameter's name by walking all of them.
     for (std::size_t i = 0; i < count * width; ++i) {
       BoundValue& value = values[start * width + i];

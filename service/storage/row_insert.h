@@ -39,8 +39,9 @@ void appendColumns(std::vector<BoundValue>& row, const std::array<Column, N>& co
 
 // Inserts rows of `width` values each (`values` holds them one row after another) by
 // `head` ("INSERT INTO t (a, b) VALUES ") and `tail` (an ON CONFLICT clause, say): a
-// hundred rows to a statement, the rest one by one, so that the same few statements,
-// prepared once per connection, store any number of rows in few round trips.
+// hundred rows to a statement, the rest ten and then one at a time, so that the same
+// few statements, prepared once per connection, store any number of rows in few round
+// trips.
 void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values,
                 const std::string& tail = {});
 

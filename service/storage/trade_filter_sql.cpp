@@ -24,7 +24,9 @@ std::string FilterSql::from(std::string_view trades) const {
 FilterSql filterSql(const TradeFilter& filter, Backend backend, std::optional<EpochMillis> openedFrom,
                     std::optional<EpochMillis> openedBefore) {
   FilterSql sql;
-  sql.byTag = filter.tagId.has_value();
+  // PostgreSQL plans the tag's rows badly on a journal it has not analysed yet (a whole
+  // scan and a sort); there a tag is looked up for each trade walked in order instead.
+  sql.byTag = filter.tagId.has_value() && backend == Backend::Sqlite;
   sql.openedBefore = openedBefore;
   equal(sql, filter.symbol, "LOWER(t.symbol)", "f_symbol");
   // Written out, not bound: the closed trades' partial index names the status, and
@@ -38,7 +40,9 @@ FilterSql filterSql(const TradeFilter& filter, Backend backend, std::optional<Ep
   equal(sql, filter.strategyId, "t.strategy_id", "f_strategy_id");
   equal(sql, filter.emotionId, "t.emotion_id", "f_emotion_id");
   if (filter.tagId) {
-    sql.conditions += " AND g.tag_id = :f_tag_id";
+    sql.conditions += sql.byTag
+                          ? " AND g.tag_id = :f_tag_id"
+                          : " AND EXISTS (SELECT 1 FROM trade_tags g WHERE g.trade_id = t.id AND g.tag_id = :f_tag_id)";
     sql.texts.emplace_back(":f_tag_id", *filter.tagId);
   }
   if (openedFrom) {

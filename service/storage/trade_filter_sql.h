@@ -15,7 +15,7 @@ namespace keldran::storage {
 // values they bind by name. Only fixed SQL text goes into the conditions; every value
 // the trader gave is bound.
 struct FilterSql {
-  // With a tag the list is read from that tag's rows `g`, which keep their trade's
+  // With a tag (on SQLite) the list is read from that tag's rows `g`, which keep their trade's
   // opening time: trades then come in the list's order without walking the others.
   bool byTag = false;
   std::string conditions;

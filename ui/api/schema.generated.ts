@@ -458,7 +458,8 @@ export interface paths {
         /**
          * Correct a trade
          * @description Only the keys given change; the result must still pass the rules of a new trade. `legs` names legs of
-         *     this trade by `id` (404 for a leg that is not this trade's).
+         *     this trade by `id` (404 for a leg that is not this trade's); `removed_leg_ids` drops legs and `new_legs`
+         *     adds them, after the changes under `legs`.
          */
         patch: operations["patchTrade"];
         trace?: never;
@@ -1065,6 +1066,10 @@ export interface components {
             /** @description True clears the strategy. */
             clear_strategy_id?: boolean | null;
             legs?: components["schemas"]["LegPatch"][] | null;
+            /** @description Legs of this trade to drop (404 for an id that is not one); not one changed under `legs`. */
+            removed_leg_ids?: string[] | null;
+            /** @description Legs to add, read as the legs of a new trade; errors name `new_legs[i]`. */
+            new_legs?: components["schemas"]["LegCreate"][] | null;
             /** @description `spot` or `futures`, in any letter case. Spot without `futures` drops the futures settings. */
             market_type?: string;
             /** @description `long`, `short`, `buy` or `sell`, in any letter case. */

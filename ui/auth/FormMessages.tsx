@@ -1,9 +1,12 @@
-/** The error text in the loss colour and the info text in the accent colour, each only when set. */
-export function FormMessages({ error, info = '' }: { error: string; info?: string }) {
+/**
+ * The error text in the loss colour and the info text in the accent colour, each only when set;
+ * `errorId` lets the refused fields name the error as their description.
+ */
+export function FormMessages({ error, errorId, info = '' }: { error: string; errorId?: string; info?: string }) {
   return (
     <>
       {error !== '' && (
-        <p role="alert" className="text-sm text-loss">
+        <p id={errorId} role="alert" className="text-sm text-loss">
           {error}
         </p>
       )}

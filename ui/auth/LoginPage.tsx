@@ -1,6 +1,7 @@
-import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Navigate, useNavigate } from 'react-router';
+import { ApiError } from '../api/apiError';
 import { authForgotPassword } from '../api/auth';
 import { Logo } from '../shared/Logo';
 import { AuthColumn } from './AuthColumn';
@@ -25,6 +26,21 @@ const kSubmitLabel: Record<Mode, string> = {
   forgot: 'login.forgotSubmit',
 };
 
+/**
+ * The fields a refused call is about: those the service names, else (a refused sign-in or a
+ * reply without fields) every field of the form; none when the service was out of reach.
+ */
+function refusedFields(failure: unknown, mode: Mode): readonly string[] {
+  if (!(failure instanceof ApiError)) return [];
+  const named = failure.fieldErrors.map((fieldError) => fieldError.field);
+  if (named.length > 0) return named;
+  return mode === 'forgot'
+    ? ['email']
+    : mode === 'login'
+      ? ['email', 'password']
+      : ['display_name', 'email', 'password'];
+}
+
 /** The sign-in screen: sign in, sign up, or ask for a password reset. */
 export function LoginPage() {
   const { t } = useTranslation();
@@ -35,6 +51,9 @@ export function LoginPage() {
   const [password, setPassword] = useState('');
   const [displayName, setDisplayName] = useState('');
   const [error, setError] = useState('');
+  // The fields a refusal is about, which then carry the message as their description.
+  const [refused, setRefused] = useState<readonly string[]>([]);
+  const errorId = useId();
   const [info, setInfo] = useState('');
   const [submitting, setSubmitting] = useState(false);
   const firstField = useRef<HTMLInputElement>(null);
@@ -49,8 +68,12 @@ export function LoginPage() {
 
   if (user) return <Navigate to="/dashboard" replace />;
 
+  const tie = (field: string) =>
+    refused.includes(field) ? { 'aria-invalid': true as const, 'aria-describedby': errorId } : {};
+
   const switchTo = (next: Mode) => {
     setError('');
+    setRefused([]);
     setInfo('');
     setMode(next);
   };
@@ -58,6 +81,7 @@ export function LoginPage() {
   const submit = async (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
     setError('');
+    setRefused([]);
     setInfo('');
     setSubmitting(true);
     const address = normalizeEmail(email);
@@ -76,6 +100,7 @@ export function LoginPage() {
       }
     } catch (failure) {
       setError(failureText(failure, REQUEST_FAILED_TEXT));
+      setRefused(refusedFields(failure, mode));
     } finally {
       setSubmitting(false);
     }
@@ -99,6 +124,7 @@ export function LoginPage() {
             value={displayName}
             onChange={(event) => setDisplayName(event.target.value)}
             inputRef={firstField}
+            {...tie('display_name')}
           />
         )}
         <FormField
@@ -109,6 +135,7 @@ export function LoginPage() {
           value={email}
           onChange={(event) => setEmail(event.target.value)}
           inputRef={mode === 'register' ? undefined : firstField}
+          {...tie('email')}
         />
         {mode !== 'forgot' && (
           <FormField
@@ -119,9 +146,10 @@ export function LoginPage() {
             minLength={MIN_PASSWORD_LENGTH}
             value={password}
             onChange={(event) => setPassword(event.target.value)}
+            {...tie('password')}
           />
         )}
-        <FormMessages error={error} info={info} />
+        <FormMessages error={error} errorId={errorId} info={info} />
         <button type="submit" className="btn-primary w-full" disabled={submitting}>
           {t(kSubmitLabel[mode])}
         </button>

@@ -1,7 +1,7 @@
 import { createContext, useContext, useMemo, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { getSettings } from '../api/settings';
-import { formatDate } from '../shared/date';
+import { formatDate, formatDateTime } from '../shared/date';
 import { useLatestLoad } from '../shared/useLatestLoad';
 import { machineTimeZone } from '../shared/zonedTime';
 
@@ -35,4 +35,12 @@ export function useShownDate(): (text: string | null | undefined) => string {
   const { i18n } = useTranslation();
   const language = i18n.language;
   return useMemo(() => (text) => formatDate(text, language, zone), [language, zone]);
+}
+
+/** A date and time of an ISO 8601 text as the screens show it: the account's zone, the trader's language. */
+export function useShownDateTime(): (text: string | null | undefined) => string {
+  const { zone } = useTimeZone();
+  const { i18n } = useTranslation();
+  const language = i18n.language;
+  return useMemo(() => (text) => formatDateTime(text, language, zone), [language, zone]);
 }

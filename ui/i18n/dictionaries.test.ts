@@ -26,24 +26,22 @@ function placeholders(text: string): string[] {
 const english = leaves(en);
 const turkish = leaves(tr);
 
-// Keys whose text is a product name, a code sample or a trading term kept in English.
+// Keys whose text is a product name, a code sample or a word that reads the same in both.
 const SAME_IN_BOTH = [
   'app.title',
-  'app.subtitle',
-  'dashboard.winRate',
-  'dashboard.equityCurve',
-  'review.winRate',
-  'trades.pnl',
   'analytics.rrPlanned',
   'import.csvTemplate',
   'import.progressCount',
   'settings.plan',
   'wizard.marketType.spot',
-  'wizard.marketType.futures',
-  'wizard.fields.plannedSl',
-  'wizard.fields.plannedTp',
   'serviceErrors.onLeg',
 ];
+
+// English words a Turkish trader would not use in a Turkish sentence (they say işlem, bacak,
+// değerlendirme, K/Z, sermaye eğrisi, bağlantı, fonlama), whatever the case or suffix.
+const ENGLISH_IN_TURKISH = /\b(trade|leg|review|reflection|win rate|equity|p&l|link|funding|futures|mail)/i;
+// Texts that quote the desktop menu, which is in English, or the CSV columns.
+const QUOTES_ENGLISH = ['settings.updateDownloadHint', 'settings.updateDesktopMenuHint', 'import.csvTemplate'];
 
 const PLACEHOLDER_NAMES = [
   'count',
@@ -116,5 +114,12 @@ describe('dictionaries', () => {
   it('translate every text except the few that read the same in both languages', () => {
     const same = [...english].filter(([key, text]) => turkish.get(key) === text).map(([key]) => key);
     expect(same.sort()).toEqual([...SAME_IN_BOTH].sort());
+  });
+
+  it('keep to Turkish words in Turkish, with the trading terms traders here say in English', () => {
+    const english = [...turkish]
+      .filter(([key, text]) => !QUOTES_ENGLISH.includes(key) && ENGLISH_IN_TURKISH.test(text.replace(MARKER, '')))
+      .map(([key, text]) => `${key}: ${text}`);
+    expect(english).toEqual([]);
   });
 });

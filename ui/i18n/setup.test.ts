@@ -10,7 +10,7 @@ describe('t', () => {
     ['tr', 'wizard.step', { current: 2, total: 3 }, 'Adım 2 / 3'],
     ['tr', 'dashboard.monthGoalProgress', { percent: 40 }, "Hedefin %40'i tamamlandı"],
     ['en', 'calendar.dayTooltip', { count: 3, pnl: '+$12.50' }, '3 trades · +$12.50'],
-    ['tr', 'wizard.attachments.count', { count: 2, max: 5 }, '2/5 link'],
+    ['tr', 'wizard.attachments.count', { count: 2, max: 5 }, '2/5 bağlantı'],
     // No plural forms: one trade still reads with the plural noun.
     ['en', 'review.closedCount', { count: 1 }, '1 closed trades'],
     ['en', 'import.imported', { count: 0 }, 'Imported 0 trades'],

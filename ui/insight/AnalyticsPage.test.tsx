@@ -65,4 +65,30 @@ describe('AnalyticsPage', () => {
     expect(await screen.findByText('No R:R data yet')).toBeTruthy();
     expect(await screen.findByText('No closed trades in this period')).toBeTruthy();
   });
+
+  it('keeps the newer R:R report when the older reply lands after it', async () => {
+    let releaseOld: (reply: Reply) => void = () => undefined;
+    let rrCalls = 0;
+    stubService((request) => {
+      const url = new URL(request.path, 'http://service');
+      if (url.pathname === '/analytics/summary') return ok({ total_trades: 1 });
+      if (url.pathname === '/analytics/pnl-breakdown') return ok({ data: [] });
+      if (url.pathname !== '/analytics/planned-vs-actual-rr') return undefined;
+      rrCalls += 1;
+      if (rrCalls === 1) return new Promise<Reply>((release) => (releaseOld = release));
+      return ok({ data: [{ symbol: 'NEW/USDT', planned_rr: 2, realized_rr: 1 }], avg_planned: 2, avg_realized: 1 });
+    });
+    const page = showAnalytics();
+    page.rerenderWith(
+      <MemoryRouter>
+        <AnalyticsPage />
+      </MemoryRouter>,
+      { tradeVersion: 1 },
+    );
+    expect(await screen.findByText('NEW/USDT')).toBeTruthy();
+    releaseOld(ok({ data: [{ symbol: 'OLD/USDT', planned_rr: 1, realized_rr: 1 }], avg_planned: 1, avg_realized: 1 }));
+    await new Promise((settle) => setTimeout(settle, 0));
+    expect(screen.queryByText('OLD/USDT')).toBeNull();
+    expect(screen.getByText('NEW/USDT')).toBeTruthy();
+  });
 });

@@ -1,4 +1,4 @@
-import { useEffect, useId, useState, type ReactNode } from 'react';
+import { useId, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   getAnalyticsSummary,
@@ -49,25 +49,15 @@ function useBreakdown(tradeVersion: number, period: PeriodChoice, group: Breakdo
   return { rows: value, loading };
 }
 
+/** A failed report shows the empty state rather than the last one. */
 function useRrReport(tradeVersion: number) {
-  const [report, setReport] = useState<PlannedVsActualReport | null>(null);
-  const [loading, setLoading] = useState(true);
-  useEffect(() => {
-    let current = true;
-    setLoading(true);
-    getPlannedVsActualRr()
-      .then((reply): PlannedVsActualReport | null => reply)
-      .catch(() => null)
-      .then((next) => {
-        if (!current) return;
-        setReport(next);
-        setLoading(false);
-      });
-    return () => {
-      current = false;
-    };
-  }, [tradeVersion]);
-  return { report, loading };
+  const { value, loading } = useLatestLoad<PlannedVsActualReport | null>(
+    () => getPlannedVsActualRr().catch(() => null),
+    [],
+    null,
+    [tradeVersion],
+  );
+  return { report: value, loading };
 }
 
 function Chip({ active, onClick, children }: { active: boolean; onClick: () => void; children: ReactNode }) {

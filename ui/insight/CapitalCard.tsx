@@ -1,6 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { Card } from '../shared/Card';
 import { classNames } from '../shared/classNames';
+import { FittedFigure } from '../shared/FittedFigure';
 import type { FormattedValue } from '../shared/tone';
 import { TONE_CLASSES, type DashboardFigures } from './dashboardFigures';
 
@@ -8,11 +9,10 @@ function Figure({ label, value, loading }: { label: string; value: FormattedValu
   return (
     <div className="figure-box min-w-0 flex-1">
       <p className="text-sm text-text-secondary">{label}</p>
-      <p
-        className={classNames('font-data figure-fit mt-2 font-medium [--figure-size:1.5rem]', TONE_CLASSES[value.tone])}
-      >
-        {loading ? '…' : value.text}
-      </p>
+      <FittedFigure
+        text={loading ? '…' : value.text}
+        className={classNames('mt-2 [--figure-size:1.5rem]', TONE_CLASSES[value.tone])}
+      />
     </div>
   );
 }

@@ -19,6 +19,7 @@ import { ActivationCard } from '../trades/ActivationCard';
 import { TradeRow } from '../trades/TradeRow';
 import { Card } from '../shared/Card';
 import { classNames } from '../shared/classNames';
+import { FittedFigure } from '../shared/FittedFigure';
 import { EmptyState } from '../shared/EmptyState';
 import { PageHeader } from '../shared/PageHeader';
 import { StatCardSkeleton } from '../shared/Skeleton';
@@ -160,9 +161,7 @@ export function DashboardPage() {
           ) : (
             <Card key={tile.key} className="figure-box p-5">
               <p className="text-sm text-text-secondary">{tile.label}</p>
-              <p className={classNames('font-data figure-fit mt-2 font-medium', TONE_CLASSES[tile.tone])}>
-                {tile.value}
-              </p>
+              <FittedFigure text={tile.value} className={classNames('mt-2', TONE_CLASSES[tile.tone])} />
             </Card>
           ),
         )}

@@ -4,6 +4,7 @@ import { formatRate } from '../shared/percent';
 import { MISSING_VALUE } from '../shared/missing';
 import { formatR } from '../shared/rMultiple';
 import { toneOf, type FormattedValue } from '../shared/tone';
+import { zonedDay } from '../shared/zonedTime';
 
 /** The figures of the performance card in the order it shows them; each names its dictionary label. */
 export const PERFORMANCE_FIGURES = [
@@ -116,25 +117,13 @@ export function performanceFigure(
 export const EDGE_PERIODS = ['all', '7', '30', '90', '365'] as const;
 export type EdgePeriod = (typeof EDGE_PERIODS)[number];
 
-/** The calendar date of `instant` on the clocks of `zone`, "YYYY-MM-DD". */
-export function dateInZone(instant: Date, zone: string): string {
-  const parts = new Intl.DateTimeFormat('en-US', {
-    timeZone: zone,
-    year: 'numeric',
-    month: '2-digit',
-    day: '2-digit',
-  }).formatToParts(instant);
-  const part = (type: Intl.DateTimeFormatPartTypes) => parts.find((p) => p.type === type)?.value ?? '';
-  return `${part('year')}-${part('month')}-${part('day')}`;
-}
-
 /**
  * The dates of a period ending today (today included) where today is the date on the
  * account's clocks in `zone`, as the service counts days; the whole journal for "all".
  */
 export function rangeOfPeriod(period: EdgePeriod, now: Date, zone: string): DateRange {
   if (period === 'all') return {};
-  const to = dateInZone(now, zone);
+  const to = zonedDay(now.getTime(), zone);
   const from = new Date(`${to}T00:00:00Z`);
   from.setUTCDate(from.getUTCDate() - (Number(period) - 1));
   return { from: from.toISOString().slice(0, 10), to };

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { getSettings, updateSettings, type UserSettings } from '../api/settings';
 import { useAuth } from '../auth/AuthContext';
@@ -57,8 +57,10 @@ export function SettingsPage() {
   const touched = useRef(new Set<SavedField>());
   const record = saved ?? loaded;
 
-  useEffect(() => {
-    if (loaded === undefined) return;
+  // Filled while rendering the loaded record, so its fields never show empty beside it for a moment.
+  const [filledFrom, setFilledFrom] = useState<UserSettings>();
+  if (loaded !== undefined && loaded !== filledFrom) {
+    setFilledFrom(loaded);
     const fresh = fieldsFromSettings(loaded);
     setFields((current) => {
       const next = { ...current };
@@ -67,7 +69,7 @@ export function SettingsPage() {
       }
       return next;
     });
-  }, [loaded]);
+  }
 
   const edit = (field: SavedField) => (value: string) => {
     touched.current.add(field);

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { formatDate } from './date';
+import { formatDate, formatDateTime } from './date';
 
 let savedZone: string | undefined;
 
@@ -42,5 +42,21 @@ describe('formatDate', () => {
     ['a US-style date', '01/05/2026'],
   ])('shows the missing mark for %s', (_case, text) => {
     expect(formatDate(text, 'en-US')).toBe('—');
+  });
+});
+
+describe('formatDateTime', () => {
+  it.each<[string, string, string, string]>([
+    // The account's zone decides the day and the clock, whatever this machine's zone.
+    ['en-US', 'Europe/Istanbul', '2026-09-02T22:30:00Z', 'Sep 3, 2026, 01:30'],
+    ['en-US', 'UTC', '2026-09-02T22:30:00Z', 'Sep 2, 2026, 22:30'],
+    ['tr-TR', 'Europe/Istanbul', '2026-09-02T09:05:00Z', '2 Eyl 2026 12:05'],
+    ['en-US', 'America/New_York', '2026-01-05T00:00:00Z', 'Jan 4, 2026, 19:00'],
+  ])('in %s and %s, %s shows %s', (locale, zone, text, expected) => {
+    expect(formatDateTime(text, locale, zone)).toBe(expected);
+  });
+
+  it('shows the missing mark for a text that is no time', () => {
+    expect(formatDateTime('2026-02-30', 'en-US', 'UTC')).toBe('—');
   });
 });

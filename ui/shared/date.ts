@@ -20,13 +20,29 @@ function parseIsoInstant(text: string): number {
   return Date.parse(text);
 }
 
+function formatInstant(
+  text: string | null | undefined,
+  options: Intl.DateTimeFormatOptions,
+  locale?: string,
+  timeZone?: string,
+): string {
+  if (!text) return MISSING_VALUE;
+  const instant = parseIsoInstant(text);
+  if (Number.isNaN(instant)) return MISSING_VALUE;
+  return new Intl.DateTimeFormat(locale, { ...options, timeZone }).format(instant);
+}
+
+const kDate: Intl.DateTimeFormatOptions = { year: 'numeric', month: 'short', day: 'numeric' };
+
 /**
  * The calendar date of an ISO 8601 timestamp, month abbreviated (Jan 5, 2026 in US English), in
  * `locale` and `timeZone` (the system's when left out). A date-only text is midnight UTC.
  */
 export function formatDate(text: string | null | undefined, locale?: string, timeZone?: string): string {
-  if (!text) return MISSING_VALUE;
-  const instant = parseIsoInstant(text);
-  if (Number.isNaN(instant)) return MISSING_VALUE;
-  return new Intl.DateTimeFormat(locale, { year: 'numeric', month: 'short', day: 'numeric', timeZone }).format(instant);
+  return formatInstant(text, kDate, locale, timeZone);
+}
+
+/** As `formatDate`, with the hour and minute on the clock of `timeZone` (Jan 5, 2026, 14:30). */
+export function formatDateTime(text: string | null | undefined, locale?: string, timeZone?: string): string {
+  return formatInstant(text, { ...kDate, hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }, locale, timeZone);
 }

@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from '../api/apiError';
 import { createI18n } from '../i18n/setup';
-import { serviceErrorText } from './serviceErrorText';
+import { serviceErrorField, serviceErrorText } from './serviceErrorText';
 
-const legLabel = (index: number) => ['Entry #1', 'Exit #2'][index];
+// One kept leg, and an exit added by the correction (counted after the kept ones).
+const legLabel = (index: number, added?: boolean) => ['Entry #1', 'Exit #2'][added ? index + 1 : index];
 
 function refusal(field: string, message: string, detail = `${field} ${message}`): ApiError {
   return new ApiError(422, detail, [{ field, message }]);
@@ -12,6 +13,7 @@ function refusal(field: string, message: string, detail = `${field} ${message}`)
 describe('serviceErrorText', () => {
   it.each([
     ['legs[0].price', 'must be a number greater than 0', 'Entry #1: price must be greater than 0'],
+    ['new_legs[0].price', 'must be a number greater than 0', 'Exit #2: price must be greater than 0'],
     ['legs[1].fees', 'must be a number of at least 0', 'Exit #2: fees must be 0 or more'],
     [
       'legs[1].executed_at',
@@ -57,5 +59,22 @@ describe('serviceErrorText', () => {
     ['a reply without any text', new ApiError(500, ''), 'Could not save'],
   ])('falls back for %s', (_case, failure, text) => {
     expect(serviceErrorText(failure, createI18n('en').t, 'Could not save')).toBe(text);
+  });
+});
+
+describe('serviceErrorField', () => {
+  it.each([
+    ['legs[1].price', 'leg:1:price'],
+    ['new_legs[0].quantity', 'leg:2:quantity'],
+    ['futures.leverage', 'leverage'],
+    ['chart_links[3]', 'chart_link:3'],
+    ['symbol', 'symbol'],
+    ['legs', undefined],
+  ])('names the form field of a refused %s', (field, named) => {
+    expect(serviceErrorField(refusal(field, 'is wrong'), 2)).toBe(named);
+  });
+
+  it('names none for a failure without a reply', () => {
+    expect(serviceErrorField(new TypeError('Failed to fetch'))).toBeUndefined();
   });
 });

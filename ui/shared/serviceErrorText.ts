@@ -1,5 +1,6 @@
 import type { TFunction } from 'i18next';
 import { ApiError, type FieldError } from '../api/apiError';
+import { chartLinkField, legField } from './fieldError';
 
 // The service's reasons, as it writes them, and the interface's own text for each. A reason
 // not listed here keeps the service's own sentence.
@@ -17,10 +18,13 @@ const kReasons: readonly [RegExp, string][] = [
   [/^must be a time zone name such as Europe\/Istanbul$/, 'timezone'],
 ];
 
-const kLegField = /^legs\[(\d+)\](?:\.(\w+))?$/;
+const kLegField = /^(new_)?legs\[(\d+)\](?:\.(\w+))?$/;
 
-/** How the screen names the leg at a position of the request it sent ("Entry #1"). */
-export type LegLabel = (index: number) => string | undefined;
+/**
+ * How the screen names the leg at a position of the request it sent ("Entry #1"); `added` for
+ * a position among the legs a correction adds (`new_legs`).
+ */
+export type LegLabel = (index: number, added?: boolean) => string | undefined;
 
 function fieldText(error: FieldError, t: TFunction, legLabel: LegLabel | undefined): string | undefined {
   const reason = kReasons.find(([pattern]) => pattern.test(error.message));
@@ -28,10 +32,10 @@ function fieldText(error: FieldError, t: TFunction, legLabel: LegLabel | undefin
   const [pattern, key] = reason;
   const value = pattern.exec(error.message)?.[1] ?? '';
   const leg = kLegField.exec(error.field);
-  const fieldKey = (leg ? leg[2] : error.field.replace(/^futures\./, '').replace(/\[\d+\]$/, '')) ?? 'legs';
+  const fieldKey = (leg ? leg[3] : error.field.replace(/^futures\./, '').replace(/\[\d+\]$/, '')) ?? 'legs';
   const field = t(`serviceErrors.fields.${fieldKey}`, { defaultValue: fieldKey });
   const message = t(`serviceErrors.reasons.${key}`, { field, value });
-  const label = leg ? legLabel?.(Number(leg[1])) : undefined;
+  const label = leg ? legLabel?.(Number(leg[2]), leg[1] !== undefined) : undefined;
   if (label !== undefined) return t('serviceErrors.onLeg', { leg: label, message });
   // Field names are written for the middle of a sentence; one that starts it takes a capital.
   return message.charAt(0).toUpperCase() + message.slice(1);
@@ -55,4 +59,20 @@ export function serviceErrorText(failure: unknown, t: TFunction, fallback: strin
   const first = failure.fieldErrors[0];
   const own = first === undefined ? undefined : fieldText(first, t, legLabel);
   return own ?? (failure.message || fallback);
+}
+
+/**
+ * The form field the first refusal of a call names, as the forms name their fields: "legs[1].price"
+ * is the second leg's price, "futures.leverage" the leverage; legs a correction adds
+ * ("new_legs[0]") come after the `keptLegs` kept ones.
+ */
+export function serviceErrorField(failure: unknown, keptLegs = 0): string | undefined {
+  if (!(failure instanceof ApiError)) return undefined;
+  const field = failure.fieldErrors[0]?.field;
+  if (!field || field === 'legs') return undefined;
+  const leg = kLegField.exec(field);
+  if (leg) return leg[3] ? legField(Number(leg[2]) + (leg[1] ? keptLegs : 0), leg[3]) : undefined;
+  const link = /^chart_links\[(\d+)\]$/.exec(field);
+  if (link) return chartLinkField(Number(link[1]));
+  return field.replace(/^futures\./, '');
 }

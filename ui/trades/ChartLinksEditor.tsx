@@ -1,4 +1,5 @@
 import { useTranslation } from 'react-i18next';
+import { chartLinkField, TiedInput } from '../shared/fieldError';
 import { MAX_CHART_LINKS } from './draft';
 
 type ChartLinksEditorProps = {
@@ -30,7 +31,8 @@ export function ChartLinksEditor({ links, onChange, guided = false }: ChartLinks
       )}
       {links.map((link, index) => (
         <div key={index} className="flex items-center gap-1.5">
-          <input
+          <TiedInput
+            field={chartLinkField(index)}
             className="input-field"
             aria-label={t('wizard.fields.chartLink', { count: index + 1 })}
             placeholder="https://…"

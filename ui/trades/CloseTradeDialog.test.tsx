@@ -149,7 +149,7 @@ describe('CloseTradeDialog', () => {
       'tr',
     );
     await user.type(await screen.findByLabelText('Çıkış fiyatı'), '120');
-    await user.click(screen.getByRole('button', { name: "Trade'i kapat" }));
+    await user.click(screen.getByRole('button', { name: 'İşlemi kapat' }));
     expect((await screen.findByRole('alert')).textContent).toBe('Miktar açık miktarı (0.2) aşmamalı');
   });
 

@@ -7,7 +7,8 @@ import { classNames } from '../shared/classNames';
 import { useLatestLoad } from '../shared/useLatestLoad';
 import { useConnection } from '../frame/ConnectionContext';
 import { useTimeZone } from '../frame/TimeZoneContext';
-import { serviceErrorText } from '../shared/serviceErrorText';
+import { FieldErrorContext, TiedInput } from '../shared/fieldError';
+import { serviceErrorField, serviceErrorText } from '../shared/serviceErrorText';
 import { typedNumber } from '../shared/typedNumber';
 import { fromZonedInputValue, toZonedInputValue } from '../shared/zonedTime';
 import {
@@ -127,7 +128,9 @@ function CloseTradeForm({
   const emotions = useLatestLoad<Emotion[]>(() => listCatalog('emotions'), [], [], [trade.id]).value;
   const [planned, setPlanned] = useState<Planned>({ entryPrice: '', plannedSl: '', plannedTp: '', contractSize: '1' });
   const [submitting, setSubmitting] = useState(false);
-  const [error, setError] = useState('');
+  // The message, and the field it refuses when it is one: that field is marked and takes the keyboard.
+  const [error, setError] = useState<{ text: string; field?: string }>({ text: '' });
+  const errorId = useId();
   const dialog = useRef<HTMLFormElement>(null);
   const priceField = useRef<HTMLInputElement>(null);
   const titleId = useId();
@@ -150,7 +153,7 @@ function CloseTradeForm({
       setQuantity(formatQuantity(details.loaded));
       setPlanned(plannedOf(details.loaded));
     } else {
-      setError(t('trades.closeLoadFailed'));
+      setError({ text: t('trades.closeLoadFailed') });
     }
     setLoading(false);
   }, [details, t]);
@@ -158,6 +161,10 @@ function CloseTradeForm({
   useEffect(() => {
     if (!loading) priceField.current?.focus();
   }, [loading]);
+
+  useEffect(() => {
+    if (error.field) dialog.current?.querySelector<HTMLElement>('[aria-invalid="true"]')?.focus();
+  }, [error]);
 
   const choose = (next: CloseOutcome) => {
     setOutcome(next);
@@ -170,11 +177,11 @@ function CloseTradeForm({
     if (!exitPrice || !quantity || submitting || !isOnline) return;
     const refused = closeFieldCode(exitPrice, quantity, fees);
     if (refused) {
-      setError(t(`wizard.errors.${refused}`));
+      setError({ text: t(`wizard.errors.${refused}`), field: refused.slice('leg_'.length) });
       return;
     }
     setSubmitting(true);
-    setError('');
+    setError({ text: '' });
     try {
       await closeTrade(
         trade.id,
@@ -194,7 +201,7 @@ function CloseTradeForm({
       onSuccess();
       onDismiss();
     } catch (failure) {
-      setError(serviceErrorText(failure, t, t('trades.closeFailed')));
+      setError({ text: serviceErrorText(failure, t, t('trades.closeFailed')), field: serviceErrorField(failure) });
     } finally {
       setSubmitting(false);
     }
@@ -231,7 +238,7 @@ function CloseTradeForm({
           {loading ? (
             <p className="text-sm text-text-secondary">{t('common.loading')}</p>
           ) : (
-            <>
+            <FieldErrorContext.Provider value={error.field ? { field: error.field, messageId: errorId } : undefined}>
               <fieldset>
                 <legend className="mb-1.5 text-xs font-medium text-text-secondary">{t('trades.closeOutcome')}</legend>
                 <div className="grid grid-cols-3 gap-2">
@@ -256,7 +263,8 @@ function CloseTradeForm({
                   </label>
                   {estimate && <span className={kEstimateClass[estimate]}>{t(`trades.result.${estimate}`)}</span>}
                 </div>
-                <input
+                <TiedInput
+                  field="price"
                   id={priceId}
                   ref={priceField}
                   className="input-field font-data"
@@ -267,7 +275,8 @@ function CloseTradeForm({
                 />
               </div>
               <Field label={t('trades.closeQuantity')}>
-                <input
+                <TiedInput
+                  field="quantity"
                   className="input-field font-data"
                   inputMode="decimal"
                   required
@@ -276,7 +285,8 @@ function CloseTradeForm({
                 />
               </Field>
               <Field label={t('trades.closeFees')}>
-                <input
+                <TiedInput
+                  field="fees"
                   className="input-field font-data"
                   inputMode="decimal"
                   value={fees}
@@ -284,7 +294,8 @@ function CloseTradeForm({
                 />
               </Field>
               <Field label={t('trades.closeTime')}>
-                <input
+                <TiedInput
+                  field="executed_at"
                   type="datetime-local"
                   className="input-field font-data"
                   required
@@ -323,11 +334,11 @@ function CloseTradeForm({
                 />
                 {t('trades.followedPlan')}
               </label>
-            </>
+            </FieldErrorContext.Provider>
           )}
-          {error && (
-            <p role="alert" className="text-sm text-loss">
-              {error}
+          {error.text && (
+            <p id={errorId} role="alert" className="text-sm text-loss">
+              {error.text}
             </p>
           )}
         </div>

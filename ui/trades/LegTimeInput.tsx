@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useTimeZone } from '../frame/TimeZoneContext';
+import { useFieldErrorProps } from '../shared/fieldError';
 import { fromZonedInputValue, toZonedInputValue } from '../shared/zonedTime';
 
 /**
@@ -11,12 +12,16 @@ export function LegTimeInput({
   label,
   value,
   onChange,
+  field = '',
 }: {
   label: string;
   value: string;
   onChange: (value: string) => void;
+  /** The name by which a form's message can refuse it. */
+  field?: string;
 }) {
   const { zone } = useTimeZone();
+  const fieldError = useFieldErrorProps(field);
   const [text, setText] = useState(() => toZonedInputValue(value, zone));
   useEffect(() => {
     setText(toZonedInputValue(value, zone));
@@ -26,6 +31,7 @@ export function LegTimeInput({
       type="datetime-local"
       className="input-field font-data"
       aria-label={label}
+      {...fieldError}
       value={text}
       onChange={(event) => {
         setText(event.target.value);

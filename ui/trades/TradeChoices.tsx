@@ -1,4 +1,5 @@
 import { useTranslation } from 'react-i18next';
+import { useFieldErrorProps } from '../shared/fieldError';
 import type { Emotion, Strategy, Tag } from '../api/catalogs';
 import type { MarginType, MarketType } from '../api/trades';
 import { classNames } from '../shared/classNames';
@@ -40,9 +41,10 @@ export function SideField({
   onChange: (side: string) => void;
 }) {
   const { t } = useTranslation();
+  const fieldError = useFieldErrorProps('side');
   return (
     <WizardField label={t('wizard.fields.side')}>
-      <select className="input-field" value={value} onChange={(event) => onChange(event.target.value)}>
+      <select className="input-field" value={value} onChange={(event) => onChange(event.target.value)} {...fieldError}>
         {SIDES[market].map((side) => (
           <option key={side} value={side}>
             {side}

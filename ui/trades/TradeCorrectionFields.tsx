@@ -1,4 +1,5 @@
 import { useTranslation } from 'react-i18next';
+import { TiedInput } from '../shared/fieldError';
 import type { Emotion, Strategy, Tag } from '../api/catalogs';
 import { ChartLinksEditor } from './ChartLinksEditor';
 import { withMarket, type CorrectionForm } from './tradeCorrection';
@@ -29,7 +30,8 @@ export function InstrumentFields({ form, onChange }: FieldsProps) {
       <MarketChoice value={form.market_type} onChoose={(market) => onChange(withMarket(form, market))} />
       <div className="grid grid-cols-2 gap-2">
         <WizardField label={t('wizard.fields.symbol')}>
-          <input
+          <TiedInput
+            field="symbol"
             className="input-field"
             value={form.symbol}
             onChange={(event) => set({ symbol: event.target.value })}
@@ -37,14 +39,16 @@ export function InstrumentFields({ form, onChange }: FieldsProps) {
         </WizardField>
         <SideField market={form.market_type} value={form.side} onChange={(side) => set({ side })} />
         <WizardField label={t('wizard.fields.exchange')}>
-          <input
+          <TiedInput
+            field="exchange"
             className="input-field"
             value={form.exchange}
             onChange={(event) => set({ exchange: event.target.value })}
           />
         </WizardField>
         <WizardField label={t('wizard.fields.contractSize')}>
-          <input
+          <TiedInput
+            field="contract_size"
             className="input-field font-data"
             inputMode="decimal"
             value={form.contract_size}
@@ -54,7 +58,8 @@ export function InstrumentFields({ form, onChange }: FieldsProps) {
         {form.market_type === 'futures' && (
           <>
             <WizardField label={t('wizard.fields.leverage')}>
-              <input
+              <TiedInput
+                field="leverage"
                 className="input-field font-data"
                 inputMode="decimal"
                 value={form.leverage}

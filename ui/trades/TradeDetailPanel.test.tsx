@@ -40,10 +40,8 @@ function service(patchReply: Reply = ok(kTrade)): SentRequest[] {
 const patches = (sent: SentRequest[]) =>
   sent.filter((request) => request.method === 'PATCH').map((request) => request.body);
 
-function legRow(type: string): HTMLElement {
-  const row = screen.getAllByRole('row').find((item) => item.firstElementChild?.textContent === type);
-  if (!row) throw new Error(`no ${type} row`);
-  return row;
+function legRow(label: string): HTMLElement {
+  return screen.getByRole('rowheader', { name: label }).closest('tr') as HTMLElement;
 }
 
 describe('TradeDetailPanel', () => {
@@ -63,15 +61,17 @@ describe('TradeDetailPanel', () => {
     expect(screen.getByText('#btc')).toBeTruthy();
     expect(screen.getByText('+$145.00').className).toContain('text-profit');
     expect(
-      within(legRow('Entry'))
+      within(legRow('Entry #1'))
         .getAllByRole('cell')
         .map((cell) => cell.textContent),
-    ).toEqual(['Entry', '65000', '0.1', '64000', '67000', '0']);
+    ).toEqual(['65000', '0.1', '64000', '67000', '0']);
     expect(
-      within(legRow('Exit'))
+      within(legRow('Exit #2'))
         .getAllByRole('cell')
         .map((cell) => cell.textContent),
-    ).toEqual(['Exit', '66500', '0.1', '—', '—', '2.5']);
+    ).toEqual(['66500', '0.1', '—', '—', '2.5']);
+    // Each leg's time, on the account's clock (UTC here).
+    expect(screen.getByText('Entry #1 time:', { exact: false }).textContent).toBe('Entry #1 time: Jun 28, 2026, 10:00');
     expect(screen.getByText(/Entered on retest\.\s+Held to target\./)).toBeTruthy();
     const link = screen.getByRole('link', { name: 'https://tv.com/a' });
     expect(link.getAttribute('target')).toBe('_blank');
@@ -92,16 +92,18 @@ describe('TradeDetailPanel', () => {
   });
 
   it('saves the texts on every save and only the leg whose stop-loss changed, with all four values', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const sent = service();
     const onUpdated = vi.fn();
     renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} onUpdated={onUpdated} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
-    const stop = within(legRow('Entry')).getByLabelText('SL');
+    const stop = screen.getByLabelText('Entry #1: SL');
     await user.clear(stop);
     await user.type(stop, '64500');
     await user.click(screen.getByRole('button', { name: '+ Add link' }));
-    await user.type(screen.getByLabelText('Link 2'), '  https://tradingview.com/x  ');
+    // Pasted, as links are: one change rather than thirty keystrokes.
+    await user.click(screen.getByLabelText('Link 2'));
+    await user.paste('  https://tradingview.com/x  ');
     await user.click(screen.getByRole('button', { name: '+ Add link' }));
     await user.click(screen.getByRole('button', { name: 'Save' }));
 
@@ -120,7 +122,7 @@ describe('TradeDetailPanel', () => {
   });
 
   it('clears the emotion and a take-profit, and sends no legs when only the notes changed', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const sent = service();
     renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
@@ -137,7 +139,7 @@ describe('TradeDetailPanel', () => {
       expect(first).not.toHaveProperty(untouched);
 
     await user.click(await screen.findByRole('button', { name: 'Edit' }));
-    await user.clear(within(legRow('Entry')).getByLabelText('TP'));
+    await user.clear(screen.getByLabelText('Entry #1: TP'));
     await user.click(screen.getByRole('button', { name: 'Save' }));
     await waitFor(() => expect(patches(sent)).toHaveLength(2));
     expect((patches(sent)[1] as Record<string, unknown>).legs).toEqual([
@@ -146,24 +148,24 @@ describe('TradeDetailPanel', () => {
   });
 
   it('keeps typed texts through Cancel but takes the legs afresh, and sends nothing', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const sent = service();
     renderWithFrame(<TradeDetailPanel trade={kTrade} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     const title = screen.getByLabelText('Title (optional)');
     await user.clear(title);
     await user.type(title, 'Retitled');
-    await user.type(within(legRow('Exit')).getByLabelText('Price'), '9');
+    await user.type(screen.getByLabelText('Exit #2: Price'), '9');
     await user.click(screen.getByRole('button', { name: 'Cancel' }));
     expect(screen.getByText('66500')).toBeTruthy();
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     expect((screen.getByLabelText('Title (optional)') as HTMLInputElement).value).toBe('Retitled');
-    expect((within(legRow('Exit')).getByLabelText('Price') as HTMLInputElement).value).toBe('66500');
+    expect((screen.getByLabelText('Exit #2: Price') as HTMLInputElement).value).toBe('66500');
     expect(patches(sent)).toEqual([]);
   });
 
   it('keeps editing with the form as it was when the save fails', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     service(problem(500, 'Internal error'));
     const onUpdated = vi.fn();
     renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} onUpdated={onUpdated} />);
@@ -178,7 +180,7 @@ describe('TradeDetailPanel', () => {
   });
 
   it('keeps an open edit through a reloaded copy of the same trade, and ends it, saying so, when the trade changed', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     service();
     const { rerenderWith } = renderWithFrame(<TradeDetailPanel trade={kTrade} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
@@ -202,7 +204,7 @@ describe('TradeDetailPanel', () => {
   });
 
   it('corrects the instrument, futures settings, strategy, tags, plan flag, fees and times, numbers as typed', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const sent = service();
     renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
@@ -219,10 +221,10 @@ describe('TradeDetailPanel', () => {
     await user.selectOptions(await screen.findByLabelText('Strategy'), 'Breakout');
     await user.click(await screen.findByRole('button', { name: 'news' }));
     await user.click(screen.getByLabelText('Followed plan'));
-    const entryPrice = within(legRow('Entry')).getByLabelText('Price');
+    const entryPrice = screen.getByLabelText('Entry #1: Price');
     await user.clear(entryPrice);
     await user.type(entryPrice, '65000,5');
-    const exitFees = within(legRow('Exit')).getByLabelText('Fees');
+    const exitFees = screen.getByLabelText('Exit #2: Fees');
     await user.clear(exitFees);
     await user.type(exitFees, '3,25');
     fireEvent.change(screen.getByLabelText('Exit #2 time'), { target: { value: '2026-06-29T08:15' } });
@@ -258,7 +260,7 @@ describe('TradeDetailPanel', () => {
   });
 
   it('moves a trade to spot with a spot side and drops its futures settings', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const sent = service();
     renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
@@ -277,18 +279,17 @@ describe('TradeDetailPanel', () => {
 
   it.each([
     ['a blank symbol', 'Symbol', '  ', 'Symbol is required'],
-    ['a price with a thousands blank', 'Price', '65 000', 'Entry #1: Valid price required'],
-    ['negative fees on the exit', 'Fees', '-1', 'Exit #2: Fees must be a number of 0 or more'],
+    ['a price with a thousands blank', 'Entry #1: Price', '65 000', 'Entry #1: Valid price required'],
+    ['negative fees on the exit', 'Exit #2: Fees', '-1', 'Exit #2: Fees must be a number of 0 or more'],
     ['an unreadable leverage', 'Leverage', 'x10', 'Invalid leverage'],
     ['a contract size of 0', 'Contract size', '0', 'Valid contract size required'],
     ['a link without a web scheme', 'Link 1', 'tv.com/a', 'Link must start with http:// or https://'],
   ])("refuses %s with the wizard's message and sends nothing", async (_name, label, typed, message) => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const sent = service();
     renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
-    const row = label === 'Price' ? legRow('Entry') : label === 'Fees' ? legRow('Exit') : document.body;
-    const field = within(row).getByLabelText(label);
+    const field = screen.getByLabelText(label);
     await user.clear(field);
     await user.type(field, typed);
     await user.click(screen.getByRole('button', { name: 'Save' }));
@@ -297,7 +298,7 @@ describe('TradeDetailPanel', () => {
   });
 
   it('names a refused leg as the panel shows it, in Turkish too', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     service(
       problem(422, 'Validation failed', [
         { field: 'legs[1].quantity', message: 'must not exit more than the total entry quantity' },
@@ -305,10 +306,55 @@ describe('TradeDetailPanel', () => {
     );
     renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />, {}, 'tr');
     await user.click(screen.getByRole('button', { name: 'Düzenle' }));
-    await user.type(within(legRow('Çıkış')).getByLabelText('Miktar'), '5');
+    await user.type(screen.getByLabelText('Çıkış #2: Miktar'), '5');
     await user.click(screen.getByRole('button', { name: 'Kaydet' }));
     expect((await screen.findByRole('alert')).textContent).toBe(
       'Çıkış #2: Çıkışların toplamı girişlerden fazla olamaz',
     );
+  });
+
+  it("removes a stored exit and adds a new one under the wizard's rules, and sends both", async () => {
+    const user = userEvent.setup({ delay: null });
+    const sent = service();
+    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
+    await user.click(screen.getByRole('button', { name: 'Edit' }));
+    await user.click(screen.getByRole('button', { name: 'Remove: Exit #2' }));
+    expect(screen.queryByRole('rowheader', { name: 'Exit #2' })).toBeNull();
+    // The last leg left cannot go, as in the wizard.
+    expect(screen.queryByRole('button', { name: 'Remove: Entry #1' })).toBeNull();
+    await user.click(screen.getByRole('button', { name: '+ Add exit' }));
+    await user.click(screen.getByRole('button', { name: 'Save' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('Exit #2: Valid price required');
+    expect(patches(sent)).toEqual([]);
+    await user.type(screen.getByLabelText('Exit #2: Price'), '66600,5');
+    await user.type(screen.getByLabelText('Exit #2: Qty'), '0,1');
+    fireEvent.change(screen.getByLabelText('Exit #2 time'), { target: { value: '2026-06-29T08:15' } });
+    await user.click(screen.getByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(patches(sent)).toHaveLength(1));
+    const patch = patches(sent)[0] as Record<string, unknown>;
+    expect(patch.removed_leg_ids).toEqual(['b']);
+    expect(patch.new_legs).toEqual([
+      { leg_type: 'exit', price: '66600.5', quantity: '0.1', fees: '0', executed_at: '2026-06-29T08:15:00.000Z' },
+    ]);
+    expect(patch).not.toHaveProperty('legs');
+  });
+
+  it('takes back an added leg, and starts again from the stored legs after Cancel', async () => {
+    const user = userEvent.setup({ delay: null });
+    const sent = service();
+    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
+    await user.click(screen.getByRole('button', { name: 'Edit' }));
+    await user.click(screen.getByRole('button', { name: '+ Add entry' }));
+    await user.click(screen.getByRole('button', { name: 'Remove: Entry #1' }));
+    expect(screen.getByRole('rowheader', { name: 'Entry #2' })).toBeTruthy();
+    await user.click(screen.getByRole('button', { name: 'Remove: Entry #2' }));
+    expect(screen.getAllByRole('rowheader').map((header) => header.textContent)).toEqual(['Exit #1']);
+    await user.click(screen.getByRole('button', { name: 'Cancel' }));
+    await user.click(screen.getByRole('button', { name: 'Edit' }));
+    expect(screen.getAllByRole('rowheader').map((header) => header.textContent)).toEqual(['Entry #1', 'Exit #2']);
+    await user.click(screen.getByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(patches(sent)).toHaveLength(1));
+    expect(patches(sent)[0]).not.toHaveProperty('removed_leg_ids');
+    expect(patches(sent)[0]).not.toHaveProperty('new_legs');
   });
 });

@@ -1,23 +1,35 @@
 import type { TFunction } from 'i18next';
-import { useState, type ReactNode } from 'react';
+import { useEffect, useId, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { listCatalog, type Emotion, type Strategy, type Tag } from '../api/catalogs';
-import { updateTrade, type Trade, type TradeLeg } from '../api/trades';
+import { updateTrade, type LegType, type Trade, type TradeLeg } from '../api/trades';
 import { useConnection } from '../frame/ConnectionContext';
 import { showToast } from '../frame/toast';
-import { useShownDate } from '../frame/TimeZoneContext';
+import { useShownDate, useShownDateTime } from '../frame/TimeZoneContext';
 import { classNames } from '../shared/classNames';
 import { EmptyState } from '../shared/EmptyState';
 import { MISSING_VALUE } from '../shared/missing';
 import { useLatestLoad } from '../shared/useLatestLoad';
 import { formatSignedMoney } from '../shared/money';
 import { formatR } from '../shared/rMultiple';
-import { serviceErrorText } from '../shared/serviceErrorText';
+import { FieldErrorContext, legField, TiedInput } from '../shared/fieldError';
+import { serviceErrorField, serviceErrorText } from '../shared/serviceErrorText';
+import { AddLegButtons } from './AddLegButtons';
 import { chartLinkTarget } from './chartLink';
+import { problemField } from './draft';
 import { LabelChip } from './LabelChip';
 import { LegTimeInput } from './LegTimeInput';
 import { InstrumentFields, JournalFields, type CorrectionCatalogs } from './TradeCorrectionFields';
-import { correctionFormOf, correctionPatch, correctionProblem, type CorrectionForm } from './tradeCorrection';
+import {
+  correctedLegs,
+  correctionFormOf,
+  correctionPatch,
+  correctionProblem,
+  withNewLeg,
+  withoutLeg,
+  type CorrectedLeg,
+  type CorrectionForm,
+} from './tradeCorrection';
 import type { LegEdit } from './tradePatch';
 import { statusName } from './tradeStatus';
 
@@ -52,7 +64,7 @@ function loadCatalogs(): Promise<Catalogs> {
 }
 
 /** How the panel names a leg: its type and position among all legs, as the wizard does ("Entry #1"). */
-function legLabelOf(t: TFunction, legs: readonly TradeLeg[], index: number): string | undefined {
+function legLabelOf(t: TFunction, legs: readonly { leg_type: LegType }[], index: number): string | undefined {
   const leg = legs[index];
   return leg && `${t(`wizard.legType.${leg.leg_type}`)} #${index + 1}`;
 }
@@ -78,7 +90,8 @@ function useCorrection(trade: Trade | null | undefined) {
   const start = () => {
     if (!trade || !form) return;
     // Typed texts survive a Cancel; the legs start again from the stored ones.
-    setForm({ ...form, legs: correctionFormOf(trade).legs });
+    const stored = correctionFormOf(trade);
+    setForm({ ...form, legs: stored.legs, removed_leg_ids: [], new_legs: [] });
     setChangedElsewhere(false);
     setEditing(true);
   };
@@ -100,7 +113,21 @@ export function TradeDetailPanel({
   const catalogs = useLatestLoad<Catalogs>(loadCatalogs, [], kNoCatalogs).value;
   const { editing, setEditing, changedElsewhere, form, setForm, start } = useCorrection(trade);
   const [saving, setSaving] = useState(false);
-  const [error, setError] = useState('');
+  // The message, and the field it refuses when it is one: that field is marked and takes the keyboard.
+  const [error, setError] = useState<{ text: string; field?: string }>({ text: '' });
+  const errorId = useId();
+  const panel = useRef<HTMLDivElement>(null);
+  // After a save or Cancel the form's buttons are gone: the keyboard goes back to "Edit".
+  const editButton = useRef<HTMLButtonElement>(null);
+  const backToEdit = useRef(false);
+  useEffect(() => {
+    if (editing || !backToEdit.current) return;
+    backToEdit.current = false;
+    editButton.current?.focus();
+  });
+  useEffect(() => {
+    if (error.field) panel.current?.querySelector<HTMLElement>('[aria-invalid="true"]')?.focus();
+  }, [error]);
 
   if (loading) return <p className="p-5 text-sm text-text-secondary">{t('common.loading')}</p>;
   if (!trade || !form)
@@ -110,10 +137,14 @@ export function TradeDetailPanel({
   const links = trade.chart_links ?? [];
   const pnl = formatSignedMoney(trade.pnl);
   const r = formatR(trade.r_multiple);
-  const legLabel = (index: number) => legLabelOf(t, legs, index);
+  const corrected = correctedLegs(form, legs);
+  // While correcting, refusals count the corrected legs; the service counts added legs after the kept ones.
+  const keptCount = corrected.filter((leg) => leg.stored).length;
+  const legLabel = (index: number, added?: boolean) =>
+    legLabelOf(t, editing ? corrected : legs, added ? keptCount + index : index);
 
   const startEditing = () => {
-    setError('');
+    setError({ text: '' });
     start();
   };
 
@@ -123,31 +154,44 @@ export function TradeDetailPanel({
     if (problem) {
       const message = t(`wizard.errors.${problem.code}`, { defaultValue: problem.code });
       const leg = problem.leg === undefined ? undefined : legLabel(problem.leg);
-      setError(leg === undefined ? message : t('serviceErrors.onLeg', { leg, message }));
+      setError({
+        text: leg === undefined ? message : t('serviceErrors.onLeg', { leg, message }),
+        field: problemField(problem, form.links),
+      });
       return;
     }
     setSaving(true);
-    setError('');
+    setError({ text: '' });
     try {
       await updateTrade(trade.id, correctionPatch(trade, form));
       showToast(t('journal.saved'), 'success');
+      backToEdit.current = true;
       setEditing(false);
       onUpdated?.();
     } catch (failure) {
-      setError(serviceErrorText(failure, t, t('journal.saveFailed'), legLabel));
+      setError({
+        text: serviceErrorText(failure, t, t('journal.saveFailed'), legLabel),
+        field: serviceErrorField(failure, keptCount),
+      });
       showToast(t('journal.saveFailed'), 'error');
     } finally {
       setSaving(false);
     }
   };
 
-  const editLeg = (id: string, key: keyof LegEdit, value: string) => {
-    const edit = form.legs[id];
-    if (edit) setForm({ ...form, legs: { ...form.legs, [id]: { ...edit, [key]: value } } });
+  const editLeg = (leg: CorrectedLeg, key: keyof LegEdit, value: string) => {
+    if (leg.stored) {
+      setForm({ ...form, legs: { ...form.legs, [leg.stored.id]: { ...leg.edit, [key]: value } } });
+    } else {
+      setForm({
+        ...form,
+        new_legs: form.new_legs.map((added, at) => (at === leg.added ? { ...added, [key]: value } : added)),
+      });
+    }
   };
 
   return (
-    <div className="space-y-4 p-5">
+    <div ref={panel} className="space-y-4 p-5">
       <div className="flex items-start justify-between gap-3">
         <div className="min-w-0">
           <h2 className="truncate text-lg font-semibold text-text-primary">{trade.symbol}</h2>
@@ -161,6 +205,7 @@ export function TradeDetailPanel({
           ))}
           {!editing && (
             <button
+              ref={editButton}
               type="button"
               className="text-xs font-medium text-accent hover:text-accent-hover disabled:opacity-50"
               disabled={!isOnline}
@@ -193,38 +238,64 @@ export function TradeDetailPanel({
         </Figure>
       </dl>
 
-      {editing && <InstrumentFields form={form} onChange={setForm} />}
+      <FieldErrorContext.Provider value={error.field ? { field: error.field, messageId: errorId } : undefined}>
+        {editing && <InstrumentFields form={form} onChange={setForm} />}
 
-      {legs.length > 0 && (
-        <section>
-          <h3 className="mb-1.5 text-xs font-medium text-text-secondary">{t('trades.legs')}</h3>
-          <LegsTable legs={legs} edits={editing ? form.legs : undefined} onEdit={editLeg} />
-        </section>
-      )}
-
-      <section>
-        <h3 className="mb-1.5 text-xs font-medium text-text-secondary">{t('trades.journal')}</h3>
         {editing ? (
-          <div className="space-y-2">
-            <JournalFields form={form} onChange={setForm} catalogs={catalogs} />
-            {error && (
-              <p role="alert" className="text-sm text-loss">
-                {error}
-              </p>
-            )}
-            <div className="flex justify-end gap-2">
-              <button type="button" className="btn-secondary" onClick={() => setEditing(false)}>
-                {t('wizard.cancel')}
-              </button>
-              <button type="button" className="btn-primary" disabled={saving || !isOnline} onClick={() => void save()}>
-                {saving ? t('common.loading') : t('journal.save')}
-              </button>
-            </div>
-          </div>
+          <section>
+            <h3 className="mb-1.5 text-xs font-medium text-text-secondary">{t('trades.legs')}</h3>
+            <EditedLegsTable
+              legs={corrected}
+              onEdit={editLeg}
+              onRemove={(leg) => setForm(withoutLeg(form, leg))}
+              onAdd={(legType) => setForm(withNewLeg(form, legType))}
+            />
+          </section>
         ) : (
-          <p className="text-sm whitespace-pre-wrap text-text-primary">{trade.journal || MISSING_VALUE}</p>
+          legs.length > 0 && (
+            <section>
+              <h3 className="mb-1.5 text-xs font-medium text-text-secondary">{t('trades.legs')}</h3>
+              <StoredLegsTable legs={legs} />
+            </section>
+          )
         )}
-      </section>
+
+        <section>
+          <h3 className="mb-1.5 text-xs font-medium text-text-secondary">{t('trades.journal')}</h3>
+          {editing ? (
+            <div className="space-y-2">
+              <JournalFields form={form} onChange={setForm} catalogs={catalogs} />
+              {error.text && (
+                <p id={errorId} role="alert" className="text-sm text-loss">
+                  {error.text}
+                </p>
+              )}
+              <div className="flex justify-end gap-2">
+                <button
+                  type="button"
+                  className="btn-secondary"
+                  onClick={() => {
+                    backToEdit.current = true;
+                    setEditing(false);
+                  }}
+                >
+                  {t('wizard.cancel')}
+                </button>
+                <button
+                  type="button"
+                  className="btn-primary"
+                  disabled={saving || !isOnline}
+                  onClick={() => void save()}
+                >
+                  {saving ? t('common.loading') : t('journal.save')}
+                </button>
+              </div>
+            </div>
+          ) : (
+            <p className="text-sm whitespace-pre-wrap text-text-primary">{trade.journal || MISSING_VALUE}</p>
+          )}
+        </section>
+      </FieldErrorContext.Provider>
 
       {!editing && links.length > 0 && (
         <section>
@@ -261,95 +332,163 @@ function ChartLink({ link }: { link: string }) {
   );
 }
 
-type LegsTableProps = {
-  legs: TradeLeg[];
-  /** Present while editing: the editable texts per leg id. */
-  edits: Record<string, LegEdit> | undefined;
-  onEdit: (id: string, key: keyof LegEdit, value: string) => void;
-};
-
 type LegColumn = 'price' | 'quantity' | 'planned_sl' | 'planned_tp' | 'fees';
 
-function LegsTable({ legs, edits, onEdit }: LegsTableProps) {
+function useLegColumns(): [LegColumn, string][] {
   const { t } = useTranslation();
-  const columns: [LegColumn, string][] = [
+  return [
     ['price', t('journal.legPrice')],
     ['quantity', t('journal.legQty')],
     ['planned_sl', t('journal.legSl')],
     ['planned_tp', t('journal.legTp')],
     ['fees', t('journal.legFees')],
   ];
+}
+
+function LegsHead({ columns }: { columns: [LegColumn, string][] }) {
+  const { t } = useTranslation();
+  return (
+    <thead className="text-text-secondary">
+      <tr>
+        <th className="py-1 pr-2 font-medium">{t('journal.legType')}</th>
+        {columns.map(([key, label]) => (
+          <th key={key} className="py-1 pr-2 font-medium">
+            {label}
+          </th>
+        ))}
+      </tr>
+    </thead>
+  );
+}
+
+/** The stored legs, each with its time on the account's clock. */
+function StoredLegsTable({ legs }: { legs: TradeLeg[] }) {
+  const { t } = useTranslation();
+  const shownDateTime = useShownDateTime();
+  const columns = useLegColumns();
   return (
     <table className="w-full text-left text-xs">
-      <thead className="text-text-secondary">
-        <tr>
-          <th className="py-1 pr-2 font-medium">{t('journal.legType')}</th>
-          {columns.map(([key, label]) => (
-            <th key={key} className="py-1 pr-2 font-medium">
-              {label}
-            </th>
-          ))}
-        </tr>
-      </thead>
+      <LegsHead columns={columns} />
       {legs.map((leg, index) => (
-        <LegRows
-          key={leg.id}
-          leg={leg}
-          label={legLabelOf(t, legs, index) ?? ''}
-          columns={columns}
-          edit={edits?.[leg.id]}
-          onEdit={(key, value) => onEdit(leg.id, key, value)}
-        />
+        <tbody key={leg.id} className="font-data">
+          <tr className="border-t border-glass-border">
+            <th scope="row" className="py-1 pr-2 text-left font-normal">
+              {legLabelOf(t, legs, index)}
+            </th>
+            {columns.map(([key]) => (
+              <td key={key} className="py-1 pr-2">
+                {levelText(leg[key])}
+              </td>
+            ))}
+          </tr>
+          <tr>
+            <td />
+            <td colSpan={columns.length} className="pb-1.5 pr-2 text-text-secondary">
+              {t('journal.legTime', { leg: legLabelOf(t, legs, index) })}:{' '}
+              <time dateTime={leg.executed_at}>{shownDateTime(leg.executed_at)}</time>
+            </td>
+          </tr>
+        </tbody>
       ))}
     </table>
   );
 }
 
-type LegRowsProps = {
-  leg: TradeLeg;
-  label: string;
-  columns: [LegColumn, string][];
-  edit: LegEdit | undefined;
-  onEdit: (key: keyof LegEdit, value: string) => void;
+type EditedLegsTableProps = {
+  legs: CorrectedLeg[];
+  onEdit: (leg: CorrectedLeg, key: keyof LegEdit, value: string) => void;
+  onRemove: (leg: CorrectedLeg) => void;
+  onAdd: (legType: LegType) => void;
 };
 
-/** A leg's figures; while editing, a second row holds its time. Exits have no planned levels. */
-function LegRows({ leg, label, columns, edit, onEdit }: LegRowsProps) {
+/** The legs under correction: every figure and time editable, legs removable while more than one is left. */
+function EditedLegsTable({ legs, onEdit, onRemove, onAdd }: EditedLegsTableProps) {
+  const { t } = useTranslation();
+  const columns = useLegColumns();
+  return (
+    <div className="space-y-2">
+      <table className="w-full text-left text-xs">
+        <LegsHead columns={columns} />
+        {legs.map((leg, index) => (
+          <EditedLegRows
+            key={leg.stored ? leg.stored.id : `new-${leg.added}`}
+            leg={leg}
+            label={legLabelOf(t, legs, index) ?? ''}
+            index={index}
+            columns={columns}
+            removable={legs.length > 1}
+            onEdit={(key, value) => onEdit(leg, key, value)}
+            onRemove={() => onRemove(leg)}
+          />
+        ))}
+      </table>
+      <AddLegButtons onAdd={onAdd} />
+    </div>
+  );
+}
+
+type EditedLegRowsProps = {
+  leg: CorrectedLeg;
+  label: string;
+  /** Its place among the corrected legs, by which the panel's messages name its fields. */
+  index: number;
+  columns: [LegColumn, string][];
+  removable: boolean;
+  onEdit: (key: keyof LegEdit, value: string) => void;
+  onRemove: () => void;
+};
+
+/** A leg's figures under correction, and a second row with its time and its Remove button. Exits have no planned levels. */
+function EditedLegRows({ leg, label, index, columns, removable, onEdit, onRemove }: EditedLegRowsProps) {
   const { t } = useTranslation();
   const planned = (key: LegColumn) => key === 'planned_sl' || key === 'planned_tp';
   return (
     <tbody className="font-data">
       <tr className="border-t border-glass-border">
-        <td className="py-1 pr-2">{t(`wizard.legType.${leg.leg_type}`)}</td>
+        <th scope="row" className="py-1 pr-2 text-left font-normal">
+          {label}
+        </th>
         {columns.map(([key, columnLabel]) => (
           <td key={key} className="py-1 pr-2">
-            {edit && !(planned(key) && leg.leg_type === 'exit') ? (
-              <input
+            {planned(key) && leg.leg_type === 'exit' ? (
+              MISSING_VALUE
+            ) : (
+              <TiedInput
+                field={legField(index, key)}
                 className="input-field px-1.5 py-1 text-xs"
-                aria-label={columnLabel}
+                aria-label={`${label}: ${columnLabel}`}
                 placeholder={planned(key) ? MISSING_VALUE : undefined}
                 inputMode="decimal"
-                value={edit[key]}
+                value={leg.edit[key]}
                 onChange={(event) => onEdit(key, event.target.value)}
               />
-            ) : (
-              levelText(leg[key])
             )}
           </td>
         ))}
       </tr>
-      {edit && (
-        <tr>
-          <td />
-          <td colSpan={columns.length} className="pb-2 pr-2">
+      <tr>
+        <td />
+        <td colSpan={columns.length} className="pb-2 pr-2">
+          <div className="flex items-center gap-2">
             <LegTimeInput
+              field={legField(index, 'executed_at')}
               label={t('journal.legTime', { leg: label })}
-              value={edit.executed_at}
+              value={leg.edit.executed_at}
               onChange={(value) => onEdit('executed_at', value)}
             />
-          </td>
-        </tr>
-      )}
+            {removable && (
+              <button
+                type="button"
+                className="shrink-0 text-xs text-loss"
+                aria-label={`${t('wizard.removeLeg')}: ${label}`}
+                onClick={onRemove}
+              >
+                {t('wizard.removeLeg')}
+              </button>
+            )}
+          </div>
+        </td>
+      </tr>
     </tbody>
   );
 }

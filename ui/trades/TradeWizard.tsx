@@ -5,16 +5,18 @@ import { createTrade } from '../api/trades';
 import { useConnection } from '../frame/ConnectionContext';
 import { showToast } from '../frame/toast';
 import { classNames } from '../shared/classNames';
-import { serviceErrorText } from '../shared/serviceErrorText';
+import { FieldErrorContext } from '../shared/fieldError';
+import { serviceErrorField, serviceErrorText } from '../shared/serviceErrorText';
 import {
   buildTradeCreateRequest,
   defaultTradeDraft,
   isDraftTouched,
+  legsProblem,
+  problemField,
   validateBasics,
-  validateLegs,
   validateLinks,
+  type DraftProblem,
   type TradeDraft,
-  type ValidationCode,
 } from './draft';
 import { useModalFocus } from './useModalFocus';
 import { WizardBasicsStep } from './WizardBasicsStep';
@@ -67,7 +69,9 @@ function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
   const [opening] = useState<TradeDraft>(() => defaultTradeDraft());
   const [draft, setDraft] = useState<TradeDraft>(opening);
   const [saving, setSaving] = useState(false);
-  const [error, setError] = useState('');
+  // The message, and the field it refuses when it is one: that field is marked and takes the keyboard.
+  const [error, setError] = useState<{ text: string; field?: string }>({ text: '' });
+  const errorId = useId();
   const drawer = useRef<HTMLDivElement>(null);
   const stepBody = useRef<HTMLDivElement>(null);
   const shownStep = useRef<Step>(step);
@@ -89,33 +93,49 @@ function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
     stepBody.current?.querySelector<HTMLElement>('input, select, textarea')?.focus();
   }, [step]);
 
+  useEffect(() => {
+    if (error.field) drawer.current?.querySelector<HTMLElement>('[aria-invalid="true"]')?.focus();
+  }, [error]);
+
   const change = (changes: Partial<TradeDraft>) => setDraft((current) => ({ ...current, ...changes }));
-  const messageOf = (code: ValidationCode) => t(`wizard.errors.${code}`, { defaultValue: code });
+  const refuse = (problem: DraftProblem) =>
+    setError({
+      text: t(`wizard.errors.${problem.code}`, { defaultValue: problem.code }),
+      field: problemField(problem, draft.chart_links),
+    });
+  const basicsProblem = (): DraftProblem | undefined => {
+    const code = validateBasics(draft);
+    return code ? { code } : undefined;
+  };
+  const linksProblem = (): DraftProblem | undefined => {
+    const code = validateLinks(draft);
+    return code ? { code } : undefined;
+  };
 
   const next = () => {
-    const code = step === 1 ? validateBasics(draft) : validateLegs(draft);
-    if (code) {
-      setError(messageOf(code));
+    const problem = step === 1 ? basicsProblem() : legsProblem(draft);
+    if (problem) {
+      refuse(problem);
       return;
     }
-    setError('');
+    setError({ text: '' });
     setStep((current) => (current < 3 ? ((current + 1) as Step) : current));
   };
 
   const back = () => {
-    setError('');
+    setError({ text: '' });
     setStep((current) => (current > 1 ? ((current - 1) as Step) : current));
   };
 
   const save = async () => {
     if (!isOnline) return;
-    const code = validateLinks(draft) ?? validateLegs(draft) ?? validateBasics(draft);
-    if (code) {
-      setError(messageOf(code));
+    const problem = linksProblem() ?? legsProblem(draft) ?? basicsProblem();
+    if (problem) {
+      refuse(problem);
       return;
     }
     setSaving(true);
-    setError('');
+    setError({ text: '' });
     try {
       await createTrade(buildTradeCreateRequest(draft));
       showToast(t('wizard.success'), 'success');
@@ -126,7 +146,10 @@ function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
         const leg = draft.legs[index];
         return leg && `${t(`wizard.legType.${leg.leg_type}`)} #${index + 1}`;
       };
-      setError(serviceErrorText(failure, t, t('wizard.errorUnknown'), legLabel));
+      setError({
+        text: serviceErrorText(failure, t, t('wizard.errorUnknown'), legLabel),
+        field: serviceErrorField(failure),
+      });
       showToast(t('wizard.error'), 'error');
     } finally {
       setSaving(false);
@@ -170,12 +193,14 @@ function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
           ))}
         </div>
         <div ref={stepBody} className="flex-1 overflow-y-auto px-5 py-4">
-          {step === 1 && <WizardBasicsStep draft={draft} onChange={change} />}
-          {step === 2 && <WizardLegsStep draft={draft} onChange={change} />}
-          {step === 3 && <WizardJournalStep draft={draft} catalogs={catalogs} onChange={change} />}
-          {error && (
-            <p role="alert" className="mt-3 text-sm text-loss">
-              {error}
+          <FieldErrorContext.Provider value={error.field ? { field: error.field, messageId: errorId } : undefined}>
+            {step === 1 && <WizardBasicsStep draft={draft} onChange={change} />}
+            {step === 2 && <WizardLegsStep draft={draft} onChange={change} />}
+            {step === 3 && <WizardJournalStep draft={draft} catalogs={catalogs} onChange={change} />}
+          </FieldErrorContext.Provider>
+          {error.text && (
+            <p id={errorId} role="alert" className="mt-3 text-sm text-loss">
+              {error.text}
             </p>
           )}
         </div>

@@ -1,6 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { SIDES, type TradeDraft } from './draft';
 import { MarketChoice, SideField } from './TradeChoices';
+import { TiedInput } from '../shared/fieldError';
 import { WizardField } from './WizardField';
 
 type StepProps = {
@@ -18,7 +19,8 @@ export function WizardBasicsStep({ draft, onChange }: StepProps) {
         onChoose={(market) => onChange({ market_type: market, side: SIDES[market][0] })}
       />
       <WizardField label={t('wizard.fields.symbol')}>
-        <input
+        <TiedInput
+          field="symbol"
           className="input-field"
           value={draft.symbol}
           onChange={(event) => onChange({ symbol: event.target.value })}
@@ -26,7 +28,8 @@ export function WizardBasicsStep({ draft, onChange }: StepProps) {
       </WizardField>
       <SideField market={draft.market_type} value={draft.side} onChange={(side) => onChange({ side })} />
       <WizardField label={t('wizard.fields.exchange')}>
-        <input
+        <TiedInput
+          field="exchange"
           className="input-field"
           value={draft.exchange}
           onChange={(event) => onChange({ exchange: event.target.value })}

@@ -5,16 +5,16 @@ import { classNames } from '../shared/classNames';
 import { MISSING_VALUE } from '../shared/missing';
 import { typedNumber } from '../shared/typedNumber';
 import { CONTRACT_SIZE_PRESETS, newLegDraft, plannedRewardRisk, type TradeDraft, type TradeLegDraft } from './draft';
+import { AddLegButtons, LEG_TYPES } from './AddLegButtons';
 import { LegTimeInput } from './LegTimeInput';
 import { MarginField } from './TradeChoices';
+import { legField, TiedInput } from '../shared/fieldError';
 import { WizardField } from './WizardField';
 
 type StepProps = {
   draft: TradeDraft;
   onChange: (changes: Partial<TradeDraft>) => void;
 };
-
-const kLegTypes: LegType[] = ['entry', 'exit'];
 
 /** The number a leverage entry stores: an empty or unreadable one is 0, which the rules refuse. */
 function leverageOf(text: string): number {
@@ -49,7 +49,8 @@ export function WizardLegsStep({ draft, onChange }: StepProps) {
             </button>
           ))}
         </div>
-        <input
+        <TiedInput
+          field="contract_size"
           id={contractSizeId}
           className="input-field font-data"
           inputMode="decimal"
@@ -62,7 +63,8 @@ export function WizardLegsStep({ draft, onChange }: StepProps) {
       {draft.market_type === 'futures' && (
         <div className="grid grid-cols-2 gap-2">
           <WizardField label={t('wizard.fields.leverage')}>
-            <input
+            <TiedInput
+              field="leverage"
               className="input-field font-data"
               inputMode="decimal"
               value={leverageText}
@@ -84,24 +86,14 @@ export function WizardLegsStep({ draft, onChange }: StepProps) {
           key={index}
           leg={leg}
           position={index + 1}
+          index={index}
           removable={draft.legs.length > 1}
           onChange={(changes) => setLeg(index, changes)}
           onRemove={() => onChange({ legs: draft.legs.filter((_, at) => at !== index) })}
         />
       ))}
 
-      <div className="flex gap-2">
-        {kLegTypes.map((legType) => (
-          <button
-            key={legType}
-            type="button"
-            className="chip"
-            onClick={() => onChange({ legs: [...draft.legs, newLegDraft(legType)] })}
-          >
-            + {t(legType === 'entry' ? 'wizard.addEntry' : 'wizard.addExit')}
-          </button>
-        ))}
-      </div>
+      <AddLegButtons onAdd={(legType) => onChange({ legs: [...draft.legs, newLegDraft(legType)] })} />
     </div>
   );
 }
@@ -109,12 +101,14 @@ export function WizardLegsStep({ draft, onChange }: StepProps) {
 type LegPanelProps = {
   leg: TradeLegDraft;
   position: number;
+  /** Its place among the legs, by which the wizard's messages name its fields. */
+  index: number;
   removable: boolean;
   onChange: (changes: Partial<TradeLegDraft>) => void;
   onRemove: () => void;
 };
 
-function LegPanel({ leg, position, removable, onChange, onRemove }: LegPanelProps) {
+function LegPanel({ leg, position, index, removable, onChange, onRemove }: LegPanelProps) {
   const { t } = useTranslation();
   const heading = `${t(`wizard.legType.${leg.leg_type}`)} #${position}`;
   const ratio = plannedRewardRisk(leg.price, leg.planned_sl, leg.planned_tp);
@@ -137,15 +131,21 @@ function LegPanel({ leg, position, removable, onChange, onRemove }: LegPanelProp
         value={leg.leg_type}
         onChange={(event) => onChange({ leg_type: event.target.value as LegType })}
       >
-        {kLegTypes.map((legType) => (
+        {LEG_TYPES.map((legType) => (
           <option key={legType} value={legType}>
             {t(`wizard.legType.${legType}`)}
           </option>
         ))}
       </select>
       <div className="grid grid-cols-2 gap-2">
-        <LegInput label={t('wizard.fields.price')} value={leg.price} onChange={(price) => onChange({ price })} />
         <LegInput
+          field={legField(index, 'price')}
+          label={t('wizard.fields.price')}
+          value={leg.price}
+          onChange={(price) => onChange({ price })}
+        />
+        <LegInput
+          field={legField(index, 'quantity')}
           label={t('wizard.fields.quantity')}
           value={leg.quantity}
           onChange={(quantity) => onChange({ quantity })}
@@ -153,11 +153,13 @@ function LegPanel({ leg, position, removable, onChange, onRemove }: LegPanelProp
         {leg.leg_type === 'entry' && (
           <>
             <LegInput
+              field={legField(index, 'planned_sl')}
               label={t('wizard.fields.plannedSl')}
               value={leg.planned_sl ?? ''}
               onChange={(planned_sl) => onChange({ planned_sl })}
             />
             <LegInput
+              field={legField(index, 'planned_tp')}
               label={t('wizard.fields.plannedTp')}
               value={leg.planned_tp ?? ''}
               onChange={(planned_tp) => onChange({ planned_tp })}
@@ -171,6 +173,7 @@ function LegPanel({ leg, position, removable, onChange, onRemove }: LegPanelProp
         </p>
       )}
       <LegTimeInput
+        field={legField(index, 'executed_at')}
         label={t('wizard.fields.executedAt')}
         value={leg.executed_at}
         onChange={(executed_at) => onChange({ executed_at })}
@@ -179,9 +182,12 @@ function LegPanel({ leg, position, removable, onChange, onRemove }: LegPanelProp
   );
 }
 
-function LegInput({ label, value, onChange }: { label: string; value: string; onChange: (value: string) => void }) {
+type LegInputProps = { field: string; label: string; value: string; onChange: (value: string) => void };
+
+function LegInput({ field, label, value, onChange }: LegInputProps) {
   return (
-    <input
+    <TiedInput
+      field={field}
       className="input-field font-data"
       inputMode="decimal"
       aria-label={label}

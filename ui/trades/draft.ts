@@ -1,4 +1,5 @@
 import type { LegCreateRequest, LegType, MarginType, MarketType, TradeCreateRequest } from '../api/trades';
+import { chartLinkField, legField } from '../shared/fieldError';
 import { toFixedExact } from '../shared/fixedPoint';
 import { typedDecimal, typedNumber } from '../shared/typedNumber';
 
@@ -141,6 +142,37 @@ export function validateLegs(draft: TradeDraft): ValidationCode | undefined {
   return undefined;
 }
 
+/** A broken rule, with the position of the refused leg for a leg's rule. */
+export type DraftProblem = { code: ValidationCode; leg?: number };
+
+/** The first rule the legs of `draft` break, naming the first refused leg. */
+export function legsProblem(draft: TradeDraft): DraftProblem | undefined {
+  const leg = draft.legs.findIndex((item) => legCode(item) !== undefined);
+  if (leg >= 0) return { code: legCode(draft.legs[leg]!)!, leg };
+  const code = validateLegs(draft);
+  return code ? { code } : undefined;
+}
+
+const kLegFieldCodes: Partial<Record<ValidationCode, string>> = {
+  leg_price: 'price',
+  leg_quantity: 'quantity',
+  leg_fees: 'fees',
+  leg_planned_sl: 'planned_sl',
+  leg_planned_tp: 'planned_tp',
+  leg_executed_at: 'executed_at',
+};
+
+/** The form field a problem refuses, if it is one field; `links` as typed, to find the refused one. */
+export function problemField(problem: DraftProblem, links: readonly string[]): string | undefined {
+  const legKey = kLegFieldCodes[problem.code];
+  if (legKey) return problem.leg === undefined ? undefined : legField(problem.leg, legKey);
+  if (problem.code === 'chart_link_invalid') {
+    const index = links.findIndex((link) => link.trim() !== '' && !isWebLink(link));
+    return index < 0 ? undefined : chartLinkField(index);
+  }
+  return problem.code === 'legs' || problem.code === 'attachments_limit' ? undefined : problem.code;
+}
+
 export function isWebLink(text: string): boolean {
   const link = text.trim().toLowerCase();
   return link.startsWith('http://') || link.startsWith('https://');
@@ -157,7 +189,8 @@ export function decimalText(typed: string): string {
   return typedDecimal(typed) ?? typed;
 }
 
-function legRequest(leg: TradeLegDraft): LegCreateRequest {
+/** A leg as the service takes it, new or added in a correction. */
+export function legRequest(leg: TradeLegDraft): LegCreateRequest {
   const request: LegCreateRequest = {
     leg_type: leg.leg_type,
     price: decimalText(leg.price),

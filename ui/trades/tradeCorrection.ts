@@ -1,14 +1,15 @@
-import type { MarginType, MarketType, Trade, TradeLeg, TradePatchRequest } from '../api/trades';
+import type { LegType, MarginType, MarketType, Trade, TradeLeg, TradePatchRequest } from '../api/trades';
 import { typedNumber } from '../shared/typedNumber';
 import {
   decimalText,
-  legCode,
+  legRequest,
+  legsProblem,
+  newLegDraft,
   SIDES,
   validateBasics,
-  validateLegs,
   validateLinks,
+  type DraftProblem,
   type TradeDraft,
-  type ValidationCode,
 } from './draft';
 import { buildTradePatchRequest, changedLegPatches, legEditOf, type LegEdit } from './tradePatch';
 
@@ -28,9 +29,19 @@ export type CorrectionForm = {
   tag_ids: string[];
   followed_plan: boolean;
   links: string[];
-  /** The editable texts per leg id. */
+  /** The editable texts per stored leg id. */
   legs: Record<string, LegEdit>;
+  /** Stored legs the trader took out. */
+  removed_leg_ids: string[];
+  /** Legs added in this correction, after the kept ones. */
+  new_legs: NewLegEdit[];
 };
+
+/** A leg added in a correction: its type is chosen when it is added. */
+export type NewLegEdit = LegEdit & { leg_type: LegType };
+
+/** One leg of the trade as corrected: a kept stored leg (with its id) or an added one. */
+export type CorrectedLeg = { leg_type: LegType; edit: LegEdit; stored?: TradeLeg; added?: number };
 
 const kDefaultLeverage = 10;
 
@@ -51,7 +62,31 @@ export function correctionFormOf(trade: Trade): CorrectionForm {
     followed_plan: trade.followed_plan ?? false,
     links: [...(trade.chart_links ?? [])],
     legs: Object.fromEntries((trade.legs ?? []).map((leg) => [leg.id, legEditOf(leg)])),
+    removed_leg_ids: [],
+    new_legs: [],
   };
+}
+
+/** The legs as corrected, in the order the panel shows and the service counts them: kept, then added. */
+export function correctedLegs(form: CorrectionForm, legs: readonly TradeLeg[]): CorrectedLeg[] {
+  const kept = legs
+    .filter((leg) => !form.removed_leg_ids.includes(leg.id))
+    .map((leg): CorrectedLeg => ({ leg_type: leg.leg_type, edit: form.legs[leg.id] ?? legEditOf(leg), stored: leg }));
+  const added = form.new_legs.map(({ leg_type, ...edit }, index): CorrectedLeg => ({ leg_type, edit, added: index }));
+  return [...kept, ...added];
+}
+
+/** A new leg of `legType`, empty as in the wizard, at `now`. */
+export function withNewLeg(form: CorrectionForm, legType: LegType, now: Date = new Date()): CorrectionForm {
+  const draft = newLegDraft(legType, now);
+  const leg: NewLegEdit = { ...draft, planned_sl: '', planned_tp: '' };
+  return { ...form, new_legs: [...form.new_legs, leg] };
+}
+
+/** The form without one leg: a stored one is marked for removal, an added one dropped. */
+export function withoutLeg(form: CorrectionForm, leg: CorrectedLeg): CorrectionForm {
+  if (leg.stored) return { ...form, removed_leg_ids: [...form.removed_leg_ids, leg.stored.id] };
+  return { ...form, new_legs: form.new_legs.filter((_, at) => at !== leg.added) };
 }
 
 /** A market chosen afresh starts its side afresh, as in the wizard. */
@@ -68,10 +103,7 @@ function draftOf(form: CorrectionForm, legs: readonly TradeLeg[]): TradeDraft {
     symbol: form.symbol,
     exchange: form.exchange,
     contract_size: form.contract_size,
-    legs: legs.map((leg) => {
-      const edit = form.legs[leg.id] ?? legEditOf(leg);
-      return { ...edit, leg_type: leg.leg_type };
-    }),
+    legs: correctedLegs(form, legs).map(({ leg_type, edit }) => ({ ...edit, leg_type })),
     futures: { leverage: typedNumber(form.leverage) ?? 0, margin_type: form.margin_type, funding_fees: '0' },
     title: form.title,
     journal: form.journal,
@@ -83,21 +115,16 @@ function draftOf(form: CorrectionForm, legs: readonly TradeLeg[]): TradeDraft {
   };
 }
 
-export type CorrectionProblem = {
-  code: ValidationCode;
-  /** The position of the refused leg in the trade's legs, when a leg is refused. */
-  leg?: number;
-};
-
-/** The first rule of a new trade the corrected trade breaks, in the order the panel shows its fields. */
-export function correctionProblem(form: CorrectionForm, legs: readonly TradeLeg[]): CorrectionProblem | undefined {
+/**
+ * The first rule of a new trade the corrected trade breaks, in the order the panel shows its
+ * fields; a refused leg's position counts the corrected legs.
+ */
+export function correctionProblem(form: CorrectionForm, legs: readonly TradeLeg[]): DraftProblem | undefined {
   const draft = draftOf(form, legs);
   const basics = validateBasics(draft);
   if (basics) return { code: basics };
-  const leg = draft.legs.findIndex((item) => legCode(item) !== undefined);
-  if (leg >= 0) return { code: legCode(draft.legs[leg]!)!, leg };
-  const rest = validateLegs(draft) ?? validateLinks(draft);
-  return rest ? { code: rest } : undefined;
+  const links = validateLinks(draft);
+  return legsProblem(draft) ?? (links ? { code: links } : undefined);
 }
 
 function sameTags(a: readonly string[], b: readonly string[]): boolean {
@@ -130,8 +157,8 @@ function instrumentChanges(trade: Trade, form: CorrectionForm): TradePatchReques
 
 /**
  * The correction to send: title, notes, emotion and links on every save (links trimmed, empty
- * ones dropped), every other field only when it differs from the stored trade, numbers as the
- * service reads them.
+ * ones dropped), every other field only when it differs from the stored trade, removed and added
+ * legs when there are any, numbers as the service reads them.
  */
 export function correctionPatch(trade: Trade, form: CorrectionForm): TradePatchRequest {
   const storedStrategy = trade.strategy_id ?? '';
@@ -140,10 +167,15 @@ export function correctionPatch(trade: Trade, form: CorrectionForm): TradePatchR
     journal: form.journal,
     emotion_id: form.emotion_id || null,
     chart_links: form.links.map((link) => link.trim()).filter((link) => link !== ''),
-    legs: changedLegPatches(trade.legs ?? [], form.legs),
+    legs: changedLegPatches(
+      (trade.legs ?? []).filter((leg) => !form.removed_leg_ids.includes(leg.id)),
+      form.legs,
+    ),
     ...(form.strategy_id !== storedStrategy && { strategy_id: form.strategy_id || null }),
     ...(!sameTags(form.tag_ids, trade.tag_ids ?? []) && { tag_ids: [...form.tag_ids] }),
     ...(form.followed_plan !== (trade.followed_plan ?? false) && { followed_plan: form.followed_plan }),
   });
+  if (form.removed_leg_ids.length > 0) request.removed_leg_ids = [...form.removed_leg_ids];
+  if (form.new_legs.length > 0) request.new_legs = form.new_legs.map(legRequest);
   return { ...instrumentChanges(trade, form), ...request };
 }

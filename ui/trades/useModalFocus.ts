@@ -8,6 +8,31 @@ function focusables(container: HTMLElement): HTMLElement[] {
 }
 
 /**
+ * Gives the keyboard back to `previous`. When that control goes away once the modal did its
+ * work (a trade's "Close" once it is closed), the keyboard would fall to the page: it moves to
+ * the first control left in the nearest part of the page still shown, unless the trader has
+ * moved on meanwhile.
+ */
+function returnFocus(previous: HTMLElement): void {
+  previous.focus();
+  const ancestors: HTMLElement[] = [];
+  for (let node = previous.parentElement; node; node = node.parentElement) ancestors.push(node);
+  const stop = () => {
+    observer.disconnect();
+    document.removeEventListener('focusin', stop);
+  };
+  const observer = new MutationObserver(() => {
+    if (previous.isConnected) return;
+    stop();
+    if (document.activeElement !== document.body) return;
+    const near = ancestors.find((ancestor) => ancestor.isConnected && focusables(ancestor).length > 0);
+    if (near) focusables(near)[0]?.focus();
+  });
+  observer.observe(document.body, { childList: true, subtree: true });
+  document.addEventListener('focusin', stop);
+}
+
+/**
  * What a trader expects of a modal while `active`: focus moves to its first
  * field (else its first control), Tab and Shift+Tab cycle inside it, Escape
  * calls `onEscape`, and focus returns to where it was once it closes.
@@ -50,7 +75,7 @@ export function useModalFocus(active: boolean, container: RefObject<HTMLElement 
     document.addEventListener('keydown', onKeyDown);
     return () => {
       document.removeEventListener('keydown', onKeyDown);
-      if (previous?.isConnected) previous.focus();
+      if (previous?.isConnected) returnFocus(previous);
     };
   }, [active, container]);
 }

@@ -172,6 +172,67 @@ TEST_F(TradesTest, PatchChangesOnlyGivenKeysAndRecomputesFromCorrectedLegs) {
   EXPECT_EQ(client().get("/trades/" + id, ann.accessToken).json(), trade) << "a refused patch changes nothing";
 }
 
+TEST_F(TradesTest, PatchAddsAndRemovesLegsAndRecomputes) {
+  const TestUser ann = signUp("ann@example.com");
+  const json created = client().post("/trades", demoTradeBody(), ann.accessToken).json();
+  const std::string trade = "/trades/" + created["id"].get<std::string>();
+  const json entry = created["legs"][0]["id"], exit = created["legs"][1]["id"];
+  const json scaleIn = {{"leg_type", "entry"},
+                        {"price", "66000"},
+                        {"quantity", "0.1"},
+                        {"planned_sl", "65000"},
+                        {"executed_at", "2026-06-26T12:00:00Z"}};
+  const json partialExit = {
+      {"leg_type", "exit"}, {"price", "67000"}, {"quantity", "0.05"}, {"executed_at", "2026-06-27T12:00:00Z"}};
+  const Reply reply = client().patch(
+      trade, {{"removed_leg_ids", json::array({exit})}, {"new_legs", json::array({partialExit, scaleIn})}},
+      ann.accessToken);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  const json corrected = client().get(trade, ann.accessToken).json();
+  EXPECT_EQ(corrected, reply.json());
+  ASSERT_EQ(corrected["legs"].size(), 3u);
+  EXPECT_EQ(corrected["legs"][0], created["legs"][0]) << "a kept leg stays as it was";
+  EXPECT_EQ(corrected["legs"][1]["planned_sl"], "65000");
+  EXPECT_EQ(corrected["legs"][1]["fees"], "0") << "a new leg without fees has none";
+  EXPECT_EQ(corrected["legs"][2]["leg_type"], "exit") << "legs in execution order";
+  EXPECT_NE(corrected["legs"][1]["id"], corrected["legs"][2]["id"]);
+  EXPECT_EQ(corrected["status"], "open") << "0.05 of 0.2 sold";
+  EXPECT_EQ(corrected["avg_entry_price"], "65500");
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trade_legs"), 3);
+
+  const struct {
+    json patch;
+    int status;
+    std::string field;
+  } refusals[] = {
+      {{{"removed_leg_ids", json::array({entry, corrected["legs"][1]["id"]})}}, 422, "legs"},
+      {{{"removed_leg_ids", json::array({"no-such-leg"})}}, 404, "removed_leg_ids[0]"},
+      {{{"legs", json::array({{{"id", entry}, {"price", "1"}}})}, {"removed_leg_ids", json::array({entry})}},
+       422,
+       "removed_leg_ids[0]"},
+      {{{"new_legs",
+         json::array(
+             {{{"leg_type", "entry"}, {"price", "0"}, {"quantity", "1"}, {"executed_at", "2026-06-26T12:00:00Z"}}})}},
+       422,
+       "new_legs[0].price"},
+      {{{"new_legs",
+         json::array(
+             {{{"leg_type", "exit"}, {"price", "1"}, {"quantity", "1"}, {"executed_at", "2026-06-28T12:00:00Z"}}})}},
+       422,
+       "legs"},
+  };
+  for (const auto& refusal : refusals) {
+    const Reply refused = client().patch(trade, refusal.patch, ann.accessToken);
+    EXPECT_EQ(refused.status, refusal.status) << refusal.patch.dump() << " " << refused.body;
+    const json problem = refused.json();
+    const std::string field = problem.contains("errors") ? problem["errors"][0]["field"].get<std::string>()
+                                                         : problem["detail"].get<std::string>();
+    EXPECT_TRUE(field.starts_with(refusal.field)) << refusal.patch.dump() << " " << refused.body;
+  }
+  EXPECT_EQ(client().get(trade, ann.accessToken).json(), corrected) << "a refused patch changes nothing";
+  EXPECT_EQ(database().scalar("SELECT COUNT(*) FROM trade_legs"), 3);
+}
+
 TEST_F(TradesTest, PatchCorrectsSideInstrumentAndMarketAndRecomputes) {
   const TestUser ann = signUp("ann@example.com");
   const json created = client().post("/trades", demoTradeBody(), ann.accessToken).json();

@@ -1,7 +1,7 @@
 import type { Locator, Page } from '@playwright/test';
 import { formatRate } from '../../shared/percent';
 import { formatSignedMoney } from '../../shared/money';
-import { apiCall, expect, test, type Account } from '../support/fixtures';
+import { apiCall, expect, signIn, test, type Account } from '../support/fixtures';
 import type { JournalService } from '../support/service';
 
 type Summary = { total_pnl: string | null; weekly_pnl: string; win_rate: number; all_trades: number };
@@ -256,51 +256,58 @@ test('the weekly review of three trades closed in the last week', async ({ page,
   ]);
 });
 
-test.describe('at 1024 px wide', () => {
-  test.use({ viewport: { width: 1024, height: 768 } });
+for (const viewport of [
+  { width: 1280, height: 800 },
+  { width: 1024, height: 768 },
+]) {
+  test.describe(`at ${viewport.width} px wide`, () => {
+    test.use({ viewport });
 
-  test('a large loss stays on one line in the P&L tiles and in the recent trades', async ({
-    page,
-    service,
-    account,
-  }) => {
-    await recordTrade(
+    test('a large loss stays on one line in the P&L tiles and in the recent trades, a short figure keeps its size', async ({
+      page,
       service,
       account,
-      'BTC/USDT',
-      { price: '1040114.66', at: hoursAgo(3) },
-      { price: '100000', at: hoursAgo(2) },
-    );
-    await page.goto('/login');
-    await page.evaluate((tokens) => {
-      localStorage.setItem('keldra_access_token', tokens.access_token);
-      localStorage.setItem('keldra_refresh_token', tokens.refresh_token);
-    }, account.tokens);
-    await page.goto('/dashboard');
-    const total = tileValue(page, 'Total P&L');
-    await expect(total).toHaveText('-$940114.66');
-    const figures = page.locator('.figure-fit');
-    await expect(figures.first()).toBeVisible();
-    await page.screenshot({ path: test.info().outputPath('large-figures.png'), fullPage: true });
-    // One line: no taller than its line, and no wider than its box.
-    for (const figure of await figures.all()) {
-      const fits = await figure.evaluate((element) => {
-        const style = getComputedStyle(element);
-        return element.clientHeight <= parseFloat(style.lineHeight) * 1.2 && element.scrollWidth <= element.clientWidth;
-      });
-      expect(fits, (await figure.textContent()) ?? '').toBe(true);
-    }
-    const row = page.getByRole('listitem').filter({ hasText: 'BTC/USDT' });
-    const amount = row.getByText('-$940114.66');
-    await expect(amount).toBeVisible();
-    expect(await amount.evaluate((element) => element.getClientRects().length)).toBe(1);
-    const symbol = row.getByText('BTC/USDT');
-    const [symbolBox, amountBox] = [await symbol.boundingBox(), await amount.boundingBox()];
-    expect(symbolBox && symbolBox.width > 0).toBe(true);
-    expect(
-      symbolBox &&
-        amountBox &&
-        (symbolBox.x + symbolBox.width <= amountBox.x || symbolBox.y + symbolBox.height <= amountBox.y),
-    ).toBe(true);
+    }) => {
+      await recordTrade(
+        service,
+        account,
+        'BTC/USDT',
+        { price: '1040114.66', at: hoursAgo(3) },
+        { price: '100000', at: hoursAgo(2) },
+      );
+      await signIn(page, account.tokens);
+      const total = tileValue(page, 'Total P&L');
+      await expect(total).toHaveText('-$940114.66');
+      const figures = page.locator('.figure-fit');
+      await expect(figures.first()).toBeVisible();
+      await page.screenshot({ path: test.info().outputPath('large-figures.png'), fullPage: true });
+      // One line: no taller than its line, and no wider than its box.
+      for (const figure of await figures.all()) {
+        const fits = await figure.evaluate((element) => {
+          const style = getComputedStyle(element);
+          return (
+            element.clientHeight <= parseFloat(style.lineHeight) * 1.2 && element.scrollWidth <= element.clientWidth
+          );
+        });
+        expect(fits, (await figure.textContent()) ?? '').toBe(true);
+      }
+      const fontSize = (locator: Locator) => locator.evaluate((element) => getComputedStyle(element).fontSize);
+      // 1.875rem: the tiles' normal size, kept by the one-digit trade count.
+      await expect(tileValue(page, 'Trades')).toHaveText('1');
+      expect(await fontSize(tileValue(page, 'Trades'))).toBe('30px');
+      expect(parseFloat(await fontSize(total))).toBeLessThan(30);
+      const row = page.getByRole('listitem').filter({ hasText: 'BTC/USDT' });
+      const amount = row.getByText('-$940114.66');
+      await expect(amount).toBeVisible();
+      expect(await amount.evaluate((element) => element.getClientRects().length)).toBe(1);
+      const symbol = row.getByText('BTC/USDT');
+      const [symbolBox, amountBox] = [await symbol.boundingBox(), await amount.boundingBox()];
+      expect(symbolBox && symbolBox.width > 0).toBe(true);
+      expect(
+        symbolBox &&
+          amountBox &&
+          (symbolBox.x + symbolBox.width <= amountBox.x || symbolBox.y + symbolBox.height <= amountBox.y),
+      ).toBe(true);
+    });
   });
-});
+}

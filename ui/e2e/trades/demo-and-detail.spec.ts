@@ -84,11 +84,12 @@ test('a stop-loss corrected in the detail panel is what the service stores; the 
   await page.getByRole('button', { name: /LINK\/USDT/ }).click();
   await expect(page.getByRole('heading', { name: 'LINK/USDT' })).toBeVisible();
   await page.getByRole('button', { name: 'Edit', exact: true }).click();
-  const entryRow = page.getByRole('row').filter({ has: page.getByRole('cell', { name: 'Entry', exact: true }) });
-  await entryRow.getByLabel('SL').fill('95');
+  await page.getByLabel('Entry #1: SL').fill('95');
   await page.getByRole('button', { name: 'Save', exact: true }).click();
   await expect(page.getByText('Journal updated')).toBeVisible();
-  await expect(entryRow.getByRole('cell', { name: '95', exact: true })).toBeVisible();
+  await expect(
+    page.getByRole('row', { name: /^Entry #1/ }).getByRole('cell', { name: '95', exact: true }),
+  ).toBeVisible();
 
   const { body: stored } = await apiCall<StoredTrade>(service, `/trades/${created.body.id}`, { token });
   expect(
@@ -129,8 +130,7 @@ test('a trade corrected to the other side, another symbol and typed fees is stor
   await page.getByRole('button', { name: 'Edit', exact: true }).click();
   await page.getByLabel('Side').selectOption('short');
   await page.getByLabel('Symbol').fill('DOT/USDT');
-  const exitRow = page.getByRole('row').filter({ has: page.getByRole('cell', { name: 'Exit', exact: true }) });
-  await exitRow.getByLabel('Fees').fill('2,5');
+  await page.getByLabel('Exit #2: Fees').fill('2,5');
   await page.getByRole('button', { name: 'Save', exact: true }).click();
   await expect(page.getByText('Journal updated')).toBeVisible();
   await expect(page.getByRole('heading', { name: 'DOT/USDT' })).toBeVisible();

@@ -230,8 +230,8 @@ test.describe('in Turkish', () => {
     service,
     account,
   }) => {
-    await page.getByRole('button', { name: 'Yeni Trade' }).click();
-    const wizard = page.getByRole('dialog', { name: 'Yeni Trade' });
+    await page.getByRole('button', { name: 'Yeni İşlem' }).click();
+    const wizard = page.getByRole('dialog', { name: 'Yeni İşlem' });
     await wizard.getByRole('button', { name: 'İleri' }).click();
     const entry = wizard.getByRole('group', { name: 'Giriş #1' });
     await entry.getByLabel('Fiyat').fill('100abc');
@@ -240,9 +240,9 @@ test.describe('in Turkish', () => {
     await expect(wizard.getByRole('alert')).toHaveText(tr.wizard.errors.leg_price);
     await entry.getByLabel('Fiyat').fill('100,000000001');
     await wizard.getByRole('button', { name: 'İleri' }).click();
-    await wizard.getByRole('button', { name: "Trade'i kaydet" }).click();
+    await wizard.getByRole('button', { name: 'İşlemi kaydet' }).click();
     await expect(wizard.getByRole('alert')).toHaveText('Giriş #1: fiyat en fazla 8 ondalık basamak içerebilir');
-    await expect(page.getByText('Trade kaydedilemedi')).toBeVisible();
+    await expect(page.getByText('İşlem kaydedilemedi')).toBeVisible();
     expect(await listed(service, account)).toEqual([]);
   });
 });
