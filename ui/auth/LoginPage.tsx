@@ -99,7 +99,7 @@ export function LoginPage() {
         navigate('/dashboard');
       }
     } catch (failure) {
-      setError(failureText(failure, REQUEST_FAILED_TEXT));
+      setError(failureText(failure, REQUEST_FAILED_TEXT, t));
       setRefused(refusedFields(failure, mode));
     } finally {
       setSubmitting(false);

@@ -39,7 +39,7 @@ export function ResetPasswordPage() {
       await authResetPassword(token, password);
       setDone(true);
     } catch (failure) {
-      setError(failureText(failure, t('login.resetFailed')));
+      setError(failureText(failure, t('login.resetFailed'), t));
     } finally {
       setSubmitting(false);
     }

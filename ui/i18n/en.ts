@@ -40,6 +40,10 @@ export const en = {
     resetFailed: 'Could not reset password',
     resetInvalid: 'Invalid or missing reset link',
     passwordMismatch: 'Passwords do not match',
+    invalidCredentials: 'Invalid email or password',
+    tooManyAttempts: 'Too many attempts; try again in {{seconds}} seconds',
+    emailTaken: 'An account with this email already exists',
+    resetLinkExpired: 'This reset link is invalid or has expired',
   },
   dashboard: {
     title: 'Dashboard',

@@ -43,6 +43,10 @@ export const tr: Dictionary = {
     resetFailed: 'Şifre sıfırlanamadı',
     resetInvalid: 'Geçersiz veya eksik sıfırlama bağlantısı',
     passwordMismatch: 'Şifreler eşleşmiyor',
+    invalidCredentials: 'E-posta veya şifre hatalı',
+    tooManyAttempts: 'Çok fazla deneme; {{seconds}} saniye sonra yeniden deneyin',
+    emailTaken: 'Bu e-posta ile kayıtlı bir hesap zaten var',
+    resetLinkExpired: 'Bu sıfırlama bağlantısı geçersiz veya süresi dolmuş',
   },
   dashboard: {
     title: 'Panel',
