@@ -613,6 +613,7 @@ export const en = {
       openQuantity: '{{field}} must not exceed the open quantity of {{value}}',
       beforeOpen: '{{field}} must not be before the trade opened',
       exitsExceed: 'Exits must not add up to more than the entries',
+      entryNeeded: 'A trade needs at least one entry',
       leverage: '{{field}} must be from 1 to 200',
       link: '{{field}} must be an http or https link',
       timezone: '{{field}} must be a time zone name such as Europe/Istanbul',

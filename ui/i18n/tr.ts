@@ -618,6 +618,7 @@ export const tr: Dictionary = {
       openQuantity: '{{field}} açık miktarı ({{value}}) aşmamalı',
       beforeOpen: '{{field}} işlem açılmadan önce olamaz',
       exitsExceed: 'Çıkışların toplamı girişlerden fazla olamaz',
+      entryNeeded: 'Bir işlemin en az bir girişi olmalı',
       leverage: '{{field}} 1 ile 200 arasında olmalı',
       link: '{{field}} http veya https bağlantısı olmalı',
       timezone: '{{field}} Europe/Istanbul gibi bir saat dilimi adı olmalı',

@@ -25,6 +25,7 @@ describe('serviceErrorText', () => {
     ['futures.leverage', 'must be a number from 1 to 200', 'Leverage must be from 1 to 200'],
     ['chart_links[2]', 'must be an http or https link', 'Link must be an http or https link'],
     ['legs', 'must not exit more than the total entry quantity', 'Exits must not add up to more than the entries'],
+    ['legs', 'must include at least one entry leg', 'A trade needs at least one entry'],
     ['symbol', 'is required', 'Symbol is required'],
   ])("words %s %j in the interface's English", (field, message, text) => {
     expect(serviceErrorText(refusal(field, message), createI18n('en').t, 'Could not save', legLabel)).toBe(text);
@@ -32,6 +33,7 @@ describe('serviceErrorText', () => {
 
   it.each([
     ['legs[0].price', 'must be a number greater than 0', "Giriş #1: fiyat 0'dan büyük olmalı"],
+    ['legs', 'must include at least one entry leg', 'Bir işlemin en az bir girişi olmalı'],
     [
       'timezone',
       'must be a time zone name such as Europe/Istanbul',

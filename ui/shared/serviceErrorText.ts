@@ -13,6 +13,7 @@ const kReasons: readonly [RegExp, string][] = [
   [/^must not exceed the open quantity of (\S+)$/, 'openQuantity'],
   [/^must not be before (the trade opened|the first entry leg)$/, 'beforeOpen'],
   [/^must not exit more than the total entry quantity$/, 'exitsExceed'],
+  [/^must include at least one entry leg$/, 'entryNeeded'],
   [/^must be a number from 1 to 200$/, 'leverage'],
   [/^must be an http or https link$/, 'link'],
   [/^must be a time zone name such as Europe\/Istanbul$/, 'timezone'],
