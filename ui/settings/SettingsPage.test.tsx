@@ -90,7 +90,8 @@ afterEach(() => {
   clearTokens();
 });
 
-async function renderPage({ periodMs = 60_000 } = {}) {
+/** The page in its providers, without waiting for anything it loads. */
+function showPage({ periodMs = 60_000 } = {}) {
   const i18n = createI18n('en');
   render(
     <I18nextProvider i18n={i18n}>
@@ -101,6 +102,11 @@ async function renderPage({ periodMs = 60_000 } = {}) {
       </AuthProvider>
     </I18nextProvider>,
   );
+  return i18n;
+}
+
+async function renderPage({ periodMs = 60_000 } = {}) {
+  const i18n = showPage({ periodMs });
   await screen.findByText('Calm');
   return { user: userEvent.setup(), i18n };
 }
@@ -251,15 +257,7 @@ describe('SettingsPage saves', () => {
     let answerLoad = (_response: Response) => {};
     on('GET', '/settings', () => new Promise<Response>((resolve) => (answerLoad = resolve)));
     on('PATCH', '/settings', () => Response.json(settings({ starting_capital: '500' })));
-    render(
-      <I18nextProvider i18n={createI18n('en')}>
-        <AuthProvider>
-          <ConnectionProvider lostMessage="lost" restoredMessage="restored" periodMs={60_000}>
-            <SettingsPage />
-          </ConnectionProvider>
-        </AuthProvider>
-      </I18nextProvider>,
-    );
+    showPage();
     const user = userEvent.setup();
     await screen.findByText('Calm');
     await user.type(field('Starting Capital'), '500');
@@ -439,15 +437,7 @@ describe('SettingsPage catalogs', () => {
   it('draws the page once the catalogs are in, so the cards below them never move', async () => {
     let answer = (_response: Response) => {};
     on('GET', '/tags', () => new Promise<Response>((resolve) => (answer = resolve)));
-    render(
-      <I18nextProvider i18n={createI18n('en')}>
-        <AuthProvider>
-          <ConnectionProvider lostMessage="lost" restoredMessage="restored" periodMs={60_000}>
-            <SettingsPage />
-          </ConnectionProvider>
-        </AuthProvider>
-      </I18nextProvider>,
-    );
+    showPage();
     await vi.waitFor(() => expect(sent('GET', '/tags')).toHaveLength(1));
     expect(screen.queryByRole('button', { name: 'Check for updates' })).toBeNull();
     expect(screen.getByText('Loading…')).toBeTruthy();
@@ -458,15 +448,7 @@ describe('SettingsPage catalogs', () => {
 
   it('says when the catalogs cannot be loaded and loads them again on request', async () => {
     on('GET', '/emotions', () => failure(503, 'Unavailable'));
-    render(
-      <I18nextProvider i18n={createI18n('en')}>
-        <AuthProvider>
-          <ConnectionProvider lostMessage="lost" restoredMessage="restored" periodMs={60_000}>
-            <SettingsPage />
-          </ConnectionProvider>
-        </AuthProvider>
-      </I18nextProvider>,
-    );
+    showPage();
     const alert = await screen.findByRole('alert');
     expect(alert.textContent).toContain('Could not load your emotions, tags and strategies.');
     expect(screen.getByRole('button', { name: 'Check for updates' })).toBeTruthy();
