@@ -22,7 +22,9 @@ describe('ChartLinksEditor', () => {
   it('edits, removes and adds links in place, and offers no sixth field', async () => {
     const user = userEvent.setup();
     render(<Editor start={['https://a.example', 'https://b.example', '']} />);
-    await user.type(screen.getByRole('textbox', { name: 'Link 3' }), 'https://c.example');
+    // Pasted, as a link usually arrives: typed key by key it took seconds on a busy machine.
+    await user.click(screen.getByRole('textbox', { name: 'Link 3' }));
+    await user.paste('https://c.example');
     await user.click(screen.getAllByRole('button', { name: 'Remove' })[0]!);
     expect(shown()).toEqual(['https://b.example', 'https://c.example']);
     for (let added = 0; added < 3; added += 1) await user.click(screen.getByRole('button', { name: '+ Add link' }));
