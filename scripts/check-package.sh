@@ -15,14 +15,19 @@ lintian --fail-on error "$deb"
 echo "== hardening of the programs"
 # Relocations read-only before start (RELRO with BIND_NOW), and the C library's checked
 # calls in place of the plain ones (fortified).
+# Each listing is read whole before it is searched: `grep -q` stops at its first match, and
+# under pipefail the writer it leaves behind dies of SIGPIPE and fails the check.
 for program in "$tree"/usr/bin/*; do
-  readelf -lW "$program" | grep -q GNU_RELRO || { echo "$program: no RELRO segment" >&2; exit 1; }
-  readelf -dW "$program" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || { echo "$program: not bound now" >&2; exit 1; }
+  headers=$(readelf -lW "$program")
+  grep -q GNU_RELRO <<<"$headers" || { echo "$program: no RELRO segment" >&2; exit 1; }
+  dynamic=$(readelf -dW "$program")
+  grep -Eq 'BIND_NOW|FLAGS.*NOW' <<<"$dynamic" || { echo "$program: not bound now" >&2; exit 1; }
 done
 # Both are built with _FORTIFY_SOURCE; only the service has calls whose sizes the compiler
 # knows (the window's memcpy, memset and read all take sizes known at run time), so only
 # the service can show checked calls.
-nm -D "$tree/usr/bin/keldran-server" | grep -q '__[a-z_]*_chk@' ||
+symbols=$(nm -D "$tree/usr/bin/keldran-server")
+grep -q '__[a-z_]*_chk@' <<<"$symbols" ||
   { echo "$tree/usr/bin/keldran-server: no fortified calls" >&2; exit 1; }
 echo "== desktop-file-validate"
 desktop-file-validate "$tree"/usr/share/applications/*.desktop
