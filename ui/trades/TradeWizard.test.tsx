@@ -4,8 +4,8 @@ import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ConnectionProvider } from '../frame/ConnectionContext';
 import { TradeWizard } from './TradeWizard';
-import { renderWithFrame } from './renderWithFrame';
-import { EMOTIONS, ok, problem, stubService, trade, type Reply, type SentRequest } from './serviceStub';
+import { renderWithFrame } from '../test/renderWithFrame';
+import { EMOTIONS, ok, problem, stubService, trade, type Reply, type SentRequest } from '../test/fakeService';
 
 afterEach(() => {
   vi.unstubAllGlobals();

@@ -4,8 +4,8 @@ import userEvent from '@testing-library/user-event';
 import { MemoryRouter, useLocation } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { TradesPage } from './TradesPage';
-import { renderWithFrame } from './renderWithFrame';
-import { EMOTIONS, leg, ok, problem, stubService, trade, type Reply, type SentRequest } from './serviceStub';
+import { renderWithFrame } from '../test/renderWithFrame';
+import { EMOTIONS, leg, ok, problem, stubService, trade, type Reply, type SentRequest } from '../test/fakeService';
 
 afterEach(() => {
   vi.unstubAllGlobals();
