@@ -9,7 +9,7 @@ import { AuthProvider } from '../auth/AuthContext';
 import { createI18n } from '../i18n/setup';
 import { fakeService, type Reply, type SentRequest } from '../test/fakeService';
 import { findFrame, renderApp } from '../test/renderApp';
-import { TradeWizard } from '../trades/TradeWizard';
+import { TradeWizard } from '../trades/wizard/TradeWizard';
 import { AppLayout } from './AppLayout';
 import { usePageFrame } from './PageFrameContext';
 
@@ -259,7 +259,7 @@ describe('page frame context', () => {
     await user.click(screen.getByRole('button', { name: 'open wizard' }));
     // Once the wizard's code is in, a wizard asked for would show.
     await act(async () => {
-      await import('../trades/TradeWizard');
+      await import('../trades/wizard/TradeWizard');
     });
     expect(screen.queryByRole('dialog')).toBeNull();
   });

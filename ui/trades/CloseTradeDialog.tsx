@@ -17,7 +17,7 @@ import {
   estimateClosePnl,
   formatQuantity,
   type CloseOutcome,
-} from './closeTrade';
+} from './close/closeTrade';
 import { readDecimal } from '../shared/decimal';
 import { decimalText } from './draft';
 import { useModalFocus } from './useModalFocus';

@@ -15,11 +15,11 @@ import { formatR } from '../shared/rMultiple';
 import { FieldErrorContext, legField, TiedInput } from '../shared/fieldError';
 import { serviceErrorField, serviceErrorText } from '../shared/serviceErrorText';
 import { AddLegButtons } from './AddLegButtons';
-import { chartLinkTarget } from './chartLink';
+import { chartLinkTarget } from './detail/chartLink';
 import { problemField } from './draft';
 import { LabelChip } from './LabelChip';
 import { LegTimeInput } from './LegTimeInput';
-import { InstrumentFields, JournalFields, type CorrectionCatalogs } from './TradeCorrectionFields';
+import { InstrumentFields, JournalFields, type CorrectionCatalogs } from './detail/TradeCorrectionFields';
 import {
   correctedLegs,
   correctionFormOf,
@@ -29,8 +29,8 @@ import {
   withoutLeg,
   type CorrectedLeg,
   type CorrectionForm,
-} from './tradeCorrection';
-import type { LegEdit } from './tradePatch';
+} from './detail/tradeCorrection';
+import type { LegEdit } from './detail/tradePatch';
 import { statusName } from './tradeStatus';
 
 type TradeDetailPanelProps = {

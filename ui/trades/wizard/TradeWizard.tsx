@@ -1,12 +1,12 @@
 import { useEffect, useId, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { listCatalog } from '../api/catalogs';
-import { createTrade } from '../api/trades';
-import { useConnection } from '../frame/ConnectionContext';
-import { showToast } from '../frame/toast';
-import { classNames } from '../shared/classNames';
-import { FieldErrorContext } from '../shared/fieldError';
-import { serviceErrorField, serviceErrorText } from '../shared/serviceErrorText';
+import { listCatalog } from '../../api/catalogs';
+import { createTrade } from '../../api/trades';
+import { useConnection } from '../../frame/ConnectionContext';
+import { showToast } from '../../frame/toast';
+import { classNames } from '../../shared/classNames';
+import { FieldErrorContext } from '../../shared/fieldError';
+import { serviceErrorField, serviceErrorText } from '../../shared/serviceErrorText';
 import {
   buildTradeCreateRequest,
   defaultTradeDraft,
@@ -17,8 +17,8 @@ import {
   validateLinks,
   type DraftProblem,
   type TradeDraft,
-} from './draft';
-import { useModalFocus } from './useModalFocus';
+} from '../draft';
+import { useModalFocus } from '../useModalFocus';
 import { WizardBasicsStep } from './WizardBasicsStep';
 import { WizardJournalStep, type WizardCatalogs } from './WizardJournalStep';
 import { WizardLegsStep } from './WizardLegsStep';

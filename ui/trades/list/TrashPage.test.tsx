@@ -2,8 +2,8 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { TrashPage } from './TrashPage';
-import { renderWithFrame } from '../test/renderWithFrame';
-import { ok, problem, stubService, trade, type Answer, type Reply, type SentRequest } from '../test/fakeService';
+import { renderWithFrame } from '../../test/renderWithFrame';
+import { ok, problem, stubService, trade, type Answer, type Reply, type SentRequest } from '../../test/fakeService';
 
 afterEach(() => {
   vi.unstubAllGlobals();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { leg, trade } from '../test/fakeService';
+import { leg, trade } from '../../test/fakeService';
 import {
   correctionFormOf,
   correctionPatch,

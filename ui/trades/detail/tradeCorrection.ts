@@ -1,5 +1,5 @@
-import type { LegType, MarginType, MarketType, Trade, TradeLeg, TradePatchRequest } from '../api/trades';
-import { typedNumber } from '../shared/typedNumber';
+import type { LegType, MarginType, MarketType, Trade, TradeLeg, TradePatchRequest } from '../../api/trades';
+import { typedNumber } from '../../shared/typedNumber';
 import {
   decimalText,
   legRequest,
@@ -10,7 +10,7 @@ import {
   validateLinks,
   type DraftProblem,
   type TradeDraft,
-} from './draft';
+} from '../draft';
 import { buildTradePatchRequest, changedLegPatches, legEditOf, type LegEdit } from './tradePatch';
 
 /** Everything the detail panel lets a trader correct, as typed. */
