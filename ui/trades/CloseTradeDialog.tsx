@@ -21,6 +21,7 @@ import {
 import { readDecimal } from '../shared/decimal';
 import { decimalText } from './draft';
 import { useModalFocus } from './useModalFocus';
+import { ErrorAlert } from '../shared/ErrorAlert';
 
 type CloseTradeDialogProps = {
   /** The trade to close; nothing is drawn without one. */
@@ -336,11 +337,7 @@ function CloseTradeForm({
               </label>
             </FieldErrorContext.Provider>
           )}
-          {error.text && (
-            <p id={errorId} role="alert" className="text-sm text-loss">
-              {error.text}
-            </p>
-          )}
+          {error.text && <ErrorAlert id={errorId}>{error.text}</ErrorAlert>}
         </div>
         <footer className="flex justify-end gap-2 border-t border-glass-border px-5 py-3">
           <button type="button" className="btn-secondary" onClick={onDismiss}>

@@ -32,6 +32,7 @@ import {
 } from './detail/tradeCorrection';
 import type { LegEdit } from './detail/tradePatch';
 import { statusName } from './tradeStatus';
+import { ErrorAlert } from '../shared/ErrorAlert';
 
 type TradeDetailPanelProps = {
   /** The trade as `getTrade` returns it, legs included. */
@@ -265,11 +266,7 @@ export function TradeDetailPanel({
           {editing ? (
             <div className="space-y-2">
               <JournalFields form={form} onChange={setForm} catalogs={catalogs} />
-              {error.text && (
-                <p id={errorId} role="alert" className="text-sm text-loss">
-                  {error.text}
-                </p>
-              )}
+              {error.text && <ErrorAlert id={errorId}>{error.text}</ErrorAlert>}
               <div className="flex justify-end gap-2">
                 <button
                   type="button"

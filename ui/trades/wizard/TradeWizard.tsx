@@ -22,6 +22,7 @@ import { useModalFocus } from '../useModalFocus';
 import { WizardBasicsStep } from './WizardBasicsStep';
 import { WizardJournalStep, type WizardCatalogs } from './WizardJournalStep';
 import { WizardLegsStep } from './WizardLegsStep';
+import { ErrorAlert } from '../../shared/ErrorAlert';
 
 export type TradeWizardProps = {
   open: boolean;
@@ -199,9 +200,9 @@ function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
             {step === 3 && <WizardJournalStep draft={draft} catalogs={catalogs} onChange={change} />}
           </FieldErrorContext.Provider>
           {error.text && (
-            <p id={errorId} role="alert" className="mt-3 text-sm text-loss">
+            <ErrorAlert id={errorId} className="mt-3">
               {error.text}
-            </p>
+            </ErrorAlert>
           )}
         </div>
         <footer className="flex justify-end gap-2 border-t border-glass-border px-5 py-3">
