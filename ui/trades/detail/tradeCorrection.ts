@@ -89,6 +89,20 @@ export function withoutLeg(form: CorrectionForm, leg: CorrectedLeg): CorrectionF
   return { ...form, new_legs: form.new_legs.filter((_, at) => at !== leg.added) };
 }
 
+/** The form with one field of one leg, stored or added, changed to `value`. */
+export function withLegEdit(
+  form: CorrectionForm,
+  leg: CorrectedLeg,
+  key: keyof LegEdit,
+  value: string,
+): CorrectionForm {
+  if (leg.stored) return { ...form, legs: { ...form.legs, [leg.stored.id]: { ...leg.edit, [key]: value } } };
+  return {
+    ...form,
+    new_legs: form.new_legs.map((added, at) => (at === leg.added ? { ...added, [key]: value } : added)),
+  };
+}
+
 /** A market chosen afresh starts its side afresh, as in the wizard. */
 export function withMarket(form: CorrectionForm, market: MarketType): CorrectionForm {
   if (form.market_type === market) return form;
