@@ -29,13 +29,16 @@ port, token, count, label = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys
 conn = http.client.HTTPConnection("127.0.0.1", port)
 headers = {"Authorization": "Bearer " + token}
 
-def get(path):
+def fetch(path):
     conn.request("GET", "/api/v1" + path, headers=headers)
     reply = conn.getresponse()
     data = reply.read()
     if reply.status != 200:
         sys.exit(f"{path}: {reply.status} {data[:200]!r}")
-    return json.loads(data)
+    return data
+
+def get(path):
+    return json.loads(fetch(path))
 
 tag = get("/tags")[-1]["id"]
 strategy = get("/strategies")[0]["id"]
@@ -55,10 +58,12 @@ paths.update({
 for name, path in paths.items():
     for _ in range(20):
         get(path)
+    # Timed until the reply's last byte: decoding it is the client's work, and a page's
+    # JSON takes the client far longer to decode than /health's.
     times = []
     for _ in range(count):
         start = time.perf_counter()
-        get(path)
+        fetch(path)
         times.append((time.perf_counter() - start) * 1000)
     print(json.dumps({"label": label, "figure": name, "value": statistics.median(times)}))
 PY

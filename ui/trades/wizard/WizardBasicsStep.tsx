@@ -1,8 +1,8 @@
 import { useTranslation } from 'react-i18next';
-import { SIDES, type TradeDraft } from './draft';
-import { MarketChoice, SideField } from './TradeChoices';
-import { TiedInput } from '../shared/fieldError';
-import { WizardField } from './WizardField';
+import { SIDES, type TradeDraft } from '../draft';
+import { MarketChoice, SideField } from '../TradeChoices';
+import { TiedInput } from '../../shared/fieldError';
+import { WizardField } from '../WizardField';
 
 type StepProps = {
   draft: TradeDraft;

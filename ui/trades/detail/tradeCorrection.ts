@@ -1,5 +1,5 @@
-import type { LegType, MarginType, MarketType, Trade, TradeLeg, TradePatchRequest } from '../api/trades';
-import { typedNumber } from '../shared/typedNumber';
+import type { LegType, MarginType, MarketType, Trade, TradeLeg, TradePatchRequest } from '../../api/trades';
+import { typedNumber } from '../../shared/typedNumber';
 import {
   decimalText,
   legRequest,
@@ -10,7 +10,7 @@ import {
   validateLinks,
   type DraftProblem,
   type TradeDraft,
-} from './draft';
+} from '../draft';
 import { buildTradePatchRequest, changedLegPatches, legEditOf, type LegEdit } from './tradePatch';
 
 /** Everything the detail panel lets a trader correct, as typed. */
@@ -87,6 +87,20 @@ export function withNewLeg(form: CorrectionForm, legType: LegType, now: Date = n
 export function withoutLeg(form: CorrectionForm, leg: CorrectedLeg): CorrectionForm {
   if (leg.stored) return { ...form, removed_leg_ids: [...form.removed_leg_ids, leg.stored.id] };
   return { ...form, new_legs: form.new_legs.filter((_, at) => at !== leg.added) };
+}
+
+/** The form with one field of one leg, stored or added, changed to `value`. */
+export function withLegEdit(
+  form: CorrectionForm,
+  leg: CorrectedLeg,
+  key: keyof LegEdit,
+  value: string,
+): CorrectionForm {
+  if (leg.stored) return { ...form, legs: { ...form.legs, [leg.stored.id]: { ...leg.edit, [key]: value } } };
+  return {
+    ...form,
+    new_legs: form.new_legs.map((added, at) => (at === leg.added ? { ...added, [key]: value } : added)),
+  };
 }
 
 /** A market chosen afresh starts its side afresh, as in the wizard. */

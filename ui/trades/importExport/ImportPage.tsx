@@ -1,21 +1,21 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { getSettings } from '../api/settings';
-import { usePageFrame } from '../frame/PageFrameContext';
-import { showToast } from '../frame/toast';
-import { Card } from '../shared/Card';
-import { PageHeader } from '../shared/PageHeader';
-import { withoutByteOrderMark } from './csv/csvText';
-import { recogniseFormat, type FileFormatId } from './fills/fileFormats';
-import { ColumnMapper } from './import/ColumnMapper';
-import { ExportCard } from './import/ExportCard';
-import { FileFormatChoice } from './import/FileFormatChoice';
-import { FillPreview } from './import/FillPreview';
-import { ImportCard } from './import/ImportCard';
-import { TimeZoneChoice } from './import/TimeZoneChoice';
-import { useCsvExport } from './import/useCsvExport';
-import { useCsvImport } from './import/useCsvImport';
-import { useFillImport } from './import/useFillImport';
+import { getSettings } from '../../api/settings';
+import { usePageFrame } from '../../frame/PageFrameContext';
+import { showToast } from '../../frame/toast';
+import { Card } from '../../shared/Card';
+import { PageHeader } from '../../shared/PageHeader';
+import { withoutByteOrderMark } from '../csv/csvText';
+import { recogniseFormat, type FileFormatId } from '../fills/fileFormats';
+import { ColumnMapper } from './ColumnMapper';
+import { ExportCard } from './ExportCard';
+import { FileFormatChoice } from './FileFormatChoice';
+import { FillPreview } from './FillPreview';
+import { ImportCard } from './ImportCard';
+import { TimeZoneChoice } from './TimeZoneChoice';
+import { useCsvExport } from './useCsvExport';
+import { useCsvImport } from './useCsvImport';
+import { useFillImport } from './useFillImport';
 
 type LoadedFile = { text: string; format: FileFormatId; recognised: FileFormatId };
 

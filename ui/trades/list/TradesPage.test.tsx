@@ -1,11 +1,11 @@
-import { offDescription } from '../test/offDescription';
+import { offDescription } from '../../test/offDescription';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter, useLocation } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { TradesPage } from './TradesPage';
-import { renderWithFrame } from './renderWithFrame';
-import { EMOTIONS, leg, ok, problem, stubService, trade, type Reply, type SentRequest } from './serviceStub';
+import { renderWithFrame } from '../../test/renderWithFrame';
+import { EMOTIONS, leg, ok, problem, stubService, trade, type Reply, type SentRequest } from '../../test/fakeService';
 
 afterEach(() => {
   vi.unstubAllGlobals();

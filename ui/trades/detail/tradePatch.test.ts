@@ -1,6 +1,6 @@
-import { offDescription } from '../test/offDescription';
+import { offDescription } from '../../test/offDescription';
 import { describe, expect, it } from 'vitest';
-import { leg } from './serviceStub';
+import { leg } from '../../test/fakeService';
 import { buildTradePatchRequest, changedLegPatches, legEditOf } from './tradePatch';
 
 describe('buildTradePatchRequest', () => {

@@ -2,10 +2,10 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent, { type UserEvent } from '@testing-library/user-event';
 import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { ConnectionProvider } from '../frame/ConnectionContext';
+import { ConnectionProvider } from '../../frame/ConnectionContext';
 import { TradeWizard } from './TradeWizard';
-import { renderWithFrame } from './renderWithFrame';
-import { EMOTIONS, ok, problem, stubService, trade, type Reply, type SentRequest } from './serviceStub';
+import { renderWithFrame } from '../../test/renderWithFrame';
+import { EMOTIONS, ok, problem, stubService, trade, type Reply, type SentRequest } from '../../test/fakeService';
 
 afterEach(() => {
   vi.unstubAllGlobals();

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, vi } from 'vitest';
-import { clearTokens, storeTokens } from './tokens';
+import { clearTokens, storeTokens } from '../api/tokens';
 
 /** A request as the stubbed `fetch` received it; `body` is the text sent, exactly. */
 export type SentRequest = { url: string; method: string; body: string | undefined; authorization: string | null };

@@ -1,13 +1,13 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { listTrash, restoreTrade, type Trade } from '../api/trades';
-import { usePageFrame } from '../frame/PageFrameContext';
-import { showToast } from '../frame/toast';
-import { Card } from '../shared/Card';
-import { EmptyState } from '../shared/EmptyState';
-import { PageHeader } from '../shared/PageHeader';
-import { useInFlight } from '../shared/useInFlight';
-import { useLatestLoad } from '../shared/useLatestLoad';
+import { listTrash, restoreTrade, type Trade } from '../../api/trades';
+import { usePageFrame } from '../../frame/PageFrameContext';
+import { showToast } from '../../frame/toast';
+import { Card } from '../../shared/Card';
+import { EmptyState } from '../../shared/EmptyState';
+import { PageHeader } from '../../shared/PageHeader';
+import { useInFlight } from '../../shared/useInFlight';
+import { useLatestLoad } from '../../shared/useLatestLoad';
 import { TradeList } from './TradeList';
 
 const kTrashLimit = 50;

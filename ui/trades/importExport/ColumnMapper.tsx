@@ -9,6 +9,7 @@ import { ColumnChoice } from './ColumnChoice';
 import { PreviewTable } from './PreviewTable';
 import { ProgressDisplay } from './ProgressDisplay';
 import type { ImportProgress, StoppedImport } from './useCsvImport';
+import { ErrorAlert } from '../../shared/ErrorAlert';
 
 const kPreviewRows = 5;
 
@@ -71,9 +72,7 @@ export function ColumnMapper(props: ColumnMapperProps) {
           <p className="text-text-secondary">{t('import.skippedRows', { count: parsed.skipped })}</p>
         )}
         {parsed.unclosedQuoteRow !== undefined && (
-          <p role="alert" className="text-loss">
-            {t('import.unclosedQuote', { row: parsed.unclosedQuoteRow })}
-          </p>
+          <ErrorAlert>{t('import.unclosedQuote', { row: parsed.unclosedQuoteRow })}</ErrorAlert>
         )}
       </div>
       {parsed.rows.length > 0 && <PreviewTable rows={parsed.rows.slice(0, kPreviewRows)} />}

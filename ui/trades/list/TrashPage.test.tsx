@@ -2,14 +2,14 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { TrashPage } from './TrashPage';
-import { renderWithFrame } from './renderWithFrame';
-import { ok, problem, stubService, trade, type Reply, type SentRequest } from './serviceStub';
+import { renderWithFrame } from '../../test/renderWithFrame';
+import { ok, problem, stubService, trade, type Answer, type Reply, type SentRequest } from '../../test/fakeService';
 
 afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-function service(restore: Reply = { status: 204 }): SentRequest[] {
+function service(restore: Answer = { status: 204 }): SentRequest[] {
   let trash = [
     trade({ id: 'gone-1', symbol: 'BTC/USDT', status: 'open' }),
     trade({ id: 'gone-2', symbol: 'ETH/USDT', status: 'closed', pnl: '5' }),

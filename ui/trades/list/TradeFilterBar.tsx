@@ -1,7 +1,7 @@
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { TradeListFilter } from '../api/trades';
-import type { CatalogItem } from '../api/catalogs';
+import type { TradeListFilter } from '../../api/trades';
+import type { CatalogItem } from '../../api/catalogs';
 import { hasFilter, type TradeFilterKey } from './tradeFilter';
 
 type TradeFilterBarProps = {

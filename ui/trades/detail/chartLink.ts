@@ -1,4 +1,4 @@
-import { isWebLink } from './draft';
+import { isWebLink } from '../draft';
 
 const kScheme = /^[a-z][a-z0-9+.-]*:/i;
 

@@ -1,9 +1,9 @@
 import { useTranslation } from 'react-i18next';
-import type { Emotion, Strategy, Tag } from '../api/catalogs';
-import { ChartLinksEditor } from './ChartLinksEditor';
-import type { TradeDraft } from './draft';
-import { EmotionStrategyFields, FollowedPlanField, TagChoice } from './TradeChoices';
-import { WizardField } from './WizardField';
+import type { Emotion, Strategy, Tag } from '../../api/catalogs';
+import { ChartLinksEditor } from '../ChartLinksEditor';
+import type { TradeDraft } from '../draft';
+import { EmotionStrategyFields, FollowedPlanField, TagChoice } from '../TradeChoices';
+import { WizardField } from '../WizardField';
 
 export type WizardCatalogs = {
   emotions: Emotion[];

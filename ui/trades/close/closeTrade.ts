@@ -1,6 +1,6 @@
-import type { Trade, TradeCloseRequest } from '../api/trades';
-import { typedNumber } from '../shared/typedNumber';
-import { readDecimal } from '../shared/decimal';
+import type { Trade, TradeCloseRequest } from '../../api/trades';
+import { typedNumber } from '../../shared/typedNumber';
+import { readDecimal } from '../../shared/decimal';
 
 /** How the trader says the trade ended; it only picks a proposed exit price and is never sent. */
 export type CloseOutcome = 'tp' | 'sl' | 'manual';

@@ -1,9 +1,9 @@
 import { useTranslation } from 'react-i18next';
-import { TiedInput } from '../shared/fieldError';
-import type { Emotion, Strategy, Tag } from '../api/catalogs';
-import { ChartLinksEditor } from './ChartLinksEditor';
+import { TiedInput } from '../../shared/fieldError';
+import type { Emotion, Strategy, Tag } from '../../api/catalogs';
+import { ChartLinksEditor } from '../ChartLinksEditor';
 import { withMarket, type CorrectionForm } from './tradeCorrection';
-import { WizardField } from './WizardField';
+import { WizardField } from '../WizardField';
 import {
   EmotionStrategyFields,
   FollowedPlanField,
@@ -11,7 +11,7 @@ import {
   MarketChoice,
   SideField,
   TagChoice,
-} from './TradeChoices';
+} from '../TradeChoices';
 
 export type CorrectionCatalogs = { emotions: Emotion[]; strategies: Strategy[]; tags: Tag[] };
 

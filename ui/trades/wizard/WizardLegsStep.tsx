@@ -1,15 +1,15 @@
 import { useId, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { LegType } from '../api/trades';
-import { classNames } from '../shared/classNames';
-import { MISSING_VALUE } from '../shared/missing';
-import { typedNumber } from '../shared/typedNumber';
-import { CONTRACT_SIZE_PRESETS, newLegDraft, plannedRewardRisk, type TradeDraft, type TradeLegDraft } from './draft';
-import { AddLegButtons, LEG_TYPES } from './AddLegButtons';
-import { LegTimeInput } from './LegTimeInput';
-import { MarginField } from './TradeChoices';
-import { legField, TiedInput } from '../shared/fieldError';
-import { WizardField } from './WizardField';
+import type { LegType } from '../../api/trades';
+import { classNames } from '../../shared/classNames';
+import { MISSING_VALUE } from '../../shared/missing';
+import { typedNumber } from '../../shared/typedNumber';
+import { CONTRACT_SIZE_PRESETS, newLegDraft, plannedRewardRisk, type TradeDraft, type TradeLegDraft } from '../draft';
+import { AddLegButtons, LEG_TYPES } from '../AddLegButtons';
+import { LegTimeInput } from '../LegTimeInput';
+import { MarginField } from '../TradeChoices';
+import { legField, TiedInput } from '../../shared/fieldError';
+import { WizardField } from '../WizardField';
 
 type StepProps = {
   draft: TradeDraft;

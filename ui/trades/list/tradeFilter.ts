@@ -1,4 +1,4 @@
-import type { TradeListFilter } from '../api/trades';
+import type { TradeListFilter } from '../../api/trades';
 
 export type TradeFilterKey = keyof TradeListFilter;
 

@@ -1,12 +1,12 @@
 import { useEffect, useId, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { listCatalog } from '../api/catalogs';
-import { createTrade } from '../api/trades';
-import { useConnection } from '../frame/ConnectionContext';
-import { showToast } from '../frame/toast';
-import { classNames } from '../shared/classNames';
-import { FieldErrorContext } from '../shared/fieldError';
-import { serviceErrorField, serviceErrorText } from '../shared/serviceErrorText';
+import { listCatalog } from '../../api/catalogs';
+import { createTrade } from '../../api/trades';
+import { useConnection } from '../../frame/ConnectionContext';
+import { showToast } from '../../frame/toast';
+import { classNames } from '../../shared/classNames';
+import { FieldErrorContext } from '../../shared/fieldError';
+import { serviceErrorField, serviceErrorText } from '../../shared/serviceErrorText';
 import {
   buildTradeCreateRequest,
   defaultTradeDraft,
@@ -17,11 +17,12 @@ import {
   validateLinks,
   type DraftProblem,
   type TradeDraft,
-} from './draft';
-import { useModalFocus } from './useModalFocus';
+} from '../draft';
+import { useModalFocus } from '../useModalFocus';
 import { WizardBasicsStep } from './WizardBasicsStep';
 import { WizardJournalStep, type WizardCatalogs } from './WizardJournalStep';
 import { WizardLegsStep } from './WizardLegsStep';
+import { ErrorAlert } from '../../shared/ErrorAlert';
 
 export type TradeWizardProps = {
   open: boolean;
@@ -199,9 +200,9 @@ function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
             {step === 3 && <WizardJournalStep draft={draft} catalogs={catalogs} onChange={change} />}
           </FieldErrorContext.Provider>
           {error.text && (
-            <p id={errorId} role="alert" className="mt-3 text-sm text-loss">
+            <ErrorAlert id={errorId} className="mt-3">
               {error.text}
-            </p>
+            </ErrorAlert>
           )}
         </div>
         <footer className="flex justify-end gap-2 border-t border-glass-border px-5 py-3">

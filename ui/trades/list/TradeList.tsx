@@ -1,7 +1,7 @@
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { Trade } from '../api/trades';
-import { TradeRow } from './TradeRow';
+import type { Trade } from '../../api/trades';
+import { TradeRow } from '../TradeRow';
 
 type TradeListProps = {
   trades: readonly Trade[];

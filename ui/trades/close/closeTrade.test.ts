@@ -1,6 +1,6 @@
-import { offDescription } from '../test/offDescription';
+import { offDescription } from '../../test/offDescription';
 import { describe, expect, it } from 'vitest';
-import { leg, trade } from './serviceStub';
+import { leg, trade } from '../../test/fakeService';
 import { buildTradeCloseRequest, estimateClosePnl, formatQuantity, openQuantity, splitSymbol } from './closeTrade';
 
 function withLegs(...legs: [string, string | number][]) {

@@ -1,6 +1,6 @@
-import type { LegPatch, TradeLeg, TradePatchRequest } from '../api/trades';
-import { typedNumber } from '../shared/typedNumber';
-import { decimalText } from './draft';
+import type { LegPatch, TradeLeg, TradePatchRequest } from '../../api/trades';
+import { typedNumber } from '../../shared/typedNumber';
+import { decimalText } from '../draft';
 
 /** The changes of a save; a key left out is not sent, an emotion or strategy of null or "" is cleared. */
 export type TradeChanges = {

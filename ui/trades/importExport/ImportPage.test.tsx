@@ -7,8 +7,8 @@ import { PageFrameContext } from '../../frame/PageFrameContext';
 import { subscribeToToasts, type ToastMessage } from '../../frame/toast';
 import type { Language } from '../../i18n/language';
 import { createI18n } from '../../i18n/setup';
-import { ImportPage } from '../ImportPage';
-import { ok, problem, stubService, type SentRequest } from '../serviceStub';
+import { ImportPage } from './ImportPage';
+import { ok, problem, stubService, type SentRequest } from '../../test/fakeService';
 import binanceFutures from './fixtures/binance-futures.csv?raw';
 import binanceSpot from './fixtures/binance-spot.csv?raw';
 

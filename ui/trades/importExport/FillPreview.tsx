@@ -4,6 +4,7 @@ import type { FillImportSummary, SplitMarket } from '../fills/fillBatches';
 import type { ReadFills } from '../fills/readFills';
 import { ProgressDisplay } from './ProgressDisplay';
 import type { ImportProgress } from './useCsvImport';
+import { ErrorAlert } from '../../shared/ErrorAlert';
 
 type FillPreviewProps = {
   read: ReadFills;
@@ -53,9 +54,7 @@ export function FillPreview(props: FillPreviewProps) {
   return (
     <div className="flex flex-col gap-3">
       {!read.headerFound ? (
-        <p role="alert" className="text-sm text-loss">
-          {t('exchangeImport.noHeader')}
-        </p>
+        <ErrorAlert>{t('exchangeImport.noHeader')}</ErrorAlert>
       ) : (
         <div className="flex flex-col gap-1 text-sm" aria-live="polite">
           {preview ? (
@@ -76,9 +75,7 @@ export function FillPreview(props: FillPreviewProps) {
               ))}
             </>
           ) : previewFailure ? (
-            <p role="alert" className="text-loss">
-              {t('exchangeImport.previewFailed', { message: previewFailure })}
-            </p>
+            <ErrorAlert>{t('exchangeImport.previewFailed', { message: previewFailure })}</ErrorAlert>
           ) : (
             read.fills.length > 0 && <p className="text-text-secondary">{t('exchangeImport.previewing')}</p>
           )}

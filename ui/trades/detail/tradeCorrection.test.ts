@@ -1,10 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { leg, trade } from './serviceStub';
+import { leg, trade } from '../../test/fakeService';
 import {
+  correctedLegs,
   correctionFormOf,
   correctionPatch,
   correctionProblem,
+  withLegEdit,
   withMarket,
+  withNewLeg,
+  withoutLeg,
   type CorrectionForm,
 } from './tradeCorrection';
 
@@ -78,5 +82,23 @@ describe('correctionProblem', () => {
     ['a second link that is no web link', { ...kForm, links: ['https://a', 'b'] }, { code: 'chart_link_invalid' }],
   ])('%s', (_name, form, expected) => {
     expect(correctionProblem(form, kStored.legs ?? [])).toEqual(expected);
+  });
+});
+
+describe('the legs under correction', () => {
+  const form = withNewLeg(correctionFormOf(kStored), 'exit', new Date('2026-06-30T10:00:00.000Z'));
+  const [entry, exit, added] = correctedLegs(form, kStored.legs ?? []);
+
+  it('changes one field of a stored leg or of an added one, and nothing else', () => {
+    const edited = withLegEdit(withLegEdit(form, entry!, 'price', '101'), added!, 'quantity', '3');
+    expect(edited.legs.in).toEqual({ ...form.legs.in, price: '101' });
+    expect(edited.legs.out).toEqual(form.legs.out);
+    expect(edited.new_legs).toEqual([{ ...form.new_legs[0], quantity: '3' }]);
+  });
+
+  it('marks a stored leg for removal and drops an added one', () => {
+    const removed = withoutLeg(withoutLeg(form, exit!), added!);
+    expect(removed.removed_leg_ids).toEqual(['out']);
+    expect(correctedLegs(removed, kStored.legs ?? []).map((leg) => leg.stored?.id)).toEqual(['in']);
   });
 });
