@@ -41,11 +41,11 @@ type TradeDetailPanelProps = {
   onUpdated?: () => void;
 };
 
-const kToneClass = { profit: 'text-profit', loss: 'text-loss', neutral: 'text-text-primary' } as const;
+const TONE_CLASS = { profit: 'text-profit', loss: 'text-loss', neutral: 'text-text-primary' } as const;
 
 type Catalogs = CorrectionCatalogs;
 
-const kNoCatalogs: Catalogs = { emotions: [], strategies: [], tags: [] };
+const NO_CATALOGS: Catalogs = { emotions: [], strategies: [], tags: [] };
 
 /** The catalogs the correction offers; one that fails to load offers nothing, the others still serve. */
 function loadCatalogs(): Promise<Catalogs> {
@@ -68,7 +68,7 @@ export function TradeDetailPanel({
   const { t } = useTranslation();
   const { isOnline } = useConnection();
   const shownDate = useShownDate();
-  const catalogs = useLatestLoad<Catalogs>(loadCatalogs, [], kNoCatalogs).value;
+  const catalogs = useLatestLoad<Catalogs>(loadCatalogs, [], NO_CATALOGS).value;
   const { editing, setEditing, changedElsewhere, form, setForm, start } = useCorrection(trade);
   const [saving, setSaving] = useState(false);
   // The message, and the field it refuses when it is one: that field is marked and takes the keyboard.
@@ -175,13 +175,13 @@ export function TradeDetailPanel({
 
       <dl className="grid grid-cols-2 gap-3 text-sm">
         <Figure label={t('trades.pnl')}>
-          <span className={classNames('font-data', kToneClass[pnl.tone])}>{pnl.text}</span>
+          <span className={classNames('font-data', TONE_CLASS[pnl.tone])}>{pnl.text}</span>
         </Figure>
         <Figure label={t('trades.statusLabel')}>{statusName(t, trade.status)}</Figure>
         <Figure label={t('trades.opened')}>{shownDate(trade.opened_at)}</Figure>
         <Figure label={t('trades.closed')}>{shownDate(trade.closed_at)}</Figure>
         <Figure label={t('tradeFilters.rTitle')}>
-          {r ? <span className={classNames('font-data', kToneClass[r.tone])}>{r.text}</span> : MISSING_VALUE}
+          {r ? <span className={classNames('font-data', TONE_CLASS[r.tone])}>{r.text}</span> : MISSING_VALUE}
         </Figure>
       </dl>
 

@@ -32,9 +32,9 @@ export type TradeWizardProps = {
 };
 
 type Step = 1 | 2 | 3;
-const kSteps: Step[] = [1, 2, 3];
+const STEPS: Step[] = [1, 2, 3];
 
-const kNoCatalogs: WizardCatalogs = { emotions: [], strategies: [], tags: [] };
+const NO_CATALOGS: WizardCatalogs = { emotions: [], strategies: [], tags: [] };
 
 /**
  * The drawer in which a trader records a new trade in three steps. The
@@ -42,7 +42,7 @@ const kNoCatalogs: WizardCatalogs = { emotions: [], strategies: [], tags: [] };
  * still fill the lists.
  */
 export function TradeWizard({ open, onClose, onCreated }: TradeWizardProps) {
-  const [catalogs, setCatalogs] = useState<WizardCatalogs>(kNoCatalogs);
+  const [catalogs, setCatalogs] = useState<WizardCatalogs>(NO_CATALOGS);
 
   useEffect(() => {
     if (!open) return;
@@ -173,7 +173,7 @@ function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
               {t('wizard.title')}
             </h2>
             <p className="text-xs text-text-secondary">
-              {t('wizard.step', { current: step, total: kSteps.length })} — {t(`wizard.steps.${step}`)}
+              {t('wizard.step', { current: step, total: STEPS.length })} — {t(`wizard.steps.${step}`)}
             </p>
           </div>
           <button
@@ -186,7 +186,7 @@ function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
           </button>
         </header>
         <div className="flex gap-1 px-5" aria-hidden="true">
-          {kSteps.map((segment) => (
+          {STEPS.map((segment) => (
             <span
               key={segment}
               className={classNames('h-0.5 flex-1', segment <= step ? 'bg-text-primary' : 'bg-glass-border')}
