@@ -7,6 +7,12 @@ import { MISSING_VALUE } from '../shared/missing';
 import { SIDES } from './draft';
 import { WizardField } from './WizardField';
 
+/** The catalogs a trade's journal choices offer. */
+export type JournalCatalogs = { emotions: Emotion[]; strategies: Strategy[]; tags: Tag[] };
+
+/** The catalogs before they are in, or when they cannot be loaded. */
+export const NO_CATALOGS: JournalCatalogs = { emotions: [], strategies: [], tags: [] };
+
 const MARKETS: MarketType[] = ['spot', 'futures'];
 const MARGIN_TYPES: MarginType[] = ['cross', 'isolated'];
 

@@ -16,7 +16,8 @@ import { FieldErrorContext } from '../shared/fieldError';
 import { serviceErrorField, serviceErrorText } from '../shared/serviceErrorText';
 import { chartLinkTarget } from './detail/chartLink';
 import { EditedLegsTable, legLabelOf, StoredLegsTable } from './detail/LegsTables';
-import { InstrumentFields, JournalFields, type CorrectionCatalogs } from './detail/TradeCorrectionFields';
+import { InstrumentFields, JournalFields } from './detail/TradeCorrectionFields';
+import { NO_CATALOGS, type JournalCatalogs } from './TradeChoices';
 import {
   correctedLegs,
   correctionPatch,
@@ -43,12 +44,8 @@ type TradeDetailPanelProps = {
 
 const TONE_CLASS = { profit: 'text-profit', loss: 'text-loss', neutral: 'text-text-primary' } as const;
 
-type Catalogs = CorrectionCatalogs;
-
-const NO_CATALOGS: Catalogs = { emotions: [], strategies: [], tags: [] };
-
 /** The catalogs the correction offers; one that fails to load offers nothing, the others still serve. */
-function loadCatalogs(): Promise<Catalogs> {
+function loadCatalogs(): Promise<JournalCatalogs> {
   return Promise.all([
     listCatalog('emotions').catch((): Emotion[] => []),
     listCatalog('strategies').catch((): Strategy[] => []),
@@ -68,7 +65,7 @@ export function TradeDetailPanel({
   const { t } = useTranslation();
   const { isOnline } = useConnection();
   const shownDate = useShownDate();
-  const catalogs = useLatestLoad<Catalogs>(loadCatalogs, [], NO_CATALOGS).value;
+  const catalogs = useLatestLoad<JournalCatalogs>(loadCatalogs, [], NO_CATALOGS).value;
   const { editing, setEditing, changedElsewhere, form, setForm, start } = useCorrection(trade);
   const [saving, setSaving] = useState(false);
   // The message, and the field it refuses when it is one: that field is marked and takes the keyboard.

@@ -7,7 +7,6 @@ import type { RefusedImportRow } from '../csv/batchImport';
 import type { ParsedImport } from '../csv/importRows';
 import { ColumnChoice } from './ColumnChoice';
 import { PreviewTable } from './PreviewTable';
-import { ProgressDisplay } from './ProgressDisplay';
 import type { ImportProgress, StoppedImport } from './useCsvImport';
 import { ErrorAlert } from '../../shared/ErrorAlert';
 
@@ -89,8 +88,9 @@ export function ColumnMapper(props: ColumnMapperProps) {
         </ul>
       )}
       {stopped && !importing && <StoppedNote stopped={stopped} />}
-      {progress && <ProgressDisplay label={t('import.importProgress')} done={progress.done} total={progress.total} />}
       <ImportActions
+        progress={progress}
+        progressLabel={t('import.importProgress')}
         importing={importing}
         canImport={canImport}
         importLabel={t('import.confirmImport')}

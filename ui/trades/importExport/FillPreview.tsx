@@ -2,7 +2,6 @@ import { ImportActions } from './ImportActions';
 import { useTranslation } from 'react-i18next';
 import type { FillImportSummary, SplitMarket } from '../fills/fillBatches';
 import type { ReadFills } from '../fills/readFills';
-import { ProgressDisplay } from './ProgressDisplay';
 import type { ImportProgress } from './useCsvImport';
 import { ErrorAlert } from '../../shared/ErrorAlert';
 
@@ -82,8 +81,9 @@ export function FillPreview(props: FillPreviewProps) {
         </div>
       )}
       <RowNotes read={read} preview={preview} />
-      {progress && <ProgressDisplay label={t('exchangeImport.progress')} done={progress.done} total={progress.total} />}
       <ImportActions
+        progress={progress}
+        progressLabel={t('exchangeImport.progress')}
         importing={importing}
         canImport={canImport}
         importLabel={t('exchangeImport.importButton')}

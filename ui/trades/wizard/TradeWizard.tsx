@@ -20,7 +20,8 @@ import {
 } from '../draft';
 import { useModalFocus } from '../useModalFocus';
 import { WizardBasicsStep } from './WizardBasicsStep';
-import { WizardJournalStep, type WizardCatalogs } from './WizardJournalStep';
+import { WizardJournalStep } from './WizardJournalStep';
+import { NO_CATALOGS, type JournalCatalogs } from '../TradeChoices';
 import { WizardLegsStep } from './WizardLegsStep';
 import { ErrorAlert } from '../../shared/ErrorAlert';
 
@@ -34,15 +35,13 @@ export type TradeWizardProps = {
 type Step = 1 | 2 | 3;
 const STEPS: Step[] = [1, 2, 3];
 
-const NO_CATALOGS: WizardCatalogs = { emotions: [], strategies: [], tags: [] };
-
 /**
  * The drawer in which a trader records a new trade in three steps. The
  * catalogs are asked for at every opening; replies that arrive after it closed
  * still fill the lists.
  */
 export function TradeWizard({ open, onClose, onCreated }: TradeWizardProps) {
-  const [catalogs, setCatalogs] = useState<WizardCatalogs>(NO_CATALOGS);
+  const [catalogs, setCatalogs] = useState<JournalCatalogs>(NO_CATALOGS);
 
   useEffect(() => {
     if (!open) return;
@@ -58,7 +57,7 @@ export function TradeWizard({ open, onClose, onCreated }: TradeWizardProps) {
 }
 
 type DrawerProps = {
-  catalogs: WizardCatalogs;
+  catalogs: JournalCatalogs;
   onClose: () => void;
   onCreated?: () => void;
 };
