@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "domain/decimal.h"
@@ -12,6 +14,13 @@ namespace keldran {
 namespace {
 
 using Json = nlohmann::json;
+
+// What a decimal cell must be, said for the way it failed.
+std::string expectedDecimal(DecimalError error) {
+  if (error == DecimalError::TooLong)
+    return "a decimal of at most " + std::to_string(Decimal::kMaxTextLength) + " characters";
+  return "a decimal";
+}
 
 // A problem found while reading; caught at the top and turned into the error value.
 struct Stop {
@@ -42,7 +51,9 @@ std::optional<std::string> decimalSetting(const Json& settings, const char* key)
   const auto value = optionalText(settings, key, "The settings");
   if (!value) return std::nullopt;
   const auto parsed = Decimal::parse(*value);
-  if (!parsed || parsed->sign() < 0) malformed(std::string("The setting \"") + key + "\" is not a decimal");
+  if (!parsed || parsed->sign() < 0)
+    malformed(std::string("The setting \"") + key + "\" is not " +
+              (parsed ? std::string("a decimal") : expectedDecimal(parsed.error())));
   return parsed->toString();
 }
 
@@ -100,7 +111,7 @@ ColumnValues readColumns(const Json& object, const std::array<Column, N>& column
       continue;
     }
     const Json& value = *found;
-    const auto wrong = [&](const char* what) {
+    const auto wrong = [&](std::string_view what) {
       malformed(std::string(where).append(": \"").append(name).append("\" is not ").append(what));
     };
     switch (column.kind) {
@@ -111,7 +122,7 @@ ColumnValues readColumns(const Json& object, const std::array<Column, N>& column
       case ColumnKind::Decimal: {
         if (!value.is_string()) wrong("a decimal");
         const auto parsed = Decimal::parse(value.get<std::string>());
-        if (!parsed) wrong("a decimal");
+        if (!parsed) wrong(expectedDecimal(parsed.error()));
         values.emplace_back(parsed->toString());
         break;
       }

@@ -39,6 +39,7 @@ cpp_int powerOfTen(int exponent) {
 common::Result<Decimal, DecimalError> Decimal::parse(std::string_view text) {
   text = common::trimSpace(text);
   if (text.empty()) return common::fail(DecimalError::Empty);
+  if (text.size() > kMaxTextLength) return common::fail(DecimalError::TooLong);
   bool negative = false;
   if (text.front() == '+' || text.front() == '-') {
     negative = text.front() == '-';

@@ -11,8 +11,9 @@
 namespace keldran {
 
 enum class DecimalError {
-  Empty,     // nothing but blanks
-  Malformed  // anything but [sign] digits [. digits]: exponents, letters, two points
+  Empty,      // nothing but blanks
+  Malformed,  // anything but [sign] digits [. digits]: exponents, letters, two points
+  TooLong     // more than Decimal::kMaxTextLength characters
 };
 
 // An exact decimal number for money, prices and quantities. Sums, differences,
@@ -21,12 +22,17 @@ enum class DecimalError {
 class Decimal {
  public:
   static constexpr int kMaxDecimals = 8;
+  // Far above any amount, stored figure or total, and short enough to read at once:
+  // reading costs time growing with the square of the length (the rational's
+  // normalisation), so a number of many thousand digits would hold a worker for minutes.
+  static constexpr std::size_t kMaxTextLength = 200;
 
   Decimal() = default;
   explicit Decimal(long long whole) : value_(whole) {}
 
   // Reads plain decimal text such as "65000", "-0.1" or " 1000.50 " (blanks around
-  // are ignored). Exponents, thousands separators and other text are refused.
+  // are ignored). Exponents, thousands separators, other text and more than
+  // kMaxTextLength characters are refused.
   static common::Result<Decimal, DecimalError> parse(std::string_view text);
 
   // Plain decimal text rounded half away from zero to `decimals` places, without

@@ -227,6 +227,11 @@ TEST_F(BackupTest, FilesThatAreNoBackupsOrCutShortChangeNothing) {
   badDecimal["trades"][1]["pnl"] = "12,5";
   json unknownTag = json::parse(document);
   unknownTag["trades"][0]["tag_ids"] = {"0193a000-0000-7000-8000-0000000009ff"};
+  // A number this long took the reader minutes; it is refused as soon as it is seen.
+  json hugeDecimal = json::parse(document);
+  hugeDecimal["trades"][0]["legs"][0]["price"] = std::string(100000, '7');
+  json hugeSetting = json::parse(document);
+  hugeSetting["settings"]["starting_capital"] = std::string(100000, '7');
   json noLegs = json::parse(document);
   noLegs["trades"][2]["legs"] = json::array();
   json newer = json::parse(document);
@@ -240,6 +245,10 @@ TEST_F(BackupTest, FilesThatAreNoBackupsOrCutShortChangeNothing) {
       {"another format", R"({"format":"other","version":1,"trades":[]})", 400, "not a Keldran backup"},
       {"a backup without trades", R"({"format":"keldran-backup","version":1})", 400, "trades"},
       {"a trade with a broken decimal", badDecimal.dump(), 400, "Trade 2: \"pnl\" is not a decimal"},
+      {"a leg with a price of 100,000 digits", hugeDecimal.dump(), 400,
+       "\"price\" is not a decimal of at most 200 characters"},
+      {"a setting of 100,000 digits", hugeSetting.dump(), 400,
+       "\"starting_capital\" is not a decimal of at most 200 characters"},
       {"a trade naming an unknown tag", unknownTag.dump(), 400, "tags"},
       {"a trade without legs", noLegs.dump(), 400, "Trade 3 has no legs"},
       {"a newer version", newer.dump(), 422, "version 2"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace keldran {
 namespace {
 
@@ -45,6 +47,20 @@ TEST(DecimalTest, RefusesTextThatIsNotAPlainDecimal) {
     const auto parsed = Decimal::parse(c.input);
     ASSERT_FALSE(parsed.ok()) << c.input;
     EXPECT_EQ(parsed.error(), c.error) << c.input;
+  }
+}
+
+// Reading costs time growing with the square of the length: a number of 100,000
+// digits would hold a worker for minutes, so the length is bounded before reading.
+TEST(DecimalTest, ReadsUpToItsLengthLimitAndRefusesLongerText) {
+  const std::string longest = std::string(Decimal::kMaxTextLength - 9, '9') + ".12345678";
+  ASSERT_EQ(longest.size(), Decimal::kMaxTextLength);
+  EXPECT_EQ(dec(longest).toString(), longest);
+  EXPECT_EQ(dec("  " + longest + "\t").toString(), longest);
+  for (const std::string& input : {"1" + longest, "-" + longest, std::string(100000, '7')}) {
+    const auto parsed = Decimal::parse(input);
+    ASSERT_FALSE(parsed.ok()) << input.size();
+    EXPECT_EQ(parsed.error(), DecimalError::TooLong) << input.size();
   }
 }
 
