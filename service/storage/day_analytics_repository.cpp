@@ -363,6 +363,7 @@ std::vector<BreakdownRow> DayAnalyticsRepository::groups(const std::string& user
     sumGroups(tx_, postgresql ? kSelectMonthGroupsPostgresql : kSelectMonthGroupsSqlite, userId, dimension,
               monthLabel(parts.months->from), monthLabel(parts.months->to), totals);
   std::vector<BreakdownRow> rows;
+  rows.reserve(totals.size());
   for (auto& [group, sum] : totals)
     rows.push_back({group.empty() ? std::nullopt : std::optional(group), std::move(sum)});
   return rows;

@@ -383,7 +383,7 @@ TEST_F(BackupTest, ARestoresBodyFileGoesWithItsRequestOrItsConnectionAndOnlyAFew
     std::vector<RawConnection> arriving;
     for (std::size_t i = 0; i < 4; ++i) {
       arriving.emplace_back(other.port);
-      ASSERT_TRUE(arriving.back().send(restoreHead(10'000'000, token) + std::string(64 * 1024, ' ')));
+      ASSERT_TRUE(arriving.back().send(restoreHead(10'000'000, token) + std::string(std::size_t{64} * 1024, ' ')));
     }
     ASSERT_TRUE(eventually([&] { return bodyFiles(temp) == 4; })) << bodyFiles(temp);
     RawConnection fifth(other.port);
