@@ -16,21 +16,9 @@ server=$build/bin/keldran-server
 seed=$build/bin/keldran-trades-seed
 backends=${KELDRAN_BENCH_BACKENDS:-sqlite postgresql}
 pg_port=${KELDRAN_BENCH_PG_PORT:-55491}
-if [ ! -x "$server" ] || [ ! -x "$seed" ]; then
-  echo "keldran-server or keldran-trades-seed not built in $build" >&2
-  exit 2
-fi
-
-tmp=$(mktemp -d /tmp/keldran-analytics-bench.XXXXXX)
-chmod 755 "$tmp"
 . "$root/bench/service-common.sh"
-pg_dir=
-cleanup() {
-  stop_server
-  [ -n "$pg_dir" ] && "$root/bench/private-postgresql.sh" stop "$pg_dir"
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+require_built "$server" "$seed"
+bench_workspace analytics-bench
 results=$tmp/results.jsonl
 
 # measure.py PORT TOKEN COUNT LABEL: the medians of every call, one JSON line each.
@@ -41,13 +29,16 @@ port, token, count, label = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys
 conn = http.client.HTTPConnection("127.0.0.1", port)
 headers = {"Authorization": "Bearer " + token}
 
-def get(path):
+def fetch(path):
     conn.request("GET", "/api/v1" + path, headers=headers)
     reply = conn.getresponse()
     data = reply.read()
     if reply.status != 200:
         sys.exit(f"{path}: {reply.status} {data[:200]!r}")
-    return json.loads(data)
+    return data
+
+def get(path):
+    return json.loads(fetch(path))
 
 tag = get("/tags")[-1]["id"]
 strategy = get("/strategies")[0]["id"]
@@ -67,42 +58,30 @@ paths.update({
 for name, path in paths.items():
     for _ in range(20):
         get(path)
+    # Timed until the reply's last byte: decoding it is the client's work, and a page's
+    # JSON takes the client far longer to decode than /health's.
     times = []
     for _ in range(count):
         start = time.perf_counter()
-        get(path)
+        fetch(path)
         times.append((time.perf_counter() - start) * 1000)
     print(json.dumps({"label": label, "figure": name, "value": statistics.median(times)}))
 PY
 
-database_url() {  # database_url BACKEND SIZE
-  if [ "$1" = sqlite ]; then
-    echo "sqlite:$tmp/journal-$2.db"
-  else
-    psql -q "$pg_admin" -c "CREATE DATABASE analytics_$2" >/dev/null
-    echo "${pg_admin%/postgres}/analytics_$2"
-  fi
-}
-
 for backend in $backends; do
   if [ "$backend" = postgresql ]; then
-    pg_dir=$tmp/pg
-    pg_admin=$("$root/bench/private-postgresql.sh" start "$pg_dir" "$pg_port")
+    start_postgresql "$pg_port"
   fi
   for size in 10000 100000; do
     echo "== $backend: $size trades" >&2
-    db=$(database_url "$backend" "$size")
-    start_server "$db" --threads 2
-    token=$(register_bench_account)
-    stop_server
-    "$seed" "$db" bench@example.com "$size" >/dev/null
+    db=$(database_url "$backend" "analytics_$size")
+    seed_account "$db" "$size"
     start_server "$db" --threads 2
     python3 "$tmp/measure.py" "$port" "$token" "$requests" "$backend/$size" >>"$results"
     stop_server
   done
   if [ "$backend" = postgresql ]; then
-    "$root/bench/private-postgresql.sh" stop "$pg_dir"
-    pg_dir=
+    stop_postgresql
   fi
 done
 

@@ -15,23 +15,9 @@ build=${KELDRAN_BUILD:-$root/build}
 server=$build/bin/keldran-server
 seed=$build/bin/keldran-trades-seed
 pg_port=${KELDRAN_BENCH_PG_PORT:-55599}
-if [ ! -x "$server" ] || [ ! -x "$seed" ]; then
-  echo "keldran-server or keldran-trades-seed not built" >&2
-  exit 2
-fi
-
-tmp=$(mktemp -d /tmp/keldran-backup-bench.XXXXXX)
 . "$root/bench/service-common.sh"
-pg_dir=
-cleanup() {
-  stop_server
-  if [ -n "$pg_dir" ]; then
-    "$root/bench/private-postgresql.sh" stop "$pg_dir"
-    rm -rf "$pg_dir"
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+require_built "$server" "$seed"
+bench_workspace backup-bench
 
 # The CPU seconds (user and system) the process has used: on a shared machine the wall
 # time of a step says little on its own.
@@ -39,29 +25,15 @@ cpu_seconds() { awk -v tick="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) /
 memory_kb() { sed -n "s/^$2:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$1/status"; }
 seconds_since() { python3 -c "import sys, time; print(f'{time.time() - float(sys.argv[1]):.2f}')" "$1"; }
 
-database_url() {  # database_url BACKEND NAME
-  if [ "$1" = sqlite ]; then
-    echo "sqlite:$tmp/$2.db"
-  else
-    psql -q "$pg_admin" -c "CREATE DATABASE $2" >/dev/null
-    echo "${pg_admin%/postgres}/$2"
-  fi
-}
-
 printf '%-10s %7s %9s %10s %10s %9s %9s %11s %10s %10s\n' database trades backup_s backup_MB rss_MB peak_MB growth_MB \
   export_tps restore_s restore_cpu
 for backend in $backends; do
   if [ "$backend" = postgresql ]; then
-    # A folder of its own: the server's user cannot enter $tmp (0700, ours).
-    pg_dir=$(mktemp -d /tmp/keldran-backup-bench-pg.XXXXXX)
-    pg_admin=$("$root/bench/private-postgresql.sh" start "$pg_dir" "$pg_port")
+    start_postgresql "$pg_port"
   fi
   for size in 10000 100000; do
     db=$(database_url "$backend" "source_$size")
-    start_server "$db" --threads 2
-    token=$(register_bench_account)
-    stop_server
-    "$seed" "$db" bench@example.com "$size" >/dev/null
+    seed_account "$db" "$size"
 
     start_server "$db" --threads 2
     base=http://127.0.0.1:$port/api/v1
@@ -98,8 +70,6 @@ for backend in $backends; do
       "$(((peak - rss) / 1024))" "$(python3 -c "print(int($size / max($export_s, 0.001)))")" "$restore_s" "$restore_cpu"
   done
   if [ "$backend" = postgresql ]; then
-    "$root/bench/private-postgresql.sh" stop "$pg_dir"
-    rm -rf "$pg_dir"
-    pg_dir=
+    stop_postgresql
   fi
 done

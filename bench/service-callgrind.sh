@@ -15,23 +15,14 @@ build=${KELDRAN_BUILD:-$root/build}
 seed=$build/bin/keldran-trades-seed
 binary=$build/bin/keldran-server
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 2; }
-if [ ! -x "$binary" ] || [ ! -x "$seed" ]; then
-  echo "keldran-server or keldran-trades-seed not built in $build" >&2
-  exit 2
-fi
-
-tmp=$(mktemp -d /tmp/keldran-callgrind.XXXXXX)
 . "$root/bench/service-common.sh"
-cleanup() { stop_server; rm -rf "$tmp"; }
-trap cleanup EXIT
+require_built "$binary" "$seed"
+bench_workspace callgrind
 
 db="sqlite:$tmp/journal.db"
 server=$binary
 start_wait_seconds=120
-start_server "$db" --threads 2
-token=$(register_bench_account)
-stop_server
-"$seed" "$db" bench@example.com "$trades" >/dev/null
+seed_account "$db" "$trades"
 
 # start_server runs $server with the options; valgrind goes in front through a wrapper.
 cat >"$tmp/under-callgrind.sh" <<SH

@@ -23,22 +23,11 @@ server=$build/bin/keldran-server
 seed=$build/bin/keldran-trades-seed
 backends=${KELDRAN_BENCH_BACKENDS:-sqlite postgresql}
 pg_port=${KELDRAN_BENCH_PG_PORT:-55490}
-if [ ! -x "$server" ] || [ ! -x "$seed" ]; then
-  echo "keldran-server or keldran-trades-seed not built in $build" >&2
-  exit 2
-fi
+. "$root/bench/service-common.sh"
+require_built "$server" "$seed"
 command -v wrk >/dev/null || { echo "wrk is not installed" >&2; exit 2; }
 
-tmp=$(mktemp -d /tmp/keldran-speed-bench.XXXXXX)
-chmod 755 "$tmp"
-. "$root/bench/service-common.sh"
-pg_dir=
-cleanup() {
-  stop_server
-  [ -n "$pg_dir" ] && "$root/bench/private-postgresql.sh" stop "$pg_dir"
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+bench_workspace speed-bench
 results=$tmp/results.jsonl
 
 # Sequential keep-alive medians: measure.py PORT TOKEN COUNT LABEL CALL...
@@ -98,28 +87,15 @@ lua_script() {
   echo "$tmp/$1.lua"
 }
 
-database_url() {  # database_url BACKEND SIZE
-  if [ "$1" = sqlite ]; then
-    echo "sqlite:$tmp/journal-$2.db"
-  else
-    psql -q "$pg_admin" -c "CREATE DATABASE bench_$2" >/dev/null
-    echo "${pg_admin%/postgres}/bench_$2"
-  fi
-}
-
 # prepare BACKEND SIZE: a fresh database with the account and SIZE trades; sets $db and $token.
 prepare() {
-  db=$(database_url "$1" "$2")
-  start_server "$db" --threads 2
-  token=$(register_bench_account)
-  stop_server
-  "$seed" "$db" bench@example.com "$2" >/dev/null
+  db=$(database_url "$1" "bench_$2")
+  seed_account "$db" "$2"
 }
 
 for backend in $backends; do
   if [ "$backend" = postgresql ]; then
-    pg_dir=$tmp/pg
-    pg_admin=$("$root/bench/private-postgresql.sh" start "$pg_dir" "$pg_port")
+    start_postgresql "$pg_port"
   fi
   echo "== $backend: 10,000 trades" >&2
   prepare "$backend" 10000
@@ -157,8 +133,7 @@ wrk.body = '$new_trade'")
   wrk_json "$backend/100k" create8 8 "$load_seconds" "$create_lua" "$base/api/v1/trades"
   stop_server
   if [ "$backend" = postgresql ]; then
-    "$root/bench/private-postgresql.sh" stop "$pg_dir"
-    pg_dir=
+    stop_postgresql
   fi
 done
 

@@ -14,15 +14,9 @@ build=${KELDRAN_BUILD:-$root/build}
 [ -x "$build/bin/keldran-trades-seed" ] || build=$root/build-trades
 server=$build/bin/keldran-server
 seed=$build/bin/keldran-trades-seed
-if [ ! -x "$server" ] || [ ! -x "$seed" ]; then
-  echo "keldran-server or keldran-trades-seed not built" >&2
-  exit 2
-fi
-
-tmp=$(mktemp -d /tmp/keldran-trades-bench.XXXXXX)
 . "$root/bench/service-common.sh"
-cleanup() { stop_server; rm -rf "$tmp"; }
-trap cleanup EXIT
+require_built "$server" "$seed"
+bench_workspace trades-bench
 
 cat >"$tmp/measure.py" <<'PY'
 import http.client, json, statistics, sys, time
@@ -65,12 +59,9 @@ for name, run in calls:
 PY
 
 for size in 10000 100000; do
-  db="sqlite:$tmp/journal-$size.db"
-  start_server "$db" --threads 2
-  token=$(register_bench_account)
-  stop_server
+  db=$(database_url sqlite "journal_$size")
   seed_start=$(date +%s.%N)
-  "$seed" "$db" bench@example.com "$size" >/dev/null
+  seed_account "$db" "$size"
   echo "seeded $size trades in $(python3 -c "print(round($(date +%s.%N) - $seed_start, 1))") s" >&2
   start_server "$db" --threads 2
   python3 "$tmp/measure.py" "$port" "$token" "$requests" "$size" >>"$tmp/results.jsonl"

@@ -23,4 +23,6 @@ if [ ${#sources[@]} -eq 0 ]; then
   exit 0
 fi
 echo "clang-tidy: ${sources[*]}"
-printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet
+# The compile commands are GCC's: clang does not know some of its warning options.
+printf '%s\n' "${sources[@]}" |
+  xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet --extra-arg=-Wno-unknown-warning-option

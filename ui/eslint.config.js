@@ -10,25 +10,47 @@ const FEATURES = ['trades', 'insight', 'settings'];
 const featureImport = (feature, rest) => `^(\\.\\./)+${feature}/${rest}`;
 
 /**
+ * The folders in which a feature keeps one concept's pieces (its dialog's parts, its pure rules). The
+ * feature's top-level modules put them together; one concept's folder does not reach into another's.
+ */
+const CONCEPTS = { trades: ['wizard', 'detail', 'close', 'list', 'importExport'] };
+
+/** Imports of the other features' subfolders: a feature uses only another one's top-level modules. */
+function otherFeaturesInternals(feature) {
+  return FEATURES.filter((other) => other !== feature).map((other) => ({
+    regex: featureImport(other, '[^/]+/'),
+    message: `Import only the top-level modules of ${other}/; its subfolders are its own.`,
+  }));
+}
+
+/**
  * A feature (a folder of screens) may use another feature's top-level modules, never the
- * files in its subfolders, which are that feature's own business.
+ * files in its subfolders, which are that feature's own business; a concept folder inside it
+ * may not use another concept folder's pieces either.
  */
 function featureBoundary(feature) {
-  return {
-    files: [`${feature}/**/*.{ts,tsx}`],
-    ignores: ['**/*.test.{ts,tsx}'],
-    rules: {
-      'no-restricted-imports': [
-        'error',
-        {
-          patterns: FEATURES.filter((other) => other !== feature).map((other) => ({
-            regex: featureImport(other, '[^/]+/'),
-            message: `Import only the top-level modules of ${other}/; its subfolders are its own.`,
-          })),
-        },
-      ],
+  const rule = (patterns) => ({ 'no-restricted-imports': ['error', { patterns }] });
+  const concepts = CONCEPTS[feature] ?? [];
+  return [
+    {
+      files: [`${feature}/**/*.{ts,tsx}`],
+      ignores: ['**/*.test.{ts,tsx}'],
+      rules: rule(otherFeaturesInternals(feature)),
     },
-  };
+    ...concepts.map((concept) => ({
+      files: [`${feature}/${concept}/**/*.{ts,tsx}`],
+      ignores: ['**/*.test.{ts,tsx}'],
+      rules: rule([
+        ...otherFeaturesInternals(feature),
+        ...concepts
+          .filter((other) => other !== concept)
+          .map((other) => ({
+            regex: `^(\\.\\./)+${other}/`,
+            message: `${other}/ holds its own pieces; share them through a top-level module of ${feature}/.`,
+          })),
+      ]),
+    })),
+  ];
 }
 
 export default tseslint.config(
@@ -64,7 +86,7 @@ export default tseslint.config(
       ],
     },
   },
-  ...FEATURES.map(featureBoundary),
+  ...FEATURES.flatMap(featureBoundary),
   // Playwright's fixtures are functions named like hooks that take `use`, and an empty first parameter.
   {
     files: ['e2e/**/*.ts'],

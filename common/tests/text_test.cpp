@@ -20,6 +20,17 @@ TEST(AsciiLower, LowersOnlyTheLettersAToZ) {
   for (const auto& [text, lower] : cases) EXPECT_EQ(asciiLower(text), lower) << text;
 }
 
+TEST(AsciiUpper, RaisesOnlyTheLettersAToZ) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"btc/usdt", "BTC/USDT"},
+      {"MiXeD-1", "MIXED-1"},
+      {"@[`{", "@[`{"},                          // the neighbours of A-Z and a-z stay
+      {"\xC4\xB1\xC3\xB6", "\xC4\xB1\xC3\xB6"},  // UTF-8 bytes (dotless i, o umlaut) are not letters here
+      {"", ""},
+  };
+  for (const auto& [text, upper] : cases) EXPECT_EQ(asciiUpper(text), upper) << text;
+}
+
 TEST(IgnoringCase, ComparesWholeTextsPrefixesAndSuffixes) {
   const std::tuple<std::string, std::string, bool, bool, bool> cases[] = {
       // text, other, equal, text starts with other, text ends with other

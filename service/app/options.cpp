@@ -67,12 +67,14 @@ struct RawSettings {
   std::optional<std::vector<std::string>> origins, proxies;
 };
 
-Result<Options, std::string> checkSettings(const RawSettings& raw,
-                                           const std::map<std::string, std::string>& environment, std::size_t cores) {
+common::Result<Options, std::string> checkSettings(const RawSettings& raw,
+                                                   const std::map<std::string, std::string>& environment,
+                                                   std::size_t cores) {
   Options options;
   if (raw.listen) {
     auto listen = parseListen(*raw.listen);
-    if (!listen) return fail("--listen: expected HOST:PORT (such as localhost:8080), got \"" + *raw.listen + "\"");
+    if (!listen)
+      return common::fail("--listen: expected HOST:PORT (such as localhost:8080), got \"" + *raw.listen + "\"");
     options.listen = *listen;
   }
   options.databaseUrl = raw.database.value_or(defaultDatabaseUrl(environment));
@@ -80,43 +82,45 @@ Result<Options, std::string> checkSettings(const RawSettings& raw,
   if (raw.releases) {
     std::error_code error;
     if (!std::filesystem::is_directory(*raw.releases, error))
-      return fail("--releases: \"" + *raw.releases + "\" is not a folder");
+      return common::fail("--releases: \"" + *raw.releases + "\" is not a folder");
     options.releasesDir = std::filesystem::path(*raw.releases);
   }
   if (raw.resetDelivery && *raw.resetDelivery != "log" && *raw.resetDelivery != "direct")
-    return fail("--reset-delivery: expected log or direct, got \"" + *raw.resetDelivery + "\"");
+    return common::fail("--reset-delivery: expected log or direct, got \"" + *raw.resetDelivery + "\"");
   options.resetDelivery = raw.resetDelivery == "direct" ? http::ResetDelivery::Direct : http::ResetDelivery::Log;
   if (options.resetDelivery == http::ResetDelivery::Direct && !isLoopback(options.listen))
-    return fail("--reset-delivery direct hands reset tokens to whoever asks; it needs a loopback --listen address");
+    return common::fail(
+        "--reset-delivery direct hands reset tokens to whoever asks; it needs a loopback --listen address");
   options.threads = std::max<std::size_t>(cores, 1);
   if (raw.threads) {
     const auto threads = parseNumber(*raw.threads);
     if (!threads || *threads < 1 || *threads > kMaxThreads)
-      return fail("--threads: expected a number from 1 to 256, got \"" + *raw.threads + "\"");
+      return common::fail("--threads: expected a number from 1 to 256, got \"" + *raw.threads + "\"");
     options.threads = *threads;
   }
   for (const std::string& proxy : raw.proxies.value_or(std::vector<std::string>{})) {
     auto range = parseAddressRange(proxy);
     if (!range)
-      return fail("--trusted-proxy: expected an IP address or range (such as 10.0.0.0/8), got \"" + proxy + "\"");
+      return common::fail("--trusted-proxy: expected an IP address or range (such as 10.0.0.0/8), got \"" + proxy +
+                          "\"");
     options.trustedProxies.push_back(*range);
   }
   if (raw.poolSize) {
     const auto size = parseNumber(*raw.poolSize);
     if (!size || *size < 1 || *size > kMaxPoolSize)
-      return fail("--pool-size: expected a number from 1 to 1000, got \"" + *raw.poolSize + "\"");
+      return common::fail("--pool-size: expected a number from 1 to 1000, got \"" + *raw.poolSize + "\"");
     options.poolSize = *size;
   }
   if (raw.autoBackup) options.autoBackupDir = std::filesystem::path(*raw.autoBackup);
   if (raw.autoBackupKeep) {
     const auto keep = parseNumber(*raw.autoBackupKeep);
     if (!keep || *keep < 1 || *keep > kMaxBackupsKept)
-      return fail("--auto-backup-keep: expected a number from 1 to 10000, got \"" + *raw.autoBackupKeep + "\"");
+      return common::fail("--auto-backup-keep: expected a number from 1 to 10000, got \"" + *raw.autoBackupKeep + "\"");
     options.autoBackupKeep = *keep;
   }
   if (auto now = lookup(environment, "KELDRAN_TEST_NOW")) {
     options.fixedNow = parseExecutionTime(*now);
-    if (!options.fixedNow) return fail("KELDRAN_TEST_NOW: expected an ISO 8601 time, got \"" + *now + "\"");
+    if (!options.fixedNow) return common::fail("KELDRAN_TEST_NOW: expected an ISO 8601 time, got \"" + *now + "\"");
   }
   return options;
 }
@@ -136,25 +140,25 @@ std::optional<std::string>* settingNamed(RawSettings& raw, const std::string& op
 
 // Reads the option at arguments[i] ("--name value" or "--name=value") as name and
 // value, advancing i past its value.
-Result<std::pair<std::string, std::string>, std::string> readOption(const std::vector<std::string>& arguments,
-                                                                    std::size_t& i) {
+common::Result<std::pair<std::string, std::string>, std::string> readOption(const std::vector<std::string>& arguments,
+                                                                            std::size_t& i) {
   const std::string& argument = arguments[i];
   const auto eq = argument.find('=');
   const bool inlineValue = argument.rfind("--", 0) == 0 && eq != std::string::npos;
   const std::string name = inlineValue ? argument.substr(0, eq) : argument;
   RawSettings probe;
   if (name != "--allow-origin" && name != "--trusted-proxy" && !settingNamed(probe, name))
-    return fail("unknown option \"" + argument + "\" (see --help)");
+    return common::fail("unknown option \"" + argument + "\" (see --help)");
   if (inlineValue) return std::pair(name, argument.substr(eq + 1));
-  if (i + 1 >= arguments.size()) return fail(name + " needs a value (see --help)");
+  if (i + 1 >= arguments.size()) return common::fail(name + " needs a value (see --help)");
   return std::pair(name, arguments[++i]);
 }
 
 }  // namespace
 
-Result<Invocation, std::string> parseInvocation(const std::vector<std::string>& arguments,
-                                                const std::map<std::string, std::string>& environment,
-                                                std::size_t cores) {
+common::Result<Invocation, std::string> parseInvocation(const std::vector<std::string>& arguments,
+                                                        const std::map<std::string, std::string>& environment,
+                                                        std::size_t cores) {
   RawSettings raw{lookup(environment, "KELDRAN_LISTEN"),
                   lookup(environment, "KELDRAN_DATABASE_URL"),
                   lookup(environment, "KELDRAN_RELEASES_DIR"),
@@ -173,7 +177,7 @@ Result<Invocation, std::string> parseInvocation(const std::vector<std::string>& 
     if (arguments[i] == "--help" || arguments[i] == "-h") return Invocation{Action::ShowHelp, {}};
     if (arguments[i] == "--version") return Invocation{Action::ShowVersion, {}};
     auto option = readOption(arguments, i);
-    if (!option) return fail(option.error());
+    if (!option) return common::fail(option.error());
     if (option->first == "--allow-origin") {
       if (!originOptions) originOptions.emplace();
       originOptions->push_back(option->second);
@@ -187,7 +191,7 @@ Result<Invocation, std::string> parseInvocation(const std::vector<std::string>& 
   if (originOptions) raw.origins = originOptions;
   if (proxyOptions) raw.proxies = proxyOptions;
   auto options = checkSettings(raw, environment, cores);
-  if (!options) return fail(options.error());
+  if (!options) return common::fail(options.error());
   return Invocation{Action::Run, std::move(*options)};
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "domain/client_address.h"
 #include "domain/instant.h"
-#include "domain/result.h"
 #include "http/app_context.h"
 
 namespace keldran::app {
@@ -47,9 +47,9 @@ struct Invocation {
 
 // Reads the command line (without the program name) over the environment over
 // the defaults. The error is a one-line message naming the bad option or value.
-Result<Invocation, std::string> parseInvocation(const std::vector<std::string>& arguments,
-                                                const std::map<std::string, std::string>& environment,
-                                                std::size_t cores);
+common::Result<Invocation, std::string> parseInvocation(const std::vector<std::string>& arguments,
+                                                        const std::map<std::string, std::string>& environment,
+                                                        std::size_t cores);
 
 // The IP addresses to serve on: "localhost" means both loopback addresses.
 std::vector<std::string> bindAddresses(const ListenAddress& listen);

@@ -1,5 +1,6 @@
 #include "domain/account_rules.h"
 
+#include "common/text.h"
 #include "domain/text.h"
 
 namespace keldran {
@@ -39,7 +40,7 @@ bool isValidLocalPart(std::string_view local) {
 
 }  // namespace
 
-std::string normaliseEmail(std::string_view email) { return caseFoldKey(trimmed(email)); }
+std::string normaliseEmail(std::string_view email) { return caseFoldKey(common::trimSpace(email)); }
 
 std::optional<std::string> emailProblem(std::string_view email) {
   if (email.empty()) return "is required";

@@ -1,15 +1,16 @@
 #include "domain/amount.h"
 
+#include "common/text.h"
 #include "domain/text.h"
 
 namespace keldran {
 
-Result<Decimal, AmountError> parseAmount(std::string_view text) {
-  const std::string trimmedText = trimmed(text);
-  if (trimmedText.size() > kMaxAmountLength) return fail(AmountError::TooLong);
+common::Result<Decimal, AmountError> parseAmount(std::string_view text) {
+  const std::string trimmedText(common::trimSpace(text));
+  if (trimmedText.size() > kMaxAmountLength) return common::fail(AmountError::TooLong);
   auto parsed = Decimal::parse(trimmedText);
-  if (!parsed) return fail(parsed.error() == DecimalError::Empty ? AmountError::Empty : AmountError::Malformed);
-  if (parsed->rounded() != *parsed) return fail(AmountError::TooManyDecimals);
+  if (!parsed) return common::fail(parsed.error() == DecimalError::Empty ? AmountError::Empty : AmountError::Malformed);
+  if (parsed->rounded() != *parsed) return common::fail(AmountError::TooManyDecimals);
   return *parsed;
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.h"
 #include "domain/decimal.h"
-#include "domain/result.h"
 
 namespace keldran {
 
@@ -23,7 +23,7 @@ inline constexpr std::size_t kMaxAmountLength = 40;
 // Reads an amount given from outside (a price, quantity, fee, capital or goal): plain
 // decimal text, blanks around ignored, kept exactly as given or refused, never rounded.
 // "1.50" reads as 1.5; "0.000000001" is refused.
-Result<Decimal, AmountError> parseAmount(std::string_view text);
+common::Result<Decimal, AmountError> parseAmount(std::string_view text);
 
 // What an amount over the limits must be ("must have at most 8 decimal places");
 // nothing for Empty and Malformed, whose message depends on the value asked for.

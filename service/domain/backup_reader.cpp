@@ -95,12 +95,14 @@ ColumnValues readColumns(const Json& object, const std::array<Column, N>& column
     const auto found = object.find(name);
     const bool absent = found == object.end() || found->is_null();
     if (absent) {
-      if (!column.nullable) malformed(where + " has no \"" + name + "\"");
+      if (!column.nullable) malformed(std::string(where).append(" has no \"").append(name).append("\""));
       values.emplace_back();
       continue;
     }
     const Json& value = *found;
-    const auto wrong = [&](const char* what) { malformed(where + ": \"" + name + "\" is not " + what); };
+    const auto wrong = [&](const char* what) {
+      malformed(std::string(where).append(": \"").append(name).append("\" is not ").append(what));
+    };
     switch (column.kind) {
       case ColumnKind::Text:
         if (!value.is_string()) wrong("text");
@@ -370,7 +372,7 @@ void parse(std::istream& in, BackupSax& sax) {
 
 }  // namespace
 
-Result<long long, BackupError> readBackup(std::istream& in, const BackupReading& reading) {
+common::Result<long long, BackupError> readBackup(std::istream& in, const BackupReading& reading) {
   const std::uint64_t size = lengthOf(in);
   try {
     BackupSax header(BackupSax::Pass::Header, reading, size);
@@ -387,7 +389,7 @@ Result<long long, BackupError> readBackup(std::istream& in, const BackupReading&
     parse(in, trades);
     return trades.trades();
   } catch (const Stop& stop) {
-    return fail(stop.error);
+    return common::fail(stop.error);
   }
 }
 

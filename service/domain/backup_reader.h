@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "domain/instant.h"
-#include "domain/result.h"
 #include "domain/settings_rules.h"
 #include "domain/trade_columns.h"
 
@@ -58,6 +58,6 @@ struct BackupReading {
 // everything but the trades, checking that the whole text is well formed, then the
 // trades. Its members may come in any order. Stops at the first problem; exceptions
 // from the callbacks reach the caller. Returns the number of trades read.
-Result<long long, BackupError> readBackup(std::istream& in, const BackupReading& reading);
+common::Result<long long, BackupError> readBackup(std::istream& in, const BackupReading& reading);
 
 }  // namespace keldran

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "common/text.h"
 #include "domain/text.h"
 
 namespace keldran {
@@ -79,7 +80,7 @@ std::string clientAddress(const std::string& peer, const std::optional<std::stri
   std::string_view rest = *forwardedFor;
   while (!rest.empty()) {
     const auto comma = rest.rfind(',');
-    const std::string hop = trimmed(comma == std::string_view::npos ? rest : rest.substr(comma + 1));
+    const std::string hop(common::trimSpace(comma == std::string_view::npos ? rest : rest.substr(comma + 1)));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(0, comma);
     const auto address = parseAddress(hop);
     if (!address) break;

@@ -6,16 +6,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/text.h"
+
 namespace keldran {
 namespace {
 
 using boost::multiprecision::cpp_int;
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
 
 cpp_int magnitudeOf(const cpp_int& value) { return value.sign() < 0 ? cpp_int(-value) : value; }
 
@@ -40,9 +36,9 @@ cpp_int powerOfTen(int exponent) {
 
 }  // namespace
 
-Result<Decimal, DecimalError> Decimal::parse(std::string_view text) {
-  text = trimBlanks(text);
-  if (text.empty()) return fail(DecimalError::Empty);
+common::Result<Decimal, DecimalError> Decimal::parse(std::string_view text) {
+  text = common::trimSpace(text);
+  if (text.empty()) return common::fail(DecimalError::Empty);
   bool negative = false;
   if (text.front() == '+' || text.front() == '-') {
     negative = text.front() == '-';
@@ -70,10 +66,10 @@ Result<Decimal, DecimalError> Decimal::parse(std::string_view text) {
       seenDigit = true;
       if (seenPoint) ++fractionDigits;
     } else {
-      return fail(DecimalError::Malformed);
+      return common::fail(DecimalError::Malformed);
     }
   }
-  if (!seenDigit) return fail(DecimalError::Malformed);
+  if (!seenDigit) return common::fail(DecimalError::Malformed);
   digits = digits * wordScale + word;
   Rational value(digits, powerOfTen(fractionDigits));
   return Decimal(negative ? Rational(-value) : value);
@@ -133,7 +129,7 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
 }
 
 void appendNormalisedDecimal(std::string& out, std::string_view text) {
-  const std::string_view trimmed = trimBlanks(text);
+  const std::string_view trimmed = common::trimSpace(text);
   std::string_view digits = trimmed;
   const bool negative = !digits.empty() && digits.front() == '-';
   if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "domain/result.h"
+#include "common/result.h"
 
 namespace keldran {
 
@@ -27,7 +27,7 @@ class Decimal {
 
   // Reads plain decimal text such as "65000", "-0.1" or " 1000.50 " (blanks around
   // are ignored). Exponents, thousands separators and other text are refused.
-  static Result<Decimal, DecimalError> parse(std::string_view text);
+  static common::Result<Decimal, DecimalError> parse(std::string_view text);
 
   // Plain decimal text rounded half away from zero to `decimals` places, without
   // exponent or trailing zeros: 1000.50 gives "1000.5", -0.000000004 gives "0".

@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "common/text.h"
 #include "domain/trade_derivation.h"
 #include "domain/trade_rules.h"
 
@@ -16,19 +17,14 @@ using MarketKey = std::tuple<std::string, std::string, std::string>;  // symbol,
 MarketKey keyOf(const TradeFields& fields) { return {fields.symbol, fields.exchange, fields.marketType}; }
 MarketKey keyOf(const Fill& fill) { return {fill.symbol, fill.exchange, fill.marketType}; }
 
-std::string upperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // `fee`, paid in the fill's fee asset, in the quote asset; nothing when that asset has no
 // price here.
 std::optional<Decimal> feeInQuote(const Fill& fill, const Decimal& fee) {
   const auto slash = fill.symbol.find('/');
-  const std::string asset = upperCase(fill.feeAsset);
+  const std::string asset = common::asciiUpper(fill.feeAsset);
   if (fee.sign() == 0) return Decimal();
-  if (asset == upperCase(fill.symbol.substr(slash + 1))) return fee;
-  if (asset == upperCase(fill.symbol.substr(0, slash))) return fee * fill.price;
+  if (asset == common::asciiUpper(fill.symbol.substr(slash + 1))) return fee;
+  if (asset == common::asciiUpper(fill.symbol.substr(0, slash))) return fee * fill.price;
   return std::nullopt;
 }
 
@@ -39,8 +35,9 @@ struct Building {
   std::size_t fillsAdded = 0;
 
   void addOtherFee(const std::string& asset, const Decimal& amount) {
-    const auto known = std::find_if(otherFees.begin(), otherFees.end(),
-                                    [&](const auto& fee) { return upperCase(fee.first) == upperCase(asset); });
+    const auto known = std::find_if(otherFees.begin(), otherFees.end(), [&](const auto& fee) {
+      return common::asciiUpper(fee.first) == common::asciiUpper(asset);
+    });
     if (known == otherFees.end()) {
       otherFees.emplace_back(asset, amount);
     } else {
@@ -151,8 +148,8 @@ std::vector<NumberedFill> inExecutionOrder(std::vector<NumberedFill> fills) {
 
 }  // namespace
 
-Result<FillGrouping, InputError> groupFills(const std::vector<NumberedFill>& fills,
-                                            const std::vector<OpenTrade>& open) {
+common::Result<FillGrouping, InputError> groupFills(const std::vector<NumberedFill>& fills,
+                                                    const std::vector<OpenTrade>& open) {
   std::map<MarketKey, const OpenTrade*> openByMarket;
   for (const OpenTrade& trade : open) openByMarket[keyOf(trade.fields)] = &trade;
   std::vector<Building> built;
@@ -170,7 +167,7 @@ Result<FillGrouping, InputError> groupFills(const std::vector<NumberedFill>& fil
     }
     if (auto reason = position->second.apply(numbered)) grouping.unmatched.push_back({numbered.index, *reason});
   }
-  if (problems.any()) return fail(problems.take());
+  if (problems.any()) return common::fail(problems.take());
   std::sort(grouping.unmatched.begin(), grouping.unmatched.end(),
             [](const UnmatchedFill& a, const UnmatchedFill& b) { return a.index < b.index; });
   for (Building& building : built) {

@@ -51,6 +51,7 @@ struct FillGrouping {
 // "Fee paid in BNB: 0.003", for the fills added to it.
 // Errors: a fill that would give its trade more than the legs a trade may hold, named
 // `fills[i]`.
-Result<FillGrouping, InputError> groupFills(const std::vector<NumberedFill>& fills, const std::vector<OpenTrade>& open);
+common::Result<FillGrouping, InputError> groupFills(const std::vector<NumberedFill>& fills,
+                                                    const std::vector<OpenTrade>& open);
 
 }  // namespace keldran

@@ -1,5 +1,6 @@
 #include "domain/import_request.h"
 
+#include "common/text.h"
 #include "domain/json_reader.h"
 #include "domain/text.h"
 #include "domain/trade_request.h"
@@ -52,17 +53,17 @@ std::optional<Fill> readFill(const nlohmann::json& item, const std::string& path
     in.required(key);
   Fill fill;
   const auto sourceId = readSourceId(in, true);
-  fill.symbol = trimmed(in.text("symbol").value_or(""));
+  fill.symbol = common::trimSpace(in.text("symbol").value_or(""));
   if (!fill.symbol.empty() && (!isPair(fill.symbol) || characterCount(fill.symbol) > 32))
     problems.invalid(in.pathOf("symbol"), "must be a pair written BASE/QUOTE of at most 32 characters");
   const auto market = readChoice(in, "market_type", {"spot", "futures"}, "must be spot or futures");
-  fill.exchange = trimmed(in.text("exchange").value_or(""));
+  fill.exchange = common::trimSpace(in.text("exchange").value_or(""));
   if (characterCount(fill.exchange) > 64) problems.invalid(in.pathOf("exchange"), "must be 1 to 64 characters");
   const auto side = readChoice(in, "side", {"buy", "sell"}, "must be buy or sell");
   const auto price = in.decimal("price", DecimalRule::AboveZero);
   const auto quantity = in.decimal("quantity", DecimalRule::AboveZero);
   const auto fee = in.decimal("fee", DecimalRule::AtLeastZero);
-  fill.feeAsset = trimmed(in.text("fee_asset").value_or(""));
+  fill.feeAsset = common::trimSpace(in.text("fee_asset").value_or(""));
   if (fee && fee->sign() > 0 && fill.feeAsset.empty())
     problems.invalid(in.pathOf("fee_asset"), "is required with a fee");
   if (characterCount(fill.feeAsset) > 20) problems.invalid(in.pathOf("fee_asset"), "must be at most 20 characters");
@@ -97,7 +98,7 @@ bool tradeImportRefersToCatalog(const nlohmann::json& body) {
   return false;
 }
 
-Result<TradeImport, InputError> readTradeImport(const nlohmann::json& body, const VisibleCatalog& catalog) {
+common::Result<TradeImport, InputError> readTradeImport(const nlohmann::json& body, const VisibleCatalog& catalog) {
   Problems problems;
   JsonReader in(body, "", problems);
   TradeImport import;
@@ -118,11 +119,11 @@ Result<TradeImport, InputError> readTradeImport(const nlohmann::json& body, cons
     addBodyProblems(problems, all);
     if (fields) import.trades.push_back({std::move(*fields), std::move(sourceId)});
   }
-  if (!all.empty()) return fail(invalidAll(std::move(all)));
+  if (!all.empty()) return common::fail(invalidAll(std::move(all)));
   return import;
 }
 
-Result<FillImport, InputError> readFillImport(const nlohmann::json& body) {
+common::Result<FillImport, InputError> readFillImport(const nlohmann::json& body) {
   Problems problems;
   JsonReader in(body, "", problems);
   FillImport import;
@@ -135,7 +136,7 @@ Result<FillImport, InputError> readFillImport(const nlohmann::json& body) {
     addBodyProblems(problems, all);
     if (fill) import.fills.push_back(std::move(*fill));
   }
-  if (!all.empty()) return fail(invalidAll(std::move(all)));
+  if (!all.empty()) return common::fail(invalidAll(std::move(all)));
   return import;
 }
 

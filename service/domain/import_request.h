@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/result.h"
 #include "domain/fill.h"
 #include "domain/input_error.h"
-#include "domain/result.h"
 #include "domain/trade.h"
 #include "domain/trade_rules.h"
 
@@ -38,9 +38,9 @@ bool tradeImportRefersToCatalog(const nlohmann::json& body);
 // A batch of new trades, each read as a single creation is, each with an optional
 // `source_id`. Every problem of every trade is listed as Invalid, its field under
 // `trades[i]` ("trades[3].legs[0].price"), so that one reply names them all.
-Result<TradeImport, InputError> readTradeImport(const nlohmann::json& body, const VisibleCatalog& catalog);
+common::Result<TradeImport, InputError> readTradeImport(const nlohmann::json& body, const VisibleCatalog& catalog);
 
 // A batch of exchange fills; every problem listed as Invalid, fields under `fills[i]`.
-Result<FillImport, InputError> readFillImport(const nlohmann::json& body);
+common::Result<FillImport, InputError> readFillImport(const nlohmann::json& body);
 
 }  // namespace keldran

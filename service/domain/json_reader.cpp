@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/text.h"
 #include "domain/strict_json.h"
 
 namespace keldran {
@@ -31,14 +32,8 @@ bool meetsRule(const Decimal& value, DecimalRule rule) {
   return false;
 }
 
-bool isBlank(std::string_view text) {
-  for (char c : text)
-    if (!std::isspace(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
 // A JSON number is read from its text, by the same rules.
-Result<Decimal, AmountError> amountOf(const nlohmann::json& value) {
+common::Result<Decimal, AmountError> amountOf(const nlohmann::json& value) {
   if (value.is_string()) return parseAmount(value.get_ref<const std::string&>());
   return parseAmount(value.dump());
 }
@@ -59,7 +54,7 @@ bool JsonReader::has(std::string_view key) const { return member(key) != nullptr
 
 bool JsonReader::isBlankText(std::string_view key) const {
   const auto* value = member(key);
-  return value && value->is_string() && isBlank(value->get_ref<const std::string&>());
+  return value && value->is_string() && common::trimSpace(value->get_ref<const std::string&>()).empty();
 }
 
 void JsonReader::required(std::string_view key) {

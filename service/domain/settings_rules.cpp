@@ -1,5 +1,6 @@
 #include "domain/settings_rules.h"
 
+#include "common/text.h"
 #include "domain/account_rules.h"
 #include "domain/amount.h"
 #include "domain/text.h"
@@ -12,7 +13,7 @@ namespace {
 std::optional<std::string> normaliseAmount(std::optional<std::string>& amount, const std::optional<Decimal>& maximum,
                                            const char* rangeMessage) {
   if (!amount) return std::nullopt;
-  const std::string text = trimmed(*amount);
+  const std::string text(common::trimSpace(*amount));
   if (text.empty()) {
     amount.reset();
     return std::nullopt;
@@ -29,11 +30,11 @@ std::optional<std::string> normaliseAmount(std::optional<std::string>& amount, c
 FieldErrors normaliseSettingsChange(SettingsChange& change) {
   FieldErrors errors;
   if (change.displayName) {
-    *change.displayName = trimmed(*change.displayName);
+    *change.displayName = std::string(common::trimSpace(*change.displayName));
     if (auto problem = displayNameProblem(*change.displayName)) errors.push_back({"display_name", *problem});
   }
   if (change.timezone) {
-    *change.timezone = trimmed(*change.timezone);
+    *change.timezone = std::string(common::trimSpace(*change.timezone));
     if (!isKnownTimeZone(*change.timezone))
       errors.push_back({"timezone", "must be a time zone name such as Europe/Istanbul"});
   }

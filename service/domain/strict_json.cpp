@@ -64,13 +64,13 @@ class StrictBuilder {
 
 }  // namespace
 
-Result<nlohmann::json, StrictJsonError> readStrictJson(std::string_view text) {
-  if (text.find('\0') != std::string_view::npos) return fail(StrictJsonError{StrictJsonErrorKind::NotJson, {}});
+common::Result<nlohmann::json, StrictJsonError> readStrictJson(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return common::fail(StrictJsonError{StrictJsonErrorKind::NotJson, {}});
   Json root;
   StrictBuilder builder(root);
   const bool read = Json::sax_parse(text.begin(), text.end(), &builder);
-  if (builder.refused()) return fail(*builder.refused());
-  if (!read || root.is_discarded()) return fail(StrictJsonError{StrictJsonErrorKind::NotJson, {}});
+  if (builder.refused()) return common::fail(*builder.refused());
+  if (!read || root.is_discarded()) return common::fail(StrictJsonError{StrictJsonErrorKind::NotJson, {}});
   return root;
 }
 

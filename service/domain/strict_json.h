@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "domain/result.h"
+#include "common/result.h"
 
 namespace keldran {
 
@@ -25,7 +25,7 @@ struct StrictJsonError {
 // JSON), and no object may give a key twice (which value counts would be a guess).
 // A number written with an exponent ("1e2") reads as NaN, which JSON itself cannot
 // carry: amounts are read exactly from their text, and such a number is not.
-Result<nlohmann::json, StrictJsonError> readStrictJson(std::string_view text);
+common::Result<nlohmann::json, StrictJsonError> readStrictJson(std::string_view text);
 
 // True for the marker readStrictJson leaves in place of a number written with an exponent.
 bool isExponentNumber(const nlohmann::json& value);

@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/text.h"
+
 namespace keldran {
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Decodes one UTF-8 sequence starting at text[pos]; advances pos.
 char32_t decodeOne(std::string_view text, std::size_t& pos) {
@@ -40,13 +40,6 @@ void encodeOne(char32_t code, std::string& out) {
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // The blank Braille pattern draws nothing, yet Unicode counts it a symbol.
@@ -77,12 +70,6 @@ locale_t unicodeLocale() {
 }
 
 }  // namespace
-
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
 
 std::size_t characterCount(std::string_view utf8) {
   std::size_t count = 0;
@@ -188,8 +175,8 @@ std::optional<std::string> percentDecode(std::string_view text, bool plusIsBlank
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%') {
       if (i + 2 >= text.size()) return std::nullopt;
-      const int high = hexValue(text[i + 1]);
-      const int low = hexValue(text[i + 2]);
+      const int high = common::hexDigitValue(text[i + 1]);
+      const int low = common::hexDigitValue(text[i + 2]);
       if (high < 0 || low < 0) return std::nullopt;
       decoded += static_cast<char>(high * 16 + low);
       i += 2;

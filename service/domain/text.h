@@ -7,9 +7,6 @@
 
 namespace keldran {
 
-// `text` without white space at either end.
-std::string trimmed(std::string_view text);
-
 // Number of characters (Unicode code points) of UTF-8 text; the JSON parser has
 // already refused invalid UTF-8, so every lead byte starts one character.
 std::size_t characterCount(std::string_view utf8);

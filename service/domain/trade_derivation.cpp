@@ -4,14 +4,10 @@
 #include <cctype>
 #include <string>
 
+#include "common/text.h"
+
 namespace keldran {
 namespace {
-
-std::string upperCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
 
 bool isDollarCurrency(std::string_view code) { return code == "USD" || code == "USDT" || code == "USDC"; }
 
@@ -71,8 +67,8 @@ int directionOf(std::string_view side) { return side == "short" || side == "sell
 bool quotesInForeignCurrency(std::string_view symbol) {
   const auto slash = symbol.find('/');
   if (slash == std::string_view::npos || symbol.find('/', slash + 1) != std::string_view::npos) return false;
-  const std::string base = upperCase(symbol.substr(0, slash));
-  const std::string quote = upperCase(symbol.substr(slash + 1));
+  const std::string base = common::asciiUpper(symbol.substr(0, slash));
+  const std::string quote = common::asciiUpper(symbol.substr(slash + 1));
   return isDollarCurrency(base) && !isDollarCurrency(quote);
 }
 

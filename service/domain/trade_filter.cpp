@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "common/text.h"
 #include "domain/text.h"
 
 namespace keldran {
@@ -14,7 +15,7 @@ using Query = std::function<std::optional<std::string>(std::string_view)>;
 std::optional<std::string> given(const Query& query, std::string_view key) {
   auto value = query(key);
   if (!value) return std::nullopt;
-  std::string text = trimmed(*value);
+  std::string text(common::trimSpace(*value));
   if (text.empty()) return std::nullopt;
   return text;
 }
@@ -61,21 +62,14 @@ bool TradeFilter::empty() const {
          !openedFrom && !openedTo && words.empty();
 }
 
-std::string asciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
-Result<TradeFilter, FieldErrors> readTradeFilter(const Query& query) {
+common::Result<TradeFilter, FieldErrors> readTradeFilter(const Query& query) {
   FieldErrors errors;
   TradeFilter filter;
-  if (auto symbol = text(query, "symbol", errors)) filter.symbol = asciiLower(*symbol);
+  if (auto symbol = text(query, "symbol", errors)) filter.symbol = common::asciiLower(*symbol);
   filter.status = oneOf(query, "status", {"open", "closed"}, "must be open or closed", errors);
   filter.side = oneOf(query, "side", {"long", "short"}, "must be long or short", errors);
   filter.marketType = oneOf(query, "market_type", {"spot", "futures"}, "must be spot or futures", errors);
-  if (auto exchange = text(query, "exchange", errors)) filter.exchange = asciiLower(*exchange);
+  if (auto exchange = text(query, "exchange", errors)) filter.exchange = common::asciiLower(*exchange);
   filter.strategyId = text(query, "strategy_id", errors);
   filter.tagId = text(query, "tag_id", errors);
   filter.emotionId = text(query, "emotion_id", errors);
@@ -87,7 +81,7 @@ Result<TradeFilter, FieldErrors> readTradeFilter(const Query& query) {
     filter.words = wordsOf(*q);
     if (filter.words.size() > kMaxFilterWords) errors.push_back({"q", "must hold at most 10 words"});
   }
-  if (!errors.empty()) return fail(std::move(errors));
+  if (!errors.empty()) return common::fail(std::move(errors));
   return filter;
 }
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
 #include "domain/field_error.h"
 #include "domain/local_calendar.h"
-#include "domain/result.h"
 
 namespace keldran {
 
@@ -30,10 +30,7 @@ inline constexpr std::size_t kMaxFilterWords = 10;
 
 // Reads the filter from query values by key (nothing for an absent key); an empty value
 // counts as absent. Errors name the key.
-Result<TradeFilter, FieldErrors> readTradeFilter(
+common::Result<TradeFilter, FieldErrors> readTradeFilter(
     const std::function<std::optional<std::string>(std::string_view)>& query);
-
-// ASCII letters lower-cased, the rest as it is: SQLite's LOWER does the same.
-std::string asciiLower(std::string_view text);
 
 }  // namespace keldran

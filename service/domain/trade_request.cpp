@@ -4,16 +4,12 @@
 #include <cctype>
 #include <set>
 
+#include "common/text.h"
 #include "domain/json_reader.h"
 #include "domain/trade_derivation.h"
 
 namespace keldran {
 namespace {
-
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // An optional note: an empty text means none.
 std::optional<std::string> readNote(JsonReader& in, std::string_view key) {
@@ -86,17 +82,17 @@ void readCatalogChoices(JsonReader& in, TradeFields& fields) {
   if (auto tags = in.textList("tag_ids")) fields.tagIds = withoutDuplicates(*tags);
 }
 
-Result<TradeFields, InputError> finish(TradeFields fields, const VisibleCatalog& catalog, Problems& problems) {
+common::Result<TradeFields, InputError> finish(TradeFields fields, const VisibleCatalog& catalog, Problems& problems) {
   if (!problems.any()) checkTradeRules(fields, catalog, problems);
-  if (problems.any()) return fail(problems.take());
+  if (problems.any()) return common::fail(problems.take());
   sortLegsByExecution(fields);
   return fields;
 }
 
-Result<TradeFields, InputError> wrongBody() {
+common::Result<TradeFields, InputError> wrongBody() {
   Problems problems;
   problems.wrongType("body", "must be a JSON object");
-  return fail(problems.take());
+  return common::fail(problems.take());
 }
 
 void patchLeg(const nlohmann::json& item, const std::string& path, TradeFields& fields, std::set<std::string>& patched,
@@ -164,8 +160,8 @@ void patchInstrument(const nlohmann::json& patch, JsonReader& in, TradeFields& f
     fields.side = readChoice(in, "side", {"long", "short", "buy", "sell"}, "must be long, short, buy or sell")
                       .value_or(fields.side);
   }
-  if (patch.contains("symbol")) fields.symbol = trimmed(in.text("symbol").value_or(fields.symbol));
-  if (patch.contains("exchange")) fields.exchange = trimmed(in.text("exchange").value_or(fields.exchange));
+  if (patch.contains("symbol")) fields.symbol = common::trimSpace(in.text("symbol").value_or(fields.symbol));
+  if (patch.contains("exchange")) fields.exchange = common::trimSpace(in.text("exchange").value_or(fields.exchange));
   if (patch.contains("contract_size")) {
     if (auto size = in.decimal("contract_size", DecimalRule::AboveZero)) fields.contractSize = *size;
   }
@@ -189,7 +185,7 @@ std::optional<std::string> readChoice(JsonReader& in, std::string_view key,
                                       std::initializer_list<std::string_view> choices, std::string_view message) {
   const auto raw = in.text(key);
   if (!raw) return std::nullopt;
-  const std::string value = lowerCase(trimmed(*raw));
+  const std::string value = common::asciiLower(common::trimSpace(*raw));
   if (std::find(choices.begin(), choices.end(), value) == choices.end()) {
     in.problems().invalid(in.pathOf(key), std::string(message));
     return std::nullopt;
@@ -197,7 +193,7 @@ std::optional<std::string> readChoice(JsonReader& in, std::string_view key,
   return value;
 }
 
-Result<TradeFields, InputError> readNewTrade(const nlohmann::json& body, const VisibleCatalog& catalog) {
+common::Result<TradeFields, InputError> readNewTrade(const nlohmann::json& body, const VisibleCatalog& catalog) {
   if (!body.is_object()) return wrongBody();
   Problems problems;
   JsonReader in(body, "", problems);
@@ -206,8 +202,8 @@ Result<TradeFields, InputError> readNewTrade(const nlohmann::json& body, const V
   fields.marketType = readChoice(in, "market_type", {"spot", "futures"}, "must be spot or futures").value_or("");
   fields.side =
       readChoice(in, "side", {"long", "short", "buy", "sell"}, "must be long, short, buy or sell").value_or("");
-  fields.symbol = trimmed(in.text("symbol").value_or(""));
-  fields.exchange = trimmed(in.text("exchange").value_or(""));
+  fields.symbol = common::trimSpace(in.text("symbol").value_or(""));
+  fields.exchange = common::trimSpace(in.text("exchange").value_or(""));
   if (in.has("contract_size"))
     fields.contractSize = in.decimal("contract_size", DecimalRule::AboveZero).value_or(Decimal(1));
   fields.title = readNote(in, "title");
@@ -220,8 +216,8 @@ Result<TradeFields, InputError> readNewTrade(const nlohmann::json& body, const V
   return finish(std::move(fields), catalog, problems);
 }
 
-Result<TradeFields, InputError> applyTradePatch(const TradeFields& current, const nlohmann::json& patch,
-                                                const VisibleCatalog& catalog) {
+common::Result<TradeFields, InputError> applyTradePatch(const TradeFields& current, const nlohmann::json& patch,
+                                                        const VisibleCatalog& catalog) {
   if (!patch.is_object()) return wrongBody();
   Problems problems;
   JsonReader in(patch, "", problems);
@@ -245,8 +241,8 @@ Result<TradeFields, InputError> applyTradePatch(const TradeFields& current, cons
   return finish(std::move(fields), catalog, problems);
 }
 
-Result<TradeFields, InputError> applyTradeClose(const TradeFields& current, const nlohmann::json& body,
-                                                const VisibleCatalog& catalog) {
+common::Result<TradeFields, InputError> applyTradeClose(const TradeFields& current, const nlohmann::json& body,
+                                                        const VisibleCatalog& catalog) {
   if (!body.is_object()) return wrongBody();
   Problems problems;
   JsonReader in(body, "", problems);
@@ -264,10 +260,10 @@ Result<TradeFields, InputError> applyTradeClose(const TradeFields& current, cons
     problems.invalid("quantity", "must not exceed the open quantity of " + open.toString());
   if (executedAt && *executedAt < firstEntryTime(current))
     problems.invalid("executed_at", "must not be before the trade opened");
-  if (problems.any() || !price || !quantity || !executedAt) return fail(problems.take());
+  if (problems.any() || !price || !quantity || !executedAt) return common::fail(problems.take());
   fields.legs.push_back(TradeLeg{"", LegType::Exit, *price, *quantity, fees.value_or(Decimal()), std::nullopt,
                                  std::nullopt, *executedAt, std::nullopt});
-  const std::string note = trimmed(reflection.value_or(""));
+  const std::string note(common::trimSpace(reflection.value_or("")));
   if (!note.empty())
     fields.journal = fields.journal && !fields.journal->empty() ? *fields.journal + "\n\n" + note : note;
   if (followedPlan) fields.followedPlan = followedPlan;

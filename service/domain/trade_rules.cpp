@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "common/text.h"
 #include "domain/trade_derivation.h"
 
 namespace keldran {
@@ -24,7 +25,7 @@ bool checkLength(std::string_view field, std::string_view text, std::size_t min,
 // to the rule.
 void checkSingleLine(std::string_view field, std::string_view text, std::size_t min, std::size_t max,
                      Problems& problems) {
-  if (!checkLength(field, text, min, max, problems) || (min == 0 && trimmed(text).empty())) return;
+  if (!checkLength(field, text, min, max, problems) || (min == 0 && common::trimSpace(text).empty())) return;
   if (auto problem = singleLineTextProblem(text)) problems.invalid(std::string(field), *problem);
 }
 
@@ -39,9 +40,7 @@ std::string schemeOf(std::string_view link) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return "";
   const bool hasAuthority = link.substr(colon + 1).starts_with("//");
   if (candidate.find('.') != std::string_view::npos && !hasAuthority) return "";
-  std::string scheme(candidate);
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return scheme;
+  return common::asciiLower(candidate);
 }
 
 // The link as a browser's URL parser reads it: blanks and control characters at

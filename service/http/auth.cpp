@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "common/text.h"
 #include "domain/account_rules.h"
 #include "domain/instant.h"
 #include "domain/json_reader.h"
@@ -103,10 +104,10 @@ Response registerAccount(AppContext& context, const Request& request) {
   Problems problems;
   JsonReader in(body, "", problems);
   const auto [email, password] = readCredentials(in);
-  const std::string displayName = trimmed(in.requiredString("display_name").value_or(""));
+  const std::string displayName(common::trimSpace(in.requiredString("display_name").value_or("")));
   // The zone of the trader's machine, so that a new account's days are the trader's days at once.
   AccountSettings settings;
-  if (in.has("timezone")) settings.timezone = trimmed(in.text("timezone").value_or(""));
+  if (in.has("timezone")) settings.timezone = common::trimSpace(in.text("timezone").value_or(""));
   refuseAny(problems);
   addProblem(problems, "email", emailProblem(email));
   addProblem(problems, "password", passwordProblem(password));

@@ -1,3 +1,4 @@
+#include "common/text.h"
 #include "domain/catalog_rules.h"
 #include "domain/json_reader.h"
 #include "domain/service_clock.h"
@@ -32,7 +33,7 @@ Response addEntry(AppContext& context, const Request& request, CatalogKind kind)
   const nlohmann::json body = parseJsonObject(request);
   Problems problems;
   JsonReader in(body, "", problems);
-  const std::string name = trimmed(in.requiredString("name").value_or(""));
+  const std::string name(common::trimSpace(in.requiredString("name").value_or("")));
   refuseAny(problems);
   if (auto problem = catalogNameProblem(name)) throw validationFailed({{"name", *problem}});
   const auto entry = context.db.write([&](storage::Transaction& tx) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/text.h"
 #include "domain/text.h"
 #include "http/problem.h"
 
@@ -44,17 +45,11 @@ void checkSizes(const Request& request) {
                    std::chrono::seconds(1));
 }
 
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // Two Host fields leave it to each reader which one counts (a proxy may route by one
 // and this service check the other): HTTP/1.1 requires refusing such a request.
 void checkSingleHost(const Request& request) {
-  const auto hosts = std::count_if(request.headers.begin(), request.headers.end(), [](const auto& header) {
-    return header.first.size() == 4 && lowerCase(header.first) == "host";
-  });
+  const auto hosts = std::count_if(request.headers.begin(), request.headers.end(),
+                                   [](const auto& header) { return common::equalsIgnoringCase(header.first, "host"); });
   if (hosts > 1) throw badRequest("A request must not carry more than one Host header");
 }
 
@@ -64,7 +59,7 @@ void checkSingleHost(const Request& request) {
 void checkBodyType(const Request& request) {
   if (request.body.empty() && !request.bodyFile) return;
   std::string type = request.header("Content-Type").value_or("");
-  type = lowerCase(type.substr(0, type.find(';')));
+  type = common::asciiLower(type.substr(0, type.find(';')));
   type.erase(0, type.find_first_not_of(" \t"));
   type.erase(type.find_last_not_of(" \t") + 1);
   if (type != "application/json") throw ApiError(415, "Request bodies must be sent as application/json");
@@ -127,7 +122,7 @@ Response Pipeline::dispatch(const Request& request) const {
     checkSizes(request);
     checkSingleHost(request);
     if (allowedHosts_) {
-      const std::string host = lowerCase(request.header("Host").value_or(""));
+      const std::string host = common::asciiLower(request.header("Host").value_or(""));
       if (std::find(allowedHosts_->begin(), allowedHosts_->end(), host) == allowedHosts_->end())
         throw ApiError(421, "This service answers only to its own address");
     }

@@ -12,11 +12,11 @@
 namespace keldran::http {
 
 // Requests beyond these limits are refused with a problem reply.
-inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxBodyBytes = std::size_t{1024} * 1024;
 // The restore of a backup alone takes larger bodies, kept in a file while they arrive.
 inline constexpr std::uint64_t kMaxSpooledBodyBytes = 256ull * 1024 * 1024;
-inline constexpr std::size_t kMaxUrlBytes = 32 * 1024;     // path and query
-inline constexpr std::size_t kMaxHeaderBytes = 32 * 1024;  // one header, name and value
+inline constexpr std::size_t kMaxUrlBytes = std::size_t{32} * 1024;     // path and query
+inline constexpr std::size_t kMaxHeaderBytes = std::size_t{32} * 1024;  // one header, name and value
 inline constexpr std::size_t kMaxHeaderCount = 100;
 
 // True for the one call whose body is kept in a file while it arrives, up to

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { ApiError } from './apiError';
 import { addCatalogItem, listCatalog, type CatalogKind } from './catalogs';
 import { API_BASE_URL } from './config';
-import { signedFetchStub } from './signedFetchStub';
+import { signedFetchStub } from '../test/signedFetchStub';
 
 const { sent, replyWith } = signedFetchStub();
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { ApiError } from './apiError';
 import { API_BASE_URL } from './config';
 import { changePassword, getSettings, updateSettings, type SettingsChange } from './settings';
-import { signedFetchStub } from './signedFetchStub';
+import { signedFetchStub } from '../test/signedFetchStub';
 
 const { sent, replyWith } = signedFetchStub();
 

@@ -1,6 +1,6 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { EMOTIONS, ok, problem, stubService, trade, type SentRequest } from '../trades/serviceStub';
+import { EMOTIONS, ok, problem, stubService, trade, type SentRequest } from '../test/fakeService';
 import { ApiError } from './apiError';
 import {
   buildSampleTrade,

@@ -12,14 +12,14 @@ function lazyNamed<Module, Name extends keyof Module>(load: () => Promise<Module
 
 const AppLayout = lazy(async () => ({ default: (await import('../frame/AppLayout')).AppLayout }));
 // The wizard's code loads when a trader first asks for it, not with the frame.
-const TradeWizard = lazy(async () => ({ default: (await import('../trades/TradeWizard')).TradeWizard }));
+const TradeWizard = lazy(async () => ({ default: (await import('../trades/wizard/TradeWizard')).TradeWizard }));
 const DashboardPage = lazyNamed(() => import('../insight/DashboardPage'), 'DashboardPage');
 const JournalPage = lazyNamed(() => import('../insight/JournalPage'), 'JournalPage');
-const TradesPage = lazyNamed(() => import('../trades/TradesPage'), 'TradesPage');
+const TradesPage = lazyNamed(() => import('../trades/list/TradesPage'), 'TradesPage');
 const AnalyticsPage = lazyNamed(() => import('../insight/AnalyticsPage'), 'AnalyticsPage');
 const ReviewPage = lazyNamed(() => import('../insight/ReviewPage'), 'ReviewPage');
-const ImportPage = lazyNamed(() => import('../trades/ImportPage'), 'ImportPage');
-const TrashPage = lazyNamed(() => import('../trades/TrashPage'), 'TrashPage');
+const ImportPage = lazyNamed(() => import('../trades/importExport/ImportPage'), 'ImportPage');
+const TrashPage = lazyNamed(() => import('../trades/list/TrashPage'), 'TrashPage');
 const SettingsPage = lazyNamed(() => import('../settings/SettingsPage'), 'SettingsPage');
 
 const kGuardedPages: readonly [string, ComponentType][] = [

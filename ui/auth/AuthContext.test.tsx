@@ -2,7 +2,7 @@ import { render, renderHook, screen, waitFor } from '@testing-library/react';
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ACCESS_TOKEN_KEY, clearTokens, storeTokens } from '../api/tokens';
-import { fakeService, type FakeReply } from '../test/fakeService';
+import { fakeService, type Reply } from '../test/fakeService';
 import { AuthProvider, useAuth, type AuthState } from './AuthContext';
 
 const trader = { email: 'ayse@example.com', display_name: 'Ayşe' };
@@ -44,7 +44,7 @@ describe('AuthProvider', () => {
     expect(seen).toEqual([]);
   });
 
-  it.each<[string, FakeReply]>([
+  it.each<[string, Reply]>([
     ['refuses it', { status: 401, body: { detail: 'Not signed in' } }],
     [
       'answers late with the account it named',
@@ -52,9 +52,9 @@ describe('AuthProvider', () => {
     ],
   ])('keeps a session started on the sign-in screen when the check of the stale token %s', async (_name, late) => {
     storeTokens({ access_token: 'stale', refresh_token: 'stale-r' });
-    let refuse: (reply: FakeReply) => void = () => undefined;
+    let refuse: (reply: Reply) => void = () => undefined;
     fakeService({
-      'GET /auth/me': () => new Promise<FakeReply>((resolve) => (refuse = resolve)),
+      'GET /auth/me': () => new Promise<Reply>((resolve) => (refuse = resolve)),
       'POST /auth/login': {
         status: 200,
         body: { tokens: { access_token: 'fresh', refresh_token: 'fresh-r' }, user: trader },
@@ -78,7 +78,7 @@ describe('AuthProvider', () => {
     expect(localStorage.getItem(ACCESS_TOKEN_KEY)).toBeNull();
   });
 
-  it.each<[string, () => FakeReply]>([
+  it.each<[string, () => Reply]>([
     ['the service cannot be reached', () => 'network-error'],
     ['the service fails', () => ({ status: 503, body: { detail: 'Unavailable' } })],
     [

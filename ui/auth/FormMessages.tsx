@@ -1,3 +1,5 @@
+import { ErrorAlert } from '../shared/ErrorAlert';
+
 /**
  * The error text in the loss colour and the info text in the accent colour, each only when set;
  * `errorId` lets the refused fields name the error as their description.
@@ -5,11 +7,7 @@
 export function FormMessages({ error, errorId, info = '' }: { error: string; errorId?: string; info?: string }) {
   return (
     <>
-      {error !== '' && (
-        <p id={errorId} role="alert" className="text-sm text-loss">
-          {error}
-        </p>
-      )}
+      {error !== '' && <ErrorAlert id={errorId}>{error}</ErrorAlert>}
       {info !== '' && (
         <p role="status" className="text-sm text-accent">
           {info}

@@ -2,7 +2,7 @@ import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import { ACCESS_TOKEN_KEY, clearTokens } from '../api/tokens';
-import { fakeService, type FakeReply } from '../test/fakeService';
+import { fakeService, type Reply } from '../test/fakeService';
 import { findFrame, renderApp } from '../test/renderApp';
 
 const trader = { email: 'ayse@example.com', display_name: 'Ayşe', plan: 'free' };
@@ -13,7 +13,7 @@ afterEach(() => {
   clearTokens();
 });
 
-function withService(routes: Record<string, FakeReply>) {
+function withService(routes: Record<string, Reply>) {
   return fakeService({
     'GET /health': { status: 200, body: {} },
     'GET /auth/me': { status: 200, body: trader },
@@ -65,7 +65,7 @@ describe('sign-in screen', { timeout: 20_000 }, () => {
     });
   });
 
-  it.each<[string, FakeReply, string]>([
+  it.each<[string, Reply, string]>([
     [
       'a refusal shows the service message',
       { status: 401, body: { title: 'Unauthorized', detail: 'Invalid email or password' } },
@@ -88,9 +88,9 @@ describe('sign-in screen', { timeout: 20_000 }, () => {
   });
 
   it('disables the submit button while the call is in flight', async () => {
-    let answer: (reply: FakeReply) => void = () => undefined;
+    let answer: (reply: Reply) => void = () => undefined;
     withService({});
-    fakeService({ 'POST /auth/login': () => new Promise<FakeReply>((resolve) => (answer = resolve)) });
+    fakeService({ 'POST /auth/login': () => new Promise<Reply>((resolve) => (answer = resolve)) });
     const user = userEvent.setup();
     renderApp(['/login']);
     await user.type(screen.getByLabelText('Email'), 'ayse@example.com');
@@ -171,7 +171,7 @@ describe('forgot password', () => {
     });
   });
 
-  it.each<[string, FakeReply, string]>([
+  it.each<[string, Reply, string]>([
     [
       'without a token shows the info text',
       { status: 200, body: { detail: 'sent' } },

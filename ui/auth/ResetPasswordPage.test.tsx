@@ -2,7 +2,7 @@ import { screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { clearTokens } from '../api/tokens';
-import { fakeService, type FakeReply } from '../test/fakeService';
+import { fakeService, type Reply } from '../test/fakeService';
 import { renderApp } from '../test/renderApp';
 
 afterEach(() => {
@@ -58,7 +58,7 @@ describe('reset-password screen', () => {
     expect(seen).toEqual([]);
   });
 
-  it.each<[string, FakeReply, string]>([
+  it.each<[string, Reply, string]>([
     [
       'a refusal shows the service message',
       { status: 400, body: { detail: 'This reset link is invalid or has expired' } },

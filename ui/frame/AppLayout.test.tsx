@@ -7,16 +7,16 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { clearTokens, storeTokens } from '../api/tokens';
 import { AuthProvider } from '../auth/AuthContext';
 import { createI18n } from '../i18n/setup';
-import { fakeService, type FakeReply, type SeenRequest } from '../test/fakeService';
+import { fakeService, type Reply, type SentRequest } from '../test/fakeService';
 import { findFrame, renderApp } from '../test/renderApp';
-import { TradeWizard } from '../trades/TradeWizard';
+import { TradeWizard } from '../trades/wizard/TradeWizard';
 import { AppLayout } from './AppLayout';
 import { usePageFrame } from './PageFrameContext';
 
 const trader = { email: 'ayse@example.com', display_name: 'ayşe', plan: 'free' };
-let healthReply: FakeReply = { status: 200, body: { status: 'ok' } };
+let healthReply: Reply = { status: 200, body: { status: 'ok' } };
 
-function serviceWithHealth(): SeenRequest[] {
+function serviceWithHealth(): SentRequest[] {
   storeTokens({ access_token: 'a-1', refresh_token: 'r-1' });
   return fakeService({ 'GET /auth/me': { status: 200, body: trader }, 'GET /health': () => healthReply });
 }
@@ -25,12 +25,12 @@ function toastTexts(): string[] {
   return [...screen.getByRole('status').children].map((toast) => toast.textContent ?? '');
 }
 
-async function frameShown(seen: SeenRequest[]) {
+async function frameShown(seen: SentRequest[]) {
   await findFrame();
   await waitFor(() => expect(seen.filter((request) => request.path === '/health')).toHaveLength(1));
 }
 
-async function nextHealthCheck(seen: SeenRequest[]) {
+async function nextHealthCheck(seen: SentRequest[]) {
   const before = seen.filter((request) => request.path === '/health').length;
   await act(async () => {
     await vi.advanceTimersByTimeAsync(30_000);
@@ -259,7 +259,7 @@ describe('page frame context', () => {
     await user.click(screen.getByRole('button', { name: 'open wizard' }));
     // Once the wizard's code is in, a wizard asked for would show.
     await act(async () => {
-      await import('../trades/TradeWizard');
+      await import('../trades/wizard/TradeWizard');
     });
     expect(screen.queryByRole('dialog')).toBeNull();
   });

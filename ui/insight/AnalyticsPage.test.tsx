@@ -1,8 +1,8 @@
 import { screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { renderWithFrame } from '../trades/renderWithFrame';
-import { ok, problem, stubService, type Reply } from '../trades/serviceStub';
+import { renderWithFrame } from '../test/renderWithFrame';
+import { ok, problem, stubService, type Reply } from '../test/fakeService';
 import { AnalyticsPage } from './AnalyticsPage';
 
 afterEach(() => {

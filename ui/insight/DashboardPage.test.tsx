@@ -4,8 +4,8 @@ import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { AnalyticsSummary, EmotionPnlRow, EquityPoint } from '../api/analytics';
 import type { Trade } from '../api/trades';
-import { renderWithFrame } from '../trades/renderWithFrame';
-import { ok, problem, stubService, trade, type SentRequest } from '../trades/serviceStub';
+import { renderWithFrame } from '../test/renderWithFrame';
+import { ok, problem, stubService, trade, type SentRequest } from '../test/fakeService';
 import { DashboardPage } from './DashboardPage';
 import { EMPTY_SUMMARY } from './dashboardFigures';
 

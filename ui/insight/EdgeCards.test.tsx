@@ -2,8 +2,8 @@ import { screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { PerformanceReport } from '../api/analytics';
-import { renderWithFrame } from '../trades/renderWithFrame';
-import { ok, problem, stubService, type SentRequest } from '../trades/serviceStub';
+import { renderWithFrame } from '../test/renderWithFrame';
+import { ok, problem, stubService, type SentRequest } from '../test/fakeService';
 import { BreakdownCard } from './BreakdownCard';
 import { PerformanceCard } from './PerformanceCard';
 

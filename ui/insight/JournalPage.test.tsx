@@ -3,9 +3,9 @@ import userEvent from '@testing-library/user-event';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import type { Trade } from '../api/trades';
-import { renderWithFrame } from '../trades/renderWithFrame';
+import { renderWithFrame } from '../test/renderWithFrame';
 import { TimeZoneProvider } from '../frame/TimeZoneContext';
-import { leg, ok, problem, stubService, trade } from '../trades/serviceStub';
+import { leg, ok, problem, stubService, trade } from '../test/fakeService';
 import { JournalPage } from './JournalPage';
 
 afterEach(() => {

@@ -15,6 +15,7 @@ import { CloseTradeDialog } from '../trades/CloseTradeDialog';
 import { TradeDetailPanel } from '../trades/TradeDetailPanel';
 import { TradeRow } from '../trades/TradeRow';
 import { filterDayLabel, groupTradesByDay, parseDateParam, type TradeGroup } from './journalDays';
+import { ErrorAlert } from '../shared/ErrorAlert';
 
 function useCatalogs() {
   return useLatestLoad(
@@ -178,11 +179,7 @@ export function JournalPage() {
   if (loading) {
     timeline = <p className="p-2 text-sm text-text-secondary">{t('common.loading')}</p>;
   } else if (failed) {
-    timeline = (
-      <p role="alert" className="p-2 text-sm text-loss">
-        {t('journal.loadFailed')}
-      </p>
-    );
+    timeline = <ErrorAlert className="p-2">{t('journal.loadFailed')}</ErrorAlert>;
   } else if (trades.length === 0 && day !== null) {
     timeline = (
       <EmptyState

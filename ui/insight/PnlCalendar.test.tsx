@@ -2,8 +2,8 @@ import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { renderWithFrame } from '../trades/renderWithFrame';
-import { ok, problem, stubService, type Reply } from '../trades/serviceStub';
+import { renderWithFrame } from '../test/renderWithFrame';
+import { ok, problem, stubService, type Reply } from '../test/fakeService';
 import { PnlCalendar } from './PnlCalendar';
 
 function JournalProbe() {

@@ -3,8 +3,8 @@ import userEvent from '@testing-library/user-event';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Trade } from '../api/trades';
-import { renderWithFrame } from '../trades/renderWithFrame';
-import { EMOTIONS, ok, problem, stubService, trade } from '../trades/serviceStub';
+import { renderWithFrame } from '../test/renderWithFrame';
+import { EMOTIONS, ok, problem, stubService, trade } from '../test/fakeService';
 import { ReviewPage } from './ReviewPage';
 
 afterEach(() => {

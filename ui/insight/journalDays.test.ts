@@ -1,6 +1,6 @@
 import { afterAll, describe, expect, it } from 'vitest';
 import type { Trade } from '../api/trades';
-import { trade as storedTrade } from '../trades/serviceStub';
+import { trade as storedTrade } from '../test/fakeService';
 import { filterDayLabel, groupTradesByDay, parseDateParam } from './journalDays';
 
 // The machine runs at UTC+3; the days must follow the account's zone, never the machine's.

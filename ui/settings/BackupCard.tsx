@@ -6,6 +6,7 @@ import { useConnection } from '../frame/ConnectionContext';
 import { Card } from '../shared/Card';
 import { downloadTextFile } from '../shared/downloadTextFile';
 import { backupFileName, summarizeBackup, type BackupFileProblem, type BackupSummary } from './backupSummary';
+import { ErrorAlert } from '../shared/ErrorAlert';
 
 type Step =
   | { name: 'idle' }
@@ -141,11 +142,7 @@ export function BackupCard() {
           })}
         </p>
       )}
-      {step.name === 'failed' && (
-        <p role="alert" className="text-sm text-loss">
-          {step.message}
-        </p>
-      )}
+      {step.name === 'failed' && <ErrorAlert>{step.message}</ErrorAlert>}
     </Card>
   );
 }

@@ -2,6 +2,7 @@ import { useId, type InputHTMLAttributes } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Card } from '../shared/Card';
 import { classNames } from '../shared/classNames';
+import { ErrorAlert } from '../shared/ErrorAlert';
 
 type SettingSaveCardProps = {
   title: string;
@@ -82,9 +83,9 @@ export function SettingSaveCard({
         </button>
       </form>
       {refusal && (
-        <p id={refusalId} role="alert" className="mt-2 text-sm text-loss">
+        <ErrorAlert id={refusalId} className="mt-2">
           {refusal}
-        </p>
+        </ErrorAlert>
       )}
     </Card>
   );

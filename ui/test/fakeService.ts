@@ -1,48 +1,120 @@
 import { vi } from 'vitest';
+import { API_BASE_URL } from '../api/config';
+import type { Trade, TradeLeg } from '../api/trades';
 
-/** One request as the fake journal service saw it. */
-export type SeenRequest = {
+/** One request as the fake journal service received it. */
+export type SentRequest = {
   method: string;
-  /** The path under the API root, with its query. */
+  /** Path and query after the service's API root. */
   path: string;
   headers: Headers;
   body: unknown;
+  rawBody: string | undefined;
 };
 
-export type FakeReply = { status: number; body?: unknown } | 'network-error';
+/** A reply of the fake service. */
+export type Answer = { status: number; body?: unknown };
+/** An answer, or a request that never reaches the service. */
+export type Reply = Answer | 'network-error';
+export type Route = (request: SentRequest) => Reply | Promise<Reply> | undefined;
 
-type Route = FakeReply | ((request: SeenRequest) => FakeReply | Promise<FakeReply>);
+const NOT_FOUND: Reply = { status: 404, body: { title: 'Not Found', status: 404, detail: 'Not found' } };
 
 /**
- * Replaces the platform's `fetch` with a journal service that answers from `routes`,
- * keyed "METHOD /path" (path without the API root and query). An unknown route is a 404.
- * Returns every request seen, in order.
+ * Replaces `fetch` with a journal service that answers through `route` (404
+ * when it gives nothing) and records every request in the returned list.
  */
-export function fakeService(routes: Record<string, Route>): SeenRequest[] {
-  const seen: SeenRequest[] = [];
+export function stubService(route: Route): SentRequest[] {
+  const sent: SentRequest[] = [];
   vi.stubGlobal(
     'fetch',
     vi.fn(async (input: RequestInfo | URL, init: RequestInit = {}) => {
-      const url = new URL(String(input));
-      const path = url.pathname.replace(/^\/api\/v1/, '') + url.search;
-      const text = typeof init.body === 'string' ? init.body : undefined;
-      const request: SeenRequest = {
+      const url = String(input);
+      const rawBody = typeof init.body === 'string' ? init.body : undefined;
+      const request: SentRequest = {
         method: init.method ?? 'GET',
-        path,
+        path: url.startsWith(API_BASE_URL) ? url.slice(API_BASE_URL.length) : url,
         headers: new Headers(init.headers),
-        body: text === undefined ? undefined : (JSON.parse(text) as unknown),
+        body: rawBody === undefined ? undefined : (JSON.parse(rawBody) as unknown),
+        rawBody,
       };
-      seen.push(request);
-      const route = routes[`${request.method} ${url.pathname.replace(/^\/api\/v1/, '')}`];
-      const reply =
-        typeof route === 'function' ? await route(request) : (route ?? { status: 404, body: { detail: 'Not found' } });
+      sent.push(request);
+      const reply = (await route(request)) ?? NOT_FOUND;
       if (reply === 'network-error') throw new TypeError('Failed to fetch');
-      if (reply.status === 204) return new Response(null, { status: 204 });
-      return new Response(reply.body === undefined ? '' : JSON.stringify(reply.body), {
+      const text = reply.body === undefined ? null : JSON.stringify(reply.body);
+      return new Response(reply.status === 204 ? null : text, {
         status: reply.status,
         headers: { 'Content-Type': 'application/json' },
       });
     }),
   );
-  return seen;
+  return sent;
 }
+
+type FixedRoute = Reply | ((request: SentRequest) => Reply | Promise<Reply>);
+
+/**
+ * The fake service answering from `routes`, keyed "METHOD /path" (the path
+ * without its query); an unknown route is a 404.
+ */
+export function fakeService(routes: Record<string, FixedRoute>): SentRequest[] {
+  return stubService((request) => {
+    const route = routes[`${request.method} ${request.path.split('?')[0]}`];
+    return typeof route === 'function' ? route(request) : route;
+  });
+}
+
+export function ok(body: unknown): Answer {
+  return { status: 200, body };
+}
+
+export function problem(status: number, detail: string, errors?: { field: string; message: string }[]): Answer {
+  return { status, body: { title: 'Problem', status, detail, ...(errors ? { errors } : {}) } };
+}
+
+export function leg(overrides: Partial<TradeLeg> = {}): TradeLeg {
+  return {
+    id: 'leg-1',
+    leg_type: 'entry',
+    price: '100',
+    quantity: '1',
+    fees: '0',
+    planned_sl: null,
+    planned_tp: null,
+    executed_at: '2026-06-28T10:00:00.000Z',
+    ...overrides,
+  };
+}
+
+export function trade(overrides: Partial<Trade> = {}): Trade {
+  return {
+    id: 'trade-1',
+    symbol: 'BTC/USDT',
+    side: 'long',
+    market_type: 'futures',
+    exchange: 'Binance',
+    contract_size: '1',
+    status: 'open',
+    avg_entry_price: '100',
+    pnl: null,
+    opened_at: '2026-06-28T10:00:00.000Z',
+    closed_at: null,
+    title: null,
+    journal: null,
+    emotion_id: null,
+    strategy_id: null,
+    tag_ids: [],
+    followed_plan: null,
+    chart_links: [],
+    futures: null,
+    created_at: '2026-06-28T10:00:00.000Z',
+    updated_at: '2026-06-28T10:00:00.000Z',
+    r_multiple: null,
+    ...overrides,
+  };
+}
+
+export const EMOTIONS = [
+  { id: 'emo-calm', name: 'Calm', color: '#0f7b6c', is_system: true },
+  { id: 'emo-fear', name: 'Fear', color: '#e03e3e', is_system: true },
+];

@@ -2,8 +2,8 @@ import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ActivationCard } from './ActivationCard';
-import { renderWithFrame } from './renderWithFrame';
-import { EMOTIONS, ok, problem, stubService, trade, type Reply } from './serviceStub';
+import { renderWithFrame } from '../test/renderWithFrame';
+import { EMOTIONS, ok, problem, stubService, trade, type Reply } from '../test/fakeService';
 
 afterEach(() => {
   vi.unstubAllGlobals();

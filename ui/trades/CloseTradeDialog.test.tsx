@@ -3,8 +3,8 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Trade } from '../api/trades';
 import { CloseTradeDialog } from './CloseTradeDialog';
-import { renderWithFrame } from './renderWithFrame';
-import { EMOTIONS, leg, ok, problem, stubService, trade, type Reply, type SentRequest } from './serviceStub';
+import { renderWithFrame } from '../test/renderWithFrame';
+import { EMOTIONS, leg, ok, problem, stubService, trade, type Reply, type SentRequest } from '../test/fakeService';
 
 afterEach(() => {
   vi.unstubAllGlobals();

@@ -2,9 +2,9 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { TradeDetailPanel } from './TradeDetailPanel';
-import { renderWithFrame } from './renderWithFrame';
+import { renderWithFrame } from '../test/renderWithFrame';
 import type { Trade } from '../api/trades';
-import { EMOTIONS, leg, ok, problem, stubService, trade, type Reply, type SentRequest } from './serviceStub';
+import { EMOTIONS, leg, ok, problem, stubService, trade, type Reply, type SentRequest } from '../test/fakeService';
 
 afterEach(() => {
   vi.unstubAllGlobals();

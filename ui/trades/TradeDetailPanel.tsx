@@ -1,36 +1,33 @@
-import type { TFunction } from 'i18next';
 import { useEffect, useId, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { listCatalog, type Emotion, type Strategy, type Tag } from '../api/catalogs';
-import { updateTrade, type LegType, type Trade, type TradeLeg } from '../api/trades';
+import { updateTrade, type Trade } from '../api/trades';
 import { useConnection } from '../frame/ConnectionContext';
 import { showToast } from '../frame/toast';
-import { useShownDate, useShownDateTime } from '../frame/TimeZoneContext';
+import { useShownDate } from '../frame/TimeZoneContext';
 import { classNames } from '../shared/classNames';
 import { EmptyState } from '../shared/EmptyState';
+import { ErrorAlert } from '../shared/ErrorAlert';
 import { MISSING_VALUE } from '../shared/missing';
 import { useLatestLoad } from '../shared/useLatestLoad';
 import { formatSignedMoney } from '../shared/money';
 import { formatR } from '../shared/rMultiple';
-import { FieldErrorContext, legField, TiedInput } from '../shared/fieldError';
+import { FieldErrorContext } from '../shared/fieldError';
 import { serviceErrorField, serviceErrorText } from '../shared/serviceErrorText';
-import { AddLegButtons } from './AddLegButtons';
-import { chartLinkTarget } from './chartLink';
-import { problemField } from './draft';
-import { LabelChip } from './LabelChip';
-import { LegTimeInput } from './LegTimeInput';
-import { InstrumentFields, JournalFields, type CorrectionCatalogs } from './TradeCorrectionFields';
+import { chartLinkTarget } from './detail/chartLink';
+import { EditedLegsTable, legLabelOf, StoredLegsTable } from './detail/LegsTables';
+import { InstrumentFields, JournalFields, type CorrectionCatalogs } from './detail/TradeCorrectionFields';
 import {
   correctedLegs,
-  correctionFormOf,
   correctionPatch,
   correctionProblem,
+  withLegEdit,
   withNewLeg,
   withoutLeg,
-  type CorrectedLeg,
-  type CorrectionForm,
-} from './tradeCorrection';
-import type { LegEdit } from './tradePatch';
+} from './detail/tradeCorrection';
+import { useCorrection } from './detail/useCorrection';
+import { problemField } from './draft';
+import { LabelChip } from './LabelChip';
 import { statusName } from './tradeStatus';
 
 type TradeDetailPanelProps = {
@@ -46,10 +43,6 @@ type TradeDetailPanelProps = {
 
 const kToneClass = { profit: 'text-profit', loss: 'text-loss', neutral: 'text-text-primary' } as const;
 
-function levelText(value: string | number | null | undefined): string {
-  return value == null || value === '' ? MISSING_VALUE : String(value);
-}
-
 type Catalogs = CorrectionCatalogs;
 
 const kNoCatalogs: Catalogs = { emotions: [], strategies: [], tags: [] };
@@ -61,41 +54,6 @@ function loadCatalogs(): Promise<Catalogs> {
     listCatalog('strategies').catch((): Strategy[] => []),
     listCatalog('tags').catch((): Tag[] => []),
   ]).then(([emotions, strategies, tags]) => ({ emotions, strategies, tags }));
-}
-
-/** How the panel names a leg: its type and position among all legs, as the wizard does ("Entry #1"). */
-function legLabelOf(t: TFunction, legs: readonly { leg_type: LegType }[], index: number): string | undefined {
-  const leg = legs[index];
-  return leg && `${t(`wizard.legType.${leg.leg_type}`)} #${index + 1}`;
-}
-
-/**
- * The correction under way. A reloaded copy of the same trade keeps it; a copy that really differs
- * (changed elsewhere), or another trade, ends it and shows the saved values, and for the same
- * trade says so.
- */
-function useCorrection(trade: Trade | null | undefined) {
-  const signature = trade ? JSON.stringify(trade) : '';
-  const [seen, setSeen] = useState({ id: trade?.id, signature });
-  const [editing, setEditing] = useState(false);
-  const [changedElsewhere, setChangedElsewhere] = useState(false);
-  const [form, setForm] = useState<CorrectionForm | null>(() => (trade ? correctionFormOf(trade) : null));
-  // Adjusted while rendering, so a changed trade never shows for a moment beside the old form.
-  if (seen.signature !== signature) {
-    setSeen({ id: trade?.id, signature });
-    setChangedElsewhere(editing && seen.id === trade?.id);
-    setEditing(false);
-    setForm(trade ? correctionFormOf(trade) : null);
-  }
-  const start = () => {
-    if (!trade || !form) return;
-    // Typed texts survive a Cancel; the legs start again from the stored ones.
-    const stored = correctionFormOf(trade);
-    setForm({ ...form, legs: stored.legs, removed_leg_ids: [], new_legs: [] });
-    setChangedElsewhere(false);
-    setEditing(true);
-  };
-  return { editing, setEditing, changedElsewhere, form, setForm, start };
 }
 
 /** One trade in full, with corrections of every field the wizard sets. */
@@ -179,17 +137,6 @@ export function TradeDetailPanel({
     }
   };
 
-  const editLeg = (leg: CorrectedLeg, key: keyof LegEdit, value: string) => {
-    if (leg.stored) {
-      setForm({ ...form, legs: { ...form.legs, [leg.stored.id]: { ...leg.edit, [key]: value } } });
-    } else {
-      setForm({
-        ...form,
-        new_legs: form.new_legs.map((added, at) => (at === leg.added ? { ...added, [key]: value } : added)),
-      });
-    }
-  };
-
   return (
     <div ref={panel} className="space-y-4 p-5">
       <div className="flex items-start justify-between gap-3">
@@ -246,7 +193,7 @@ export function TradeDetailPanel({
             <h3 className="mb-1.5 text-xs font-medium text-text-secondary">{t('trades.legs')}</h3>
             <EditedLegsTable
               legs={corrected}
-              onEdit={editLeg}
+              onEdit={(leg, key, value) => setForm(withLegEdit(form, leg, key, value))}
               onRemove={(leg) => setForm(withoutLeg(form, leg))}
               onAdd={(legType) => setForm(withNewLeg(form, legType))}
             />
@@ -265,11 +212,7 @@ export function TradeDetailPanel({
           {editing ? (
             <div className="space-y-2">
               <JournalFields form={form} onChange={setForm} catalogs={catalogs} />
-              {error.text && (
-                <p id={errorId} role="alert" className="text-sm text-loss">
-                  {error.text}
-                </p>
-              )}
+              {error.text && <ErrorAlert id={errorId}>{error.text}</ErrorAlert>}
               <div className="flex justify-end gap-2">
                 <button
                   type="button"
@@ -329,166 +272,5 @@ function ChartLink({ link }: { link: string }) {
     <a href={target} target="_blank" rel="noopener noreferrer" className="text-accent hover:text-accent-hover">
       {link}
     </a>
-  );
-}
-
-type LegColumn = 'price' | 'quantity' | 'planned_sl' | 'planned_tp' | 'fees';
-
-function useLegColumns(): [LegColumn, string][] {
-  const { t } = useTranslation();
-  return [
-    ['price', t('journal.legPrice')],
-    ['quantity', t('journal.legQty')],
-    ['planned_sl', t('journal.legSl')],
-    ['planned_tp', t('journal.legTp')],
-    ['fees', t('journal.legFees')],
-  ];
-}
-
-function LegsHead({ columns }: { columns: [LegColumn, string][] }) {
-  const { t } = useTranslation();
-  return (
-    <thead className="text-text-secondary">
-      <tr>
-        <th className="py-1 pr-2 font-medium">{t('journal.legType')}</th>
-        {columns.map(([key, label]) => (
-          <th key={key} className="py-1 pr-2 font-medium">
-            {label}
-          </th>
-        ))}
-      </tr>
-    </thead>
-  );
-}
-
-/** The stored legs, each with its time on the account's clock. */
-function StoredLegsTable({ legs }: { legs: TradeLeg[] }) {
-  const { t } = useTranslation();
-  const shownDateTime = useShownDateTime();
-  const columns = useLegColumns();
-  return (
-    <table className="w-full text-left text-xs">
-      <LegsHead columns={columns} />
-      {legs.map((leg, index) => (
-        <tbody key={leg.id} className="font-data">
-          <tr className="border-t border-glass-border">
-            <th scope="row" className="py-1 pr-2 text-left font-normal">
-              {legLabelOf(t, legs, index)}
-            </th>
-            {columns.map(([key]) => (
-              <td key={key} className="py-1 pr-2">
-                {levelText(leg[key])}
-              </td>
-            ))}
-          </tr>
-          <tr>
-            <td />
-            <td colSpan={columns.length} className="pb-1.5 pr-2 text-text-secondary">
-              {t('journal.legTime', { leg: legLabelOf(t, legs, index) })}:{' '}
-              <time dateTime={leg.executed_at}>{shownDateTime(leg.executed_at)}</time>
-            </td>
-          </tr>
-        </tbody>
-      ))}
-    </table>
-  );
-}
-
-type EditedLegsTableProps = {
-  legs: CorrectedLeg[];
-  onEdit: (leg: CorrectedLeg, key: keyof LegEdit, value: string) => void;
-  onRemove: (leg: CorrectedLeg) => void;
-  onAdd: (legType: LegType) => void;
-};
-
-/** The legs under correction: every figure and time editable, legs removable while more than one is left. */
-function EditedLegsTable({ legs, onEdit, onRemove, onAdd }: EditedLegsTableProps) {
-  const { t } = useTranslation();
-  const columns = useLegColumns();
-  return (
-    <div className="space-y-2">
-      <table className="w-full text-left text-xs">
-        <LegsHead columns={columns} />
-        {legs.map((leg, index) => (
-          <EditedLegRows
-            key={leg.stored ? leg.stored.id : `new-${leg.added}`}
-            leg={leg}
-            label={legLabelOf(t, legs, index) ?? ''}
-            index={index}
-            columns={columns}
-            removable={legs.length > 1}
-            onEdit={(key, value) => onEdit(leg, key, value)}
-            onRemove={() => onRemove(leg)}
-          />
-        ))}
-      </table>
-      <AddLegButtons onAdd={onAdd} />
-    </div>
-  );
-}
-
-type EditedLegRowsProps = {
-  leg: CorrectedLeg;
-  label: string;
-  /** Its place among the corrected legs, by which the panel's messages name its fields. */
-  index: number;
-  columns: [LegColumn, string][];
-  removable: boolean;
-  onEdit: (key: keyof LegEdit, value: string) => void;
-  onRemove: () => void;
-};
-
-/** A leg's figures under correction, and a second row with its time and its Remove button. Exits have no planned levels. */
-function EditedLegRows({ leg, label, index, columns, removable, onEdit, onRemove }: EditedLegRowsProps) {
-  const { t } = useTranslation();
-  const planned = (key: LegColumn) => key === 'planned_sl' || key === 'planned_tp';
-  return (
-    <tbody className="font-data">
-      <tr className="border-t border-glass-border">
-        <th scope="row" className="py-1 pr-2 text-left font-normal">
-          {label}
-        </th>
-        {columns.map(([key, columnLabel]) => (
-          <td key={key} className="py-1 pr-2">
-            {planned(key) && leg.leg_type === 'exit' ? (
-              MISSING_VALUE
-            ) : (
-              <TiedInput
-                field={legField(index, key)}
-                className="input-field px-1.5 py-1 text-xs"
-                aria-label={`${label}: ${columnLabel}`}
-                placeholder={planned(key) ? MISSING_VALUE : undefined}
-                inputMode="decimal"
-                value={leg.edit[key]}
-                onChange={(event) => onEdit(key, event.target.value)}
-              />
-            )}
-          </td>
-        ))}
-      </tr>
-      <tr>
-        <td />
-        <td colSpan={columns.length} className="pb-2 pr-2">
-          <div className="flex items-center gap-2">
-            <LegTimeInput
-              field={legField(index, 'executed_at')}
-              label={t('journal.legTime', { leg: label })}
-              value={leg.edit.executed_at}
-              onChange={(value) => onEdit('executed_at', value)}
-            />
-            {removable && (
-              <button
-                type="button"
-                className="shrink-0 text-xs text-loss"
-                aria-label={`${t('wizard.removeLeg')}: ${label}`}
-                onClick={onRemove}
-              >
-                {t('wizard.removeLeg')}
-              </button>
-            )}
-          </div>
-        </td>
-      </tr>
-    </tbody>
   );
 }

@@ -6,7 +6,7 @@ import { I18nextProvider } from 'react-i18next';
 import { describe, expect, it, vi } from 'vitest';
 import { createI18n } from '../i18n/setup';
 import { TradeRow } from './TradeRow';
-import { trade } from './serviceStub';
+import { trade } from '../test/fakeService';
 
 function renderRow(node: ReactElement) {
   return render(

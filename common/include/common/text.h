@@ -10,6 +10,8 @@ namespace keldran::common {
 // Turkish dotless i) must not change how they compare.
 char asciiLower(char c);
 std::string asciiLower(std::string_view text);
+// Letters a-z raised and nothing else, for the same reason.
+std::string asciiUpper(std::string_view text);
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text.h"
 #include "domain/text.h"
 
 namespace keldran {
@@ -65,7 +66,7 @@ TEST(TextTest, CaseFoldingAndCounting) {
   EXPECT_EQ(caseFoldKey("ÇAĞ"), "çağ");
   EXPECT_EQ(characterCount("€uro"), 4u);
   EXPECT_EQ(characterCount("😀"), 1u);
-  EXPECT_EQ(trimmed(" \t x y \r\n"), "x y");
+  EXPECT_EQ(common::trimSpace(" \t x y \r\n"), "x y");
   EXPECT_TRUE(hasControlCharacter("a\x7f"));
   EXPECT_FALSE(hasControlCharacter("ağ"));
 }

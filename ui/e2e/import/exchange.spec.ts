@@ -4,7 +4,7 @@ import { apiCall, expect, test } from '../support/fixtures';
 type StoredTrade = { id: string; symbol: string; side: string; status: string; journal?: string | null };
 type TradeList = { data: StoredTrade[] };
 
-const binanceSpot = new URL('../../trades/import/fixtures/binance-spot.csv', import.meta.url);
+const binanceSpot = new URL('../../trades/importExport/fixtures/binance-spot.csv', import.meta.url);
 
 test('a Binance spot file is imported as trades, and importing it again changes nothing', async ({
   signedInPage: page,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Trade } from '../../api/trades';
-import { trade } from '../serviceStub';
+import { trade } from '../../test/fakeService';
 import { splitCsvLine, splitCsvRecords } from './csvText';
 import { tradesToCsv } from './exportCsv';
 import { EXPORT_PIECE_TRADES, exportAllTradesCsv, type TradeExportReader } from './exportAll';

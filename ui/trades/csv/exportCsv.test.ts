@@ -1,7 +1,7 @@
 import { offDescription } from '../../test/offDescription';
 import { describe, expect, it } from 'vitest';
 import type { Trade } from '../../api/trades';
-import { trade as storedTrade } from '../serviceStub';
+import { trade as storedTrade } from '../../test/fakeService';
 import { exportFileName, quoteCsvField, tradesToCsv } from './exportCsv';
 import { splitCsvLine, splitCsvRecords } from './csvText';
 

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import binanceFutures from '../import/fixtures/binance-futures.csv?raw';
-import binanceSpot from '../import/fixtures/binance-spot.csv?raw';
-import bybit from '../import/fixtures/bybit.csv?raw';
-import okx from '../import/fixtures/okx.csv?raw';
+import binanceFutures from '../importExport/fixtures/binance-futures.csv?raw';
+import binanceSpot from '../importExport/fixtures/binance-spot.csv?raw';
+import bybit from '../importExport/fixtures/bybit.csv?raw';
+import okx from '../importExport/fixtures/okx.csv?raw';
 import { recogniseFormat, type ExchangeFormatId } from './fileFormats';
 import { readFills } from './readFills';
 
