@@ -26,8 +26,7 @@ TEST(PostgresqlCopyTest, WritesEachValueSoThatTheServerReadsItBackAsItWas) {
 }
 
 TEST(PostgresqlCopyTest, SeparatesValuesByTabsAndRowsByLines) {
-  EXPECT_EQ(copyText(2, {textValue("a"), wholeValue(1), textValue(std::nullopt), textValue("b")}),
-            "a\t1\n\\N\tb\n");
+  EXPECT_EQ(copyText(2, {textValue("a"), wholeValue(1), textValue(std::nullopt), textValue("b")}), "a\t1\n\\N\tb\n");
 }
 
 }  // namespace
