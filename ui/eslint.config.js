@@ -64,6 +64,11 @@ export default tseslint.config(
       'react-hooks/rules-of-hooks': 'error',
       // useLatestLoad takes its dependencies like useEffect: they are checked against its load.
       'react-hooks/exhaustive-deps': ['error', { additionalHooks: '^useLatestLoad$' }],
+      // A module's constants are named in UPPER_SNAKE_CASE (`TRADE_PAGE_SIZE`); the C++ `kName` stays in C++.
+      '@typescript-eslint/naming-convention': [
+        'error',
+        { selector: 'variable', format: null, custom: { regex: '^k[A-Z]', match: false } },
+      ],
       '@typescript-eslint/no-unused-vars': [
         'error',
         { argsIgnorePattern: '^_', varsIgnorePattern: '^_', destructuredArrayIgnorePattern: '^_' },

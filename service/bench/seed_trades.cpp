@@ -8,7 +8,7 @@
 #include <string>
 
 #include "domain/trade_derivation.h"
-#include "domain/uuid.h"
+#include "platform/random_ids.h"
 #include "storage/catalog_repository.h"
 #include "storage/database.h"
 #include "storage/settings_repository.h"
@@ -53,14 +53,15 @@ Trade generatedTrade(std::mt19937_64& random, const std::string& userId, const C
   // Three in four with a planned stop, so that most closed trades have an R-multiple.
   const std::optional<Decimal> stop =
       random() % 4 ? std::optional(cents(fields.side == "long" ? entry - 50000 : entry + 50000)) : std::nullopt;
-  fields.legs.push_back(TradeLeg{newUuidV7(), LegType::Entry, cents(entry), Decimal::parse("0.1").value(), cents(500),
-                                 stop, cents(entry + 100000), opened, std::nullopt});
+  fields.legs.push_back(TradeLeg{platform::newUuidV7(), LegType::Entry, cents(entry), Decimal::parse("0.1").value(),
+                                 cents(500), stop, cents(entry + 100000), opened, std::nullopt});
   if (random() % 10 != 0) {
-    fields.legs.push_back(TradeLeg{
-        newUuidV7(), LegType::Exit, cents(entry + move), Decimal::parse("0.1").value(), cents(500), std::nullopt,
-        std::nullopt, std::min(now, opened + static_cast<EpochMillis>(random() % (3 * kDay))), std::nullopt});
+    fields.legs.push_back(TradeLeg{platform::newUuidV7(), LegType::Exit, cents(entry + move),
+                                   Decimal::parse("0.1").value(), cents(500), std::nullopt, std::nullopt,
+                                   std::min(now, opened + static_cast<EpochMillis>(random() % (3 * kDay))),
+                                   std::nullopt});
   }
-  Trade trade{newUuidV7(), userId, std::move(fields), {}, now, now, std::nullopt, std::nullopt};
+  Trade trade{platform::newUuidV7(), userId, std::move(fields), {}, now, now, std::nullopt, std::nullopt};
   trade.derived = deriveTrade(trade.fields);
   return trade;
 }

@@ -4,29 +4,14 @@
 #include <sodium.h>
 
 #include <array>
-#include <stdexcept>
 
 namespace keldran {
-namespace {
 
-constexpr std::size_t kTokenBytes = 32;
-
-void ensureSodium() {
-  static const int status = sodium_init();
-  if (status < 0) throw std::runtime_error("libsodium could not be initialised");
-}
-
-}  // namespace
-
-std::string newSecretToken() {
-  ensureSodium();
-  std::array<unsigned char, kTokenBytes> bytes{};
-  randombytes_buf(bytes.data(), bytes.size());
+std::string secretTokenText(std::span<const unsigned char, kSecretTokenBytes> bytes) {
   constexpr int kVariant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
-  std::string text(sodium_base64_ENCODED_LEN(kTokenBytes, kVariant), '\0');
+  std::string text(sodium_base64_ENCODED_LEN(kSecretTokenBytes, kVariant), '\0');
   sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), kVariant);
   text.resize(text.find('\0'));
-  sodium_memzero(bytes.data(), bytes.size());
   return text;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace keldran {
 
-// A new opaque secret: 32 random bytes from the system's secure generator,
-// base64url without padding (43 characters).
-std::string newSecretToken();
+constexpr std::size_t kSecretTokenBytes = 32;
+
+// The text of a secret made of `bytes`: base64url without padding (43 characters).
+std::string secretTokenText(std::span<const unsigned char, kSecretTokenBytes> bytes);
 
 // The form a secret is stored and looked up in: the lower-case hexadecimal
 // SHA-256 of its text. The secret itself is never stored.

@@ -4,16 +4,16 @@
 #include "domain/account_rules.h"
 #include "domain/instant.h"
 #include "domain/json_reader.h"
-#include "domain/password_hash.h"
 #include "domain/secret_token.h"
 #include "domain/service_clock.h"
 #include "domain/text.h"
 #include "domain/time_zone.h"
-#include "domain/uuid.h"
 #include "http/authentication.h"
 #include "http/json_body.h"
 #include "http/problem.h"
 #include "http/routes.h"
+#include "platform/password_hash.h"
+#include "platform/random_ids.h"
 #include "storage/password_resets_repository.h"
 #include "storage/sessions_repository.h"
 #include "storage/settings_repository.h"
@@ -54,7 +54,7 @@ nlohmann::json tokensJson(const TokenPair& tokens) {
 
 // Fills a session with a new token pair; only their digests are kept.
 TokenPair renewTokens(storage::SessionRecord& session, EpochMillis now) {
-  TokenPair tokens{newSecretToken(), newSecretToken()};
+  TokenPair tokens{platform::newSecretToken(), platform::newSecretToken()};
   session.accessTokenHash = tokenDigest(tokens.accessToken);
   session.refreshTokenHash = tokenDigest(tokens.refreshToken);
   session.accessExpiresAt = now + kAccessLifetime;
@@ -64,7 +64,7 @@ TokenPair renewTokens(storage::SessionRecord& session, EpochMillis now) {
 
 TokenPair openSession(storage::Transaction& tx, const std::string& userId) {
   const EpochMillis now = serviceNow();
-  storage::SessionRecord session{newUuidV7(), userId, "", "", 0, 0, now};
+  storage::SessionRecord session{platform::newUuidV7(), userId, "", "", 0, 0, now};
   TokenPair tokens = renewTokens(session, now);
   storage::SessionsRepository(tx).insert(session);
   return tokens;
@@ -94,8 +94,8 @@ void addProblem(Problems& problems, const char* field, const std::optional<std::
 // A password check of the same cost for an unknown email, so that timing does
 // not tell which emails have accounts.
 bool verifyAgainstDummy(const std::string& password) {
-  static const std::string dummyHash = hashPassword(newSecretToken());
-  verifyPassword(password, dummyHash);
+  static const std::string dummyHash = platform::hashPassword(platform::newSecretToken());
+  platform::verifyPassword(password, dummyHash);
   return false;
 }
 
@@ -116,7 +116,8 @@ Response registerAccount(AppContext& context, const Request& request) {
     problems.invalid("timezone", "must be a time zone name such as Europe/Istanbul");
   refuseAny(problems);
 
-  storage::UserRecord user{newUuidV7(), email, displayName, kPlanFree, hashPassword(password), serviceNow()};
+  storage::UserRecord user{platform::newUuidV7(), email, displayName, kPlanFree, platform::hashPassword(password),
+                           serviceNow()};
   const TokenPair tokens = context.db.write([&](storage::Transaction& tx) {
     if (!storage::UsersRepository(tx).insert(user)) throw conflict("An account with this email already exists");
     storage::SettingsRepository(tx).insert(user.id, settings);
@@ -140,7 +141,7 @@ Response login(AppContext& context, const Request& request) {
   if (auto wait = context.failedLogins.tryAttempt(email, serviceNow())) throw tooManyRequests(*wait);
   const auto user =
       context.db.read([&](storage::Transaction& tx) { return storage::UsersRepository(tx).findByEmail(email); });
-  const bool valid = user ? verifyPassword(password, user->passwordHash) : verifyAgainstDummy(password);
+  const bool valid = user ? platform::verifyPassword(password, user->passwordHash) : verifyAgainstDummy(password);
   if (!valid) throw unauthorized(kInvalidCredentials);
   context.failedLogins.forgive(email);
   const TokenPair tokens = context.db.write([&](storage::Transaction& tx) { return openSession(tx, user->id); });
@@ -167,7 +168,7 @@ Response forgotPassword(AppContext& context, const Request& request) {
 
   // An unknown email stores a reset for no account: the same statements and the
   // same commit, so the time of the answer does not tell which emails have accounts.
-  const std::string token = newSecretToken();
+  const std::string token = platform::newSecretToken();
   const bool issued = context.db.write([&](storage::Transaction& tx) {
     const auto user = storage::UsersRepository(tx).findByEmail(email);
     const EpochMillis now = serviceNow();
@@ -198,7 +199,7 @@ Response resetPassword(AppContext& context, const Request& request) {
     return storage::PasswordResetsRepository(tx).isUsable(tokenHash, serviceNow());
   });
   if (!usable) throw badRequest(kInvalidResetLink);
-  const std::string passwordHash = hashPassword(password);
+  const std::string passwordHash = platform::hashPassword(password);
   context.db.write([&](storage::Transaction& tx) {
     storage::PasswordResetsRepository resets(tx);
     const EpochMillis now = serviceNow();

@@ -1,12 +1,12 @@
 #include "domain/account_rules.h"
 #include "domain/json_reader.h"
-#include "domain/password_hash.h"
 #include "domain/service_clock.h"
 #include "domain/settings_rules.h"
 #include "http/authentication.h"
 #include "http/json_body.h"
 #include "http/problem.h"
 #include "http/routes.h"
+#include "platform/password_hash.h"
 #include "storage/password_resets_repository.h"
 #include "storage/sessions_repository.h"
 #include "storage/settings_repository.h"
@@ -88,9 +88,9 @@ Response changePassword(AppContext& context, const Request& request) {
   // Counted as wrong until it proves right, as with logins.
   if (auto wait = context.failedPasswordChecks.tryAttempt(caller.userId, serviceNow())) throw tooManyRequests(*wait);
   const auto user = context.db.read([&](storage::Transaction& tx) { return existingUser(tx, caller); });
-  if (!verifyPassword(*currentPassword, user.passwordHash)) throw badRequest("Current password is incorrect");
+  if (!platform::verifyPassword(*currentPassword, user.passwordHash)) throw badRequest("Current password is incorrect");
   context.failedPasswordChecks.forgive(caller.userId);
-  const std::string passwordHash = hashPassword(*newPassword);
+  const std::string passwordHash = platform::hashPassword(*newPassword);
   context.db.write([&](storage::Transaction& tx) {
     storage::UsersRepository(tx).updatePasswordHash(caller.userId, passwordHash);
     storage::SessionsRepository(tx).removeAllOfExcept(caller.userId, caller.sessionId);

@@ -7,15 +7,15 @@
 #include <unordered_set>
 
 #include "domain/fill_grouping.h"
-#include "domain/import_request.h"
 #include "domain/service_clock.h"
 #include "domain/trade_rules.h"
-#include "domain/uuid.h"
 #include "http/authentication.h"
+#include "http/import_request.h"
 #include "http/json_body.h"
 #include "http/problem.h"
 #include "http/routes.h"
 #include "http/trade_writes.h"
+#include "platform/random_ids.h"
 #include "storage/import_sources_repository.h"
 #include "storage/trade_ledger.h"
 #include "storage/trades_repository.h"
@@ -64,7 +64,7 @@ std::vector<std::string> sourceIdsOf(const TradeImport& import) {
 
 // A new trade of the account, settled and stamped now.
 Trade newTrade(const std::string& userId, TradeFields fields, EpochMillis now) {
-  Trade trade{newUuidV7(), userId, std::move(fields), {}, now, now, std::nullopt, std::nullopt};
+  Trade trade{platform::newUuidV7(), userId, std::move(fields), {}, now, now, std::nullopt, std::nullopt};
   settle(trade);
   return trade;
 }

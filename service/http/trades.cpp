@@ -3,8 +3,6 @@
 #include "domain/trade_cursor.h"
 #include "domain/trade_derivation.h"
 #include "domain/trade_filter.h"
-#include "domain/trade_request.h"
-#include "domain/uuid.h"
 #include "http/authentication.h"
 #include "http/json_body.h"
 #include "http/json_text.h"
@@ -12,7 +10,9 @@
 #include "http/query_values.h"
 #include "http/routes.h"
 #include "http/trade_json.h"
+#include "http/trade_request.h"
 #include "http/trade_writes.h"
+#include "platform/random_ids.h"
 #include "storage/catalog_repository.h"
 #include "storage/settings_repository.h"
 #include "storage/trade_ledger.h"
@@ -53,7 +53,7 @@ LocalCalendar accountCalendar(storage::Transaction& tx, const std::string& userI
 // Assigns ids to new legs and recomputes what follows from the legs.
 void settle(Trade& trade) {
   for (auto& leg : trade.fields.legs)
-    if (leg.id.empty()) leg.id = newUuidV7();
+    if (leg.id.empty()) leg.id = platform::newUuidV7();
   trade.derived = deriveTrade(trade.fields);
 }
 
@@ -83,7 +83,7 @@ Response createTrade(AppContext& context, const Request& request) {
     auto fields = readNewTrade(body, catalogFor(tx, caller.userId, body));
     if (!fields) throw refused(fields.error());
     const EpochMillis now = serviceNow();
-    Trade created{newUuidV7(), caller.userId, std::move(*fields), {}, now, now, std::nullopt, std::nullopt};
+    Trade created{platform::newUuidV7(), caller.userId, std::move(*fields), {}, now, now, std::nullopt, std::nullopt};
     settle(created);
     storage::TradeLedger(tx, accountCalendar(tx, caller.userId)).create(created);
     return created;

@@ -6,6 +6,7 @@
 #include "domain/catalog_rules.h"
 #include "domain/text.h"
 #include "domain/uuid.h"
+#include "platform/random_ids.h"
 #include "storage/backup_repository.h"
 #include "storage/catalog_repository.h"
 #include "storage/settings_repository.h"
@@ -163,7 +164,7 @@ void BackupRestore::storeBatch() {
     std::string& id = *trade.values[0];
     if (others.count(id)) {
       const std::string derived = movedId(userId_, id);
-      id = othersMoved.count(derived) ? newUuidV7() : derived;
+      id = othersMoved.count(derived) ? platform::newUuidV7() : derived;
     }
     if (own.count(id) || ownMoved.count(id) || !inBatch.insert(id).second) {
       ++outcome_.tradesSkipped;
@@ -180,7 +181,7 @@ void BackupRestore::storeBatch() {
   std::vector<const BackupTrade*> stored;
   for (BackupTrade* trade : adding) {
     for (auto& leg : trade->legs)
-      if (takenLegs.count(*leg[0]) || !legsInBatch.insert(*leg[0]).second) leg[0] = newUuidV7();
+      if (takenLegs.count(*leg[0]) || !legsInBatch.insert(*leg[0]).second) leg[0] = platform::newUuidV7();
     stored.push_back(trade);
     count(*trade);
     ++outcome_.tradesAdded;

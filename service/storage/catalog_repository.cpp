@@ -3,7 +3,7 @@
 #include <soci/soci.h>
 
 #include "domain/text.h"
-#include "domain/uuid.h"
+#include "platform/random_ids.h"
 #include "storage/statement.h"
 
 namespace keldran::storage {
@@ -74,7 +74,8 @@ std::optional<CatalogEntry> CatalogRepository::addOwn(const std::string& userId,
   long long ownBefore = 0;
   tx_.sql() << kCountOwnEntries, soci::use(kindName, "kind"), soci::use(userId, "user_id"), soci::into(ownBefore);
 
-  CatalogEntry entry{newUuidV7(), name, std::string(paletteColor(static_cast<std::size_t>(ownBefore))), false};
+  CatalogEntry entry{platform::newUuidV7(), name, std::string(paletteColor(static_cast<std::size_t>(ownBefore))),
+                     false};
   const long long position = ownBefore + 1;
   // The unique index settles a race between two adds of the same name.
   soci::statement insert =
@@ -93,7 +94,7 @@ std::string CatalogRepository::addRestored(const std::string& userId, CatalogKin
   const std::string key = nameKey(name);
   long long sameId = 0;
   tx_.sql() << kCountWithId, soci::use(preferredId, "id"), soci::into(sameId);
-  const std::string id = sameId == 0 ? preferredId : newUuidV7();
+  const std::string id = sameId == 0 ? preferredId : platform::newUuidV7();
   long long ownBefore = 0;
   tx_.sql() << kCountOwnEntries, soci::use(kindName, "kind"), soci::use(userId, "user_id"), soci::into(ownBefore);
   const long long position = ownBefore + 1;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { chooseApiBaseUrl, readRuntimeConfig } from './runtimeConfig';
 
-const kBuilt = 'http://localhost:8080/api/v1';
+const BUILT = 'http://localhost:8080/api/v1';
 
 describe('readRuntimeConfig', () => {
   it.each<[string, unknown, object]>([
@@ -35,13 +35,13 @@ describe('readRuntimeConfig', () => {
 
 describe('chooseApiBaseUrl', () => {
   it.each<[string, string | undefined, string]>([
-    ['no host setting keeps the built address', undefined, kBuilt],
+    ['no host setting keeps the built address', undefined, BUILT],
     ['a usable host address wins', 'http://127.0.0.1:9000/api/v1', 'http://127.0.0.1:9000/api/v1'],
     ['one trailing slash is dropped', 'https://journal.example.com/api/v1/', 'https://journal.example.com/api/v1'],
-    ['an address without scheme falls back', '127.0.0.1:9000/api/v1', kBuilt],
-    ['an address with a query falls back', 'http://127.0.0.1:9000/api/v1?x=1', kBuilt],
-    ['a file address falls back', 'file:///etc/passwd', kBuilt],
+    ['an address without scheme falls back', '127.0.0.1:9000/api/v1', BUILT],
+    ['an address with a query falls back', 'http://127.0.0.1:9000/api/v1?x=1', BUILT],
+    ['a file address falls back', 'file:///etc/passwd', BUILT],
   ])('%s', (_case, runtime, expected) => {
-    expect(chooseApiBaseUrl(runtime, kBuilt)).toBe(expected);
+    expect(chooseApiBaseUrl(runtime, BUILT)).toBe(expected);
   });
 });

@@ -119,7 +119,7 @@ export async function restoreTrade(id: string): Promise<void> {
   await apiRequest(tradePath(id, '/restore'), { method: 'POST' });
 }
 
-const kDayMs = 86_400_000;
+const DAY_MS = 86_400_000;
 
 /** The demo trade: a closed BTC/USDT futures long, entered two days and closed one day before `now`. */
 export function buildSampleTrade(now: Date | number, emotionId?: string): TradeCreateRequest {
@@ -141,14 +141,14 @@ export function buildSampleTrade(now: Date | number, emotionId?: string): TradeC
         fees: '5',
         planned_sl: '64000',
         planned_tp: '67000',
-        executed_at: new Date(nowMs - 2 * kDayMs).toISOString(),
+        executed_at: new Date(nowMs - 2 * DAY_MS).toISOString(),
       },
       {
         leg_type: 'exit',
         price: '66500',
         quantity: '0.1',
         fees: '5',
-        executed_at: new Date(nowMs - kDayMs).toISOString(),
+        executed_at: new Date(nowMs - DAY_MS).toISOString(),
       },
     ],
     futures: { leverage: 10, margin_type: 'cross', funding_fees: '0' },

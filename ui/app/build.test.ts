@@ -165,7 +165,7 @@ describe('built fonts', () => {
 });
 
 // A cold Chromium start takes several seconds on a busy machine.
-const kChromiumTimeoutMs = 60_000;
+const CHROMIUM_TIMEOUT_MS = 60_000;
 
 describe('built style sheet in Chromium', () => {
   const styleSheet = () => join(outDir, 'assets', assets.find((name) => name.endsWith('.css')) ?? '');
@@ -195,7 +195,7 @@ describe('built style sheet in Chromium', () => {
         expected,
       );
     },
-    kChromiumTimeoutMs,
+    CHROMIUM_TIMEOUT_MS,
   );
   const wordmarkStyle =
     "(() => { const word = [...document.querySelectorAll('span')].find((e) => e.childElementCount === 0 && e.textContent === 'Keldran'); " +
@@ -216,6 +216,6 @@ describe('built style sheet in Chromium', () => {
       const logo = renderToStaticMarkup(createElement(Logo, { showWordmark: true, wordmarkClassName }));
       expect(probeInChromium(styleSheet(), logo, wordmarkStyle, flags)).toEqual(expected);
     },
-    kChromiumTimeoutMs,
+    CHROMIUM_TIMEOUT_MS,
   );
 });

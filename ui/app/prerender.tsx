@@ -9,7 +9,7 @@ import { AppScreens } from './App';
 import { SIGN_IN_LANGUAGE_ATTRIBUTE, keepStartMarkup } from './startMarkup';
 
 // A start with no stored session: nothing is read from or written to the build machine.
-const kEmptyStorage: Storage = {
+const EMPTY_STORAGE: Storage = {
   length: 0,
   clear: () => undefined,
   getItem: () => null,
@@ -26,7 +26,7 @@ const kEmptyStorage: Storage = {
 export function renderSignIn(language: Language): string {
   createI18n(language);
   const storage = Object.getOwnPropertyDescriptor(globalThis, 'localStorage');
-  Object.defineProperty(globalThis, 'localStorage', { value: kEmptyStorage, configurable: true });
+  Object.defineProperty(globalThis, 'localStorage', { value: EMPTY_STORAGE, configurable: true });
   try {
     return renderToString(
       <StrictMode>

@@ -22,7 +22,7 @@ const ImportPage = lazyNamed(() => import('../trades/importExport/ImportPage'), 
 const TrashPage = lazyNamed(() => import('../trades/list/TrashPage'), 'TrashPage');
 const SettingsPage = lazyNamed(() => import('../settings/SettingsPage'), 'SettingsPage');
 
-const kGuardedPages: readonly [string, ComponentType][] = [
+const GUARDED_PAGES: readonly [string, ComponentType][] = [
   ['/dashboard', DashboardPage],
   ['/journal', JournalPage],
   ['/trades', TradesPage],
@@ -41,7 +41,7 @@ export function AppRoutes() {
       <Route path="/reset-password" element={<ResetPasswordPage />} />
       <Route element={<RequireAuth />}>
         <Route element={<AppLayout newTradeDialog={TradeWizard} />}>
-          {kGuardedPages.map(([path, Page]) => (
+          {GUARDED_PAGES.map(([path, Page]) => (
             <Route key={path} path={path} element={<Page />} />
           ))}
         </Route>

@@ -13,19 +13,19 @@ import { withSignInScreen } from './prerender';
 import { startApp } from './start';
 import { keepStartMarkup } from './startMarkup';
 
-const kStartScript = '/assets/index-Start123.js';
+const START_SCRIPT = '/assets/index-Start123.js';
 
 // The page body as the build writes it; its inline script is run by hand, as jsdom does
 // not run scripts set through innerHTML.
-const kBuiltBody = withSignInScreen(
-  `<head><script type="module" crossorigin src="${kStartScript}"></script></head><body><div id="root"></div></body>`,
+const BUILT_BODY = withSignInScreen(
+  `<head><script type="module" crossorigin src="${START_SCRIPT}"></script></head><body><div id="root"></div></body>`,
 ).replace(/^.*<body>|<\/body>$/gs, '');
 
 function openPage(path: string, languages: readonly string[]): HTMLElement {
   history.replaceState(null, '', path);
   vi.spyOn(navigator, 'languages', 'get').mockReturnValue(languages);
-  document.body.innerHTML = kBuiltBody;
-  keepStartMarkup(document, ACCESS_TOKEN_KEY, kStartScript, CHOSEN_LANGUAGE_KEY);
+  document.body.innerHTML = BUILT_BODY;
+  keepStartMarkup(document, ACCESS_TOKEN_KEY, START_SCRIPT, CHOSEN_LANGUAGE_KEY);
   const root = document.getElementById('root');
   if (root === null) throw new Error('no root');
   return root;
@@ -88,7 +88,7 @@ describe('the start script', () => {
     fakePaintTiming(true);
     localStorage.setItem(ACCESS_TOKEN_KEY, 'a-token');
     openPage('/dashboard', ['en']);
-    expect(startScriptsLoaded()).toEqual([kStartScript]);
+    expect(startScriptsLoaded()).toEqual([START_SCRIPT]);
   });
 
   it('waits for the first paint of a kept sign-in screen, then is loaded once', () => {
@@ -98,9 +98,9 @@ describe('the start script', () => {
     expect(startScriptsLoaded()).toEqual([]);
     timing.paint();
     vi.advanceTimersByTime(0);
-    expect(startScriptsLoaded()).toEqual([kStartScript]);
+    expect(startScriptsLoaded()).toEqual([START_SCRIPT]);
     vi.advanceTimersByTime(1000);
-    expect(startScriptsLoaded()).toEqual([kStartScript]);
+    expect(startScriptsLoaded()).toEqual([START_SCRIPT]);
   });
 
   it('is loaded after half a second when the window never paints', () => {
@@ -109,13 +109,13 @@ describe('the start script', () => {
     vi.advanceTimersByTime(499);
     expect(startScriptsLoaded()).toEqual([]);
     vi.advanceTimersByTime(1);
-    expect(startScriptsLoaded()).toEqual([kStartScript]);
+    expect(startScriptsLoaded()).toEqual([START_SCRIPT]);
   });
 
   it('is loaded at once when the engine reports no paint timing', () => {
     fakePaintTiming(false);
     openPage('/', ['en']);
-    expect(startScriptsLoaded()).toEqual([kStartScript]);
+    expect(startScriptsLoaded()).toEqual([START_SCRIPT]);
   });
 });
 

@@ -18,9 +18,9 @@ import { FormMessages } from './FormMessages';
 
 type Mode = 'login' | 'register' | 'forgot';
 
-const kTextButton = 'rounded-sm font-medium text-accent hover:text-accent-hover';
+const TEXT_BUTTON = 'rounded-sm font-medium text-accent hover:text-accent-hover';
 
-const kSubmitLabel: Record<Mode, string> = {
+const SUBMIT_LABEL: Record<Mode, string> = {
   login: 'login.submit',
   register: 'login.register',
   forgot: 'login.forgotSubmit',
@@ -151,26 +151,26 @@ export function LoginPage() {
         )}
         <FormMessages error={error} errorId={errorId} info={info} />
         <button type="submit" className="btn-primary w-full" disabled={submitting}>
-          {t(kSubmitLabel[mode])}
+          {t(SUBMIT_LABEL[mode])}
         </button>
       </form>
       {mode === 'login' && (
         <div className="mt-3 text-center">
-          <button type="button" className={`${kTextButton} text-sm`} onClick={() => switchTo('forgot')}>
+          <button type="button" className={`${TEXT_BUTTON} text-sm`} onClick={() => switchTo('forgot')}>
             {t('login.forgotPassword')}
           </button>
         </div>
       )}
       <p className="mt-6 text-center text-sm text-text-secondary">
         {mode === 'forgot' && (
-          <button type="button" className={kTextButton} onClick={() => switchTo('login')}>
+          <button type="button" className={TEXT_BUTTON} onClick={() => switchTo('login')}>
             {t('login.backToLogin')}
           </button>
         )}
         {mode === 'login' && (
           <>
             {t('login.noAccount')}{' '}
-            <button type="button" className={kTextButton} onClick={() => switchTo('register')}>
+            <button type="button" className={TEXT_BUTTON} onClick={() => switchTo('register')}>
               {t('login.register')}
             </button>
           </>
@@ -178,7 +178,7 @@ export function LoginPage() {
         {mode === 'register' && (
           <>
             {t('login.hasAccount')}{' '}
-            <button type="button" className={kTextButton} onClick={() => switchTo('login')}>
+            <button type="button" className={TEXT_BUTTON} onClick={() => switchTo('login')}>
               {t('login.submit')}
             </button>
           </>

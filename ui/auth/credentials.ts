@@ -18,7 +18,7 @@ export function resetPasswordAddress(token: string): string {
 }
 
 // The service's refusals of sign-in, sign-up and reset, as it writes them, and the screen's own text for each.
-const kRefusals: readonly [RegExp, string][] = [
+const REFUSALS: readonly [RegExp, string][] = [
   [/^Invalid email or password$/, 'login.invalidCredentials'],
   [/^Too many attempts; try again in (\d+) seconds$/, 'login.tooManyAttempts'],
   [/^An account with this email already exists$/, 'login.emailTaken'],
@@ -31,7 +31,7 @@ const kRefusals: readonly [RegExp, string][] = [
  */
 export function failureText(error: unknown, otherwise: string, t: TFunction): string {
   if (!(error instanceof ApiError)) return otherwise;
-  for (const [pattern, key] of kRefusals) {
+  for (const [pattern, key] of REFUSALS) {
     const match = pattern.exec(error.message);
     if (match) return t(key, { seconds: match[1] });
   }

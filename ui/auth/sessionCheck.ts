@@ -9,10 +9,10 @@ export function endsSession(error: unknown): boolean {
   return error instanceof ApiError && error.status === 401;
 }
 
-const kFirstRetryMs = 1000;
-const kLongestRetryMs = 30_000;
+const FIRST_RETRY_MS = 1000;
+const LONGEST_RETRY_MS = 30_000;
 
 /** The wait before the check that follows `failures` failed ones: doubling, at most 30 s. */
 export function retryDelayMs(failures: number): number {
-  return Math.min(kFirstRetryMs * 2 ** Math.max(failures - 1, 0), kLongestRetryMs);
+  return Math.min(FIRST_RETRY_MS * 2 ** Math.max(failures - 1, 0), LONGEST_RETRY_MS);
 }

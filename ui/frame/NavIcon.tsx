@@ -1,7 +1,7 @@
 import type { ReactNode } from 'react';
 import type { NavKey } from './navItems';
 
-const kDrawings: Record<NavKey, ReactNode> = {
+const DRAWINGS: Record<NavKey, ReactNode> = {
   dashboard: (
     <>
       <rect x="3" y="3" width="7" height="9" rx="1" />
@@ -66,7 +66,7 @@ export function NavIcon({ name }: { name: NavKey }) {
       aria-hidden="true"
       className="shrink-0 opacity-60"
     >
-      {kDrawings[name]}
+      {DRAWINGS[name]}
     </svg>
   );
 }

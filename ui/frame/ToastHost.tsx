@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { subscribeToToasts, toastDuration, type ToastMessage, type ToastVariant } from './toast';
 
-const kVariantClass: Record<ToastVariant, string> = {
+const VARIANT_CLASS: Record<ToastVariant, string> = {
   info: '',
   success: 'text-profit',
   error: 'text-loss',
@@ -43,7 +43,7 @@ export function ToastHost() {
     >
       {toasts.map((toast) => (
         <div key={toast.id} className="glass-panel flex max-w-[24rem] items-start gap-3 py-2 pr-2 pl-4 text-sm">
-          <p className={`py-1 ${kVariantClass[toast.variant]}`}>{toast.message}</p>
+          <p className={`py-1 ${VARIANT_CLASS[toast.variant]}`}>{toast.message}</p>
           <button
             type="button"
             aria-label={t('toast.dismiss')}

@@ -12,7 +12,7 @@ afterEach(() => {
   localStorage.clear();
 });
 
-const kEnglishSystem: LanguageSource = { languages: ['en-GB'], language: 'en-GB' };
+const ENGLISH_SYSTEM: LanguageSource = { languages: ['en-GB'], language: 'en-GB' };
 
 describe('startI18n', () => {
   it.each<[string, LanguageSource | undefined, Language]>([
@@ -33,7 +33,7 @@ describe('startI18n', () => {
   });
 
   it('remembers a switched language on this computer and starts in it next time', async () => {
-    const first = await startI18n(kEnglishSystem);
+    const first = await startI18n(ENGLISH_SYSTEM);
     await first.changeLanguage('tr');
     expect(first.t('sidebar.newTrade')).toBe(tr.sidebar.newTrade);
     expect(document.documentElement.lang).toBe('tr');
@@ -41,7 +41,7 @@ describe('startI18n', () => {
     expect(localStorage.getItem(CHOSEN_LANGUAGE_KEY)).toBeNull();
 
     rememberLanguage('tr');
-    const restarted = await startI18n(kEnglishSystem);
+    const restarted = await startI18n(ENGLISH_SYSTEM);
     expect(restarted.language).toBe('tr');
     expect(document.documentElement.lang).toBe('tr');
   });
@@ -51,13 +51,13 @@ describe('startI18n', () => {
     ['an empty text', ''],
   ])('follows the system when the remembered choice is %s', async (_case, stored) => {
     localStorage.setItem(CHOSEN_LANGUAGE_KEY, stored);
-    const i18n = await startI18n(kEnglishSystem);
+    const i18n = await startI18n(ENGLISH_SYSTEM);
     expect(i18n.language).toBe('en');
     expect(document.documentElement.lang).toBe('en');
   });
 
   it('starts in English without the Turkish dictionary and fetches it on the first switch', async () => {
-    const i18n = await startI18n(kEnglishSystem);
+    const i18n = await startI18n(ENGLISH_SYSTEM);
     expect(i18n.hasResourceBundle('tr', 'translation')).toBe(false);
     await i18n.changeLanguage('tr');
     expect(i18n.hasResourceBundle('tr', 'translation')).toBe(true);
@@ -83,7 +83,7 @@ function SwitchProbe() {
 
 describe('the language switch of a started interface', () => {
   it('redraws in Turkish once its dictionary has arrived, and back in English', async () => {
-    const i18n = await startI18n(kEnglishSystem);
+    const i18n = await startI18n(ENGLISH_SYSTEM);
     render(
       <I18nextProvider i18n={i18n}>
         <SwitchProbe />

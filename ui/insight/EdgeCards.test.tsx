@@ -12,7 +12,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const kReport: PerformanceReport = {
+const REPORT: PerformanceReport = {
   trades: 5,
   wins: 2,
   losses: 3,
@@ -56,9 +56,7 @@ function figure(label: string): HTMLElement {
 describe('PerformanceCard', () => {
   it('shows every figure under its name, explains it on hover and narrows to a chosen period', async () => {
     const user = userEvent.setup();
-    const sent = stubService((request) =>
-      request.path.startsWith('/analytics/performance') ? ok(kReport) : undefined,
-    );
+    const sent = stubService((request) => (request.path.startsWith('/analytics/performance') ? ok(REPORT) : undefined));
     renderWithFrame(<PerformanceCard tradeVersion={0} currency="USDT" />);
     expect(await screen.findByText('+$6.00')).toBeTruthy();
     expect(within(figure('Profit factor')).getByText('1.67')).toBeTruthy();
@@ -86,7 +84,7 @@ describe('PerformanceCard', () => {
     const sent = stubService((request) => {
       if (request.path === '/settings') return ok({ timezone: 'Europe/Istanbul' });
       return request.path.startsWith('/analytics/')
-        ? ok(request.path.includes('breakdown') ? { data: [] } : kReport)
+        ? ok(request.path.includes('breakdown') ? { data: [] } : REPORT)
         : undefined;
     });
     renderWithFrame(

@@ -29,12 +29,12 @@ type PnlCalendarProps = {
   currency?: string;
 };
 
-const kCellBox: Record<CalendarVariant, string> = {
+const CELL_BOX: Record<CalendarVariant, string> = {
   compact: 'min-h-[52px] rounded-[6px] p-1 text-[10px]',
   full: 'min-h-[72px] rounded-[8px] p-2 text-xs',
 };
 
-const kTint: Record<DayView['tint'], string> = {
+const TINT: Record<DayView['tint'], string> = {
   profit: 'bg-profit/10',
   loss: 'bg-loss/10',
   active: 'bg-surface-hover',
@@ -127,10 +127,10 @@ export function MonthCalendar({ variant, month, rows, loading, currency, onShift
       <div className="grid grid-cols-7 gap-1">
         {weeks.flat().map((cell, index) => {
           const day = dayView(cell, days, currency, variant);
-          if (!day) return <div key={`blank-${index}`} className={kCellBox[variant]} />;
+          if (!day) return <div key={`blank-${index}`} className={CELL_BOX[variant]} />;
           const box = classNames(
-            kCellBox[variant],
-            kTint[day.tint],
+            CELL_BOX[variant],
+            TINT[day.tint],
             'flex flex-col items-start border border-transparent text-left',
           );
           const content = (

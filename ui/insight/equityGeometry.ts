@@ -3,10 +3,10 @@ import type { EquityPoint } from '../api/analytics';
 /** The drawing's coordinate box; the plot keeps a margin of 12 on every side. */
 export const CHART_WIDTH = 400;
 export const CHART_HEIGHT = 160;
-const kLeft = 12;
-const kRight = 388;
-const kTop = 12;
-const kBottom = 148;
+const LEFT = 12;
+const RIGHT = 388;
+const TOP = 12;
+const BOTTOM = 148;
 
 export type PlotPoint = { x: number; y: number };
 
@@ -25,15 +25,15 @@ export function equityGeometry(series: readonly EquityPoint[]): EquityGeometry {
   const low = Math.min(0, ...values);
   const high = Math.max(0, ...values);
   const span = high - low || 1;
-  const yOf = (value: number) => kBottom - ((value - low) / span) * (kBottom - kTop);
-  const step = (kRight - kLeft) / Math.max(values.length - 1, 1);
+  const yOf = (value: number) => BOTTOM - ((value - low) / span) * (BOTTOM - TOP);
+  const step = (RIGHT - LEFT) / Math.max(values.length - 1, 1);
   return {
-    points: values.map((value, index) => ({ x: kLeft + index * step, y: yOf(value) })),
+    points: values.map((value, index) => ({ x: LEFT + index * step, y: yOf(value) })),
     zeroY: yOf(0),
-    plotLeft: kLeft,
-    plotRight: kRight,
-    plotTop: kTop,
-    plotBottom: kBottom,
+    plotLeft: LEFT,
+    plotRight: RIGHT,
+    plotTop: TOP,
+    plotBottom: BOTTOM,
   };
 }
 

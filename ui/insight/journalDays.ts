@@ -5,11 +5,11 @@ export type TradeGroup = { label: string; trades: Trade[] };
 /** The label of trades without a readable stamp; fixed English text. */
 export const UNKNOWN_DAY = 'Unknown';
 
-const kDayParam = /^\d{4}-\d{2}-\d{2}$/;
+const DAY_PARAM = /^\d{4}-\d{2}-\d{2}$/;
 
 /** The journal's day filter from the address: only a YYYY-MM-DD text counts; anything else is no filter. */
 export function parseDateParam(value: string | null | undefined): string | null {
-  return value != null && kDayParam.test(value) ? value : null;
+  return value != null && DAY_PARAM.test(value) ? value : null;
 }
 
 /** When a trade counts in the journal: its closing time, else its opening time. */

@@ -41,17 +41,17 @@ export function currentMonth(now: Date = new Date()): MonthRef {
   return { year: now.getFullYear(), month: now.getMonth() + 1 };
 }
 
-const kBlank: CalendarCell = { date: null, dayOfMonth: 0, inMonth: false };
+const BLANK: CalendarCell = { date: null, dayOfMonth: 0, inMonth: false };
 
 /** The month as Monday-first weeks of seven cells, blank cells before the 1st and after the last day. */
 export function buildMonthGrid(year: number, month: number): CalendarCell[][] {
   const lead = (new Date(year, month - 1, 1).getDay() + 6) % 7;
-  const cells: CalendarCell[] = Array.from({ length: lead }, () => kBlank);
+  const cells: CalendarCell[] = Array.from({ length: lead }, () => BLANK);
   const length = daysInMonth(year, month);
   for (let day = 1; day <= length; day++) {
     cells.push({ date: dayText(year, month, day), dayOfMonth: day, inMonth: true });
   }
-  while (cells.length % 7 !== 0) cells.push(kBlank);
+  while (cells.length % 7 !== 0) cells.push(BLANK);
   const weeks: CalendarCell[][] = [];
   for (let start = 0; start < cells.length; start += 7) weeks.push(cells.slice(start, start + 7));
   return weeks;

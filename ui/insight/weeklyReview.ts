@@ -32,7 +32,7 @@ export type ReviewOptions = { windowDays?: number; now?: Date | number };
 
 export const UNTAGGED = 'Untagged';
 
-const kDayMs = 86_400_000;
+const DAY_MS = 86_400_000;
 
 function closedWithin(trade: ReviewTrade, start: number): boolean {
   if (trade.status !== 'closed' || !trade.closed_at) return false;
@@ -46,7 +46,7 @@ function closedWithin(trade: ReviewTrade, start: number): boolean {
  */
 export function computeWeeklyReview(trades: readonly ReviewTrade[], options: ReviewOptions = {}): WeeklyReview {
   const { windowDays = 7, now = Date.now() } = options;
-  const start = (typeof now === 'number' ? now : now.getTime()) - windowDays * kDayMs;
+  const start = (typeof now === 'number' ? now : now.getTime()) - windowDays * DAY_MS;
   const window = trades.filter((trade) => closedWithin(trade, start));
 
   let winning = 0;

@@ -50,7 +50,7 @@ export function profileOf(record: Partial<UserSettings> | undefined, user: Parti
 }
 
 /** The largest monthly goal the service keeps, in percent. */
-const kMaxMonthlyGoal = 1000;
+const MAX_MONTHLY_GOAL = 1000;
 
 /** What a save sends, or the dictionary key of the field's message when the text is refused. */
 export type SettingsSave = { change: SettingsChange } | { refused: string };
@@ -75,6 +75,6 @@ export function settingsSaveOf(field: keyof SettingsFields, fields: SettingsFiel
     const amount = amountSave(fields.startingCapital, undefined, 'settings.startingCapitalInvalid');
     return 'value' in amount ? { change: { starting_capital: amount.value } } : amount;
   }
-  const amount = amountSave(fields.monthlyGoal, kMaxMonthlyGoal, 'settings.monthlyGoalInvalid');
+  const amount = amountSave(fields.monthlyGoal, MAX_MONTHLY_GOAL, 'settings.monthlyGoalInvalid');
   return 'value' in amount ? { change: { monthly_goal_percent: amount.value } } : amount;
 }

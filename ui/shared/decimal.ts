@@ -1,5 +1,5 @@
 // Leading blanks, then the longest numeric prefix; "Infinity" and other texts without digits are no number.
-const kLeadingNumber = /^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)/i;
+const LEADING_NUMBER = /^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)/i;
 
 /**
  * Reads a decimal the lenient way traders' texts and the service's replies are
@@ -9,7 +9,7 @@ const kLeadingNumber = /^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)/i;
 export function readDecimal(value: string | number | null | undefined): number | undefined {
   if (typeof value === 'number') return Number.isFinite(value) ? value : undefined;
   if (typeof value !== 'string') return undefined;
-  const match = kLeadingNumber.exec(value);
+  const match = LEADING_NUMBER.exec(value);
   if (!match?.[1]) return undefined;
   const number = Number(match[1]);
   return Number.isFinite(number) ? number : undefined;

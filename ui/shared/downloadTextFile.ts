@@ -1,6 +1,6 @@
 // WebKit reads a blob address only once the download has been accepted, a
 // moment after the click; released at once, the file would arrive empty or not at all.
-const kReleaseDelayMs = 30_000;
+const RELEASE_DELAY_MS = 30_000;
 
 /** The media type of every file the journal saves. */
 export const CSV_FILE_TYPE = 'text/csv;charset=utf-8';
@@ -16,5 +16,5 @@ export function downloadTextFile(name: string, content: string | Blob): void {
   document.body.append(link);
   link.click();
   link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), kReleaseDelayMs);
+  setTimeout(() => URL.revokeObjectURL(url), RELEASE_DELAY_MS);
 }

@@ -1,16 +1,16 @@
-const kMantissaBits = 52n;
-const kExponentBias = 1075n;
+const MANTISSA_BITS = 52n;
+const EXPONENT_BIAS = 1075n;
 
 /** The finite double `value` as exactly `mantissa` × 2^`exponent`, sign apart. */
 function exactBinary(value: number): { mantissa: bigint; exponent: bigint } {
   const view = new DataView(new ArrayBuffer(8));
   view.setFloat64(0, Math.abs(value));
   const bits = view.getBigUint64(0);
-  const fraction = bits & ((1n << kMantissaBits) - 1n);
-  const biased = bits >> kMantissaBits;
+  const fraction = bits & ((1n << MANTISSA_BITS) - 1n);
+  const biased = bits >> MANTISSA_BITS;
   return biased === 0n
-    ? { mantissa: fraction, exponent: 1n - kExponentBias }
-    : { mantissa: fraction | (1n << kMantissaBits), exponent: biased - kExponentBias };
+    ? { mantissa: fraction, exponent: 1n - EXPONENT_BIAS }
+    : { mantissa: fraction | (1n << MANTISSA_BITS), exponent: biased - EXPONENT_BIAS };
 }
 
 /** round(|value| × 10^decimals), ties away from zero, computed on the exact binary value. */

@@ -10,7 +10,7 @@ export type MoneyOptions = {
   compact?: boolean;
 };
 
-const kMissing: FormattedValue = { text: MISSING_VALUE, tone: 'neutral' };
+const MISSING: FormattedValue = { text: MISSING_VALUE, tone: 'neutral' };
 
 /**
  * A number as given, or the leading numeric part of a text ("12.5 USDT" reads
@@ -26,9 +26,9 @@ export function formatMoney(
   currency: string | null | undefined = DEFAULT_CURRENCY,
   { signed = false, compact = false }: MoneyOptions = {},
 ): FormattedValue {
-  if (value == null || value === '') return kMissing;
+  if (value == null || value === '') return MISSING;
   const amount = readAmount(value);
-  if (amount === undefined) return kMissing;
+  if (amount === undefined) return MISSING;
 
   const magnitude = toFixedExact(amount, compact ? 0 : 2).replace(/^-/, '');
   const amountText = `${currencySymbol(currency)}${magnitude}`;

@@ -4,7 +4,7 @@ import { chartLinkField, legField } from './fieldError';
 
 // The service's reasons, as it writes them, and the interface's own text for each. A reason
 // not listed here keeps the service's own sentence.
-const kReasons: readonly [RegExp, string][] = [
+const REASONS: readonly [RegExp, string][] = [
   [/^must be a number greater than 0$/, 'aboveZero'],
   [/^must be a number of at least 0$/, 'atLeastZero'],
   [/^is required$/, 'required'],
@@ -19,7 +19,7 @@ const kReasons: readonly [RegExp, string][] = [
   [/^must be a time zone name such as Europe\/Istanbul$/, 'timezone'],
 ];
 
-const kLegField = /^(new_)?legs\[(\d+)\](?:\.(\w+))?$/;
+const LEG_FIELD = /^(new_)?legs\[(\d+)\](?:\.(\w+))?$/;
 
 /**
  * How the screen names the leg at a position of the request it sent ("Entry #1"); `added` for
@@ -28,11 +28,11 @@ const kLegField = /^(new_)?legs\[(\d+)\](?:\.(\w+))?$/;
 export type LegLabel = (index: number, added?: boolean) => string | undefined;
 
 function fieldText(error: FieldError, t: TFunction, legLabel: LegLabel | undefined): string | undefined {
-  const reason = kReasons.find(([pattern]) => pattern.test(error.message));
+  const reason = REASONS.find(([pattern]) => pattern.test(error.message));
   if (reason === undefined) return undefined;
   const [pattern, key] = reason;
   const value = pattern.exec(error.message)?.[1] ?? '';
-  const leg = kLegField.exec(error.field);
+  const leg = LEG_FIELD.exec(error.field);
   const fieldKey = (leg ? leg[3] : error.field.replace(/^futures\./, '').replace(/\[\d+\]$/, '')) ?? 'legs';
   const field = t(`serviceErrors.fields.${fieldKey}`, { defaultValue: fieldKey });
   const message = t(`serviceErrors.reasons.${key}`, { field, value });
@@ -71,7 +71,7 @@ export function serviceErrorField(failure: unknown, keptLegs = 0): string | unde
   if (!(failure instanceof ApiError)) return undefined;
   const field = failure.fieldErrors[0]?.field;
   if (!field || field === 'legs') return undefined;
-  const leg = kLegField.exec(field);
+  const leg = LEG_FIELD.exec(field);
   if (leg) return leg[3] ? legField(Number(leg[2]) + (leg[1] ? keptLegs : 0), leg[3]) : undefined;
   const link = /^chart_links\[(\d+)\]$/.exec(field);
   if (link) return chartLinkField(Number(link[1]));

@@ -1,6 +1,6 @@
 // A sign, digits and at most one decimal mark, a point or a comma (Turkish traders write
 // 12,5). Thousand separators, units, letters and exponents make a text no number.
-const kTypedNumber = /^([+-]?)(\d*)(?:[.,](\d*))?$/;
+const TYPED_NUMBER = /^([+-]?)(\d*)(?:[.,](\d*))?$/;
 
 /**
  * The number a trader typed, as the decimal text the service reads ("12,5" gives "12.5",
@@ -8,7 +8,7 @@ const kTypedNumber = /^([+-]?)(\d*)(?:[.,](\d*))?$/;
  * "1 000", "1.000,5", "12.5%", "abc" and "1e3" are refused, never read in part.
  */
 export function typedDecimal(text: string): string | undefined {
-  const match = kTypedNumber.exec(text.trim());
+  const match = TYPED_NUMBER.exec(text.trim());
   if (match === null) return undefined;
   const [, sign = '', whole = '', fraction = ''] = match;
   if (whole === '' && fraction === '') return undefined;

@@ -10,10 +10,10 @@ export function machineTimeZone(): string {
 type WallTime = { year: number; month: number; day: number; hour: number; minute: number; second: number };
 
 // Making a formatter costs far more than using one; a zone's times share one.
-const kPartFormats = new Map<string, Intl.DateTimeFormat>();
+const PART_FORMATS = new Map<string, Intl.DateTimeFormat>();
 
 function partFormat(zone: string): Intl.DateTimeFormat {
-  let format = kPartFormats.get(zone);
+  let format = PART_FORMATS.get(zone);
   if (format === undefined) {
     format = new Intl.DateTimeFormat('en-US', {
       timeZone: zone,
@@ -25,7 +25,7 @@ function partFormat(zone: string): Intl.DateTimeFormat {
       minute: 'numeric',
       second: 'numeric',
     });
-    kPartFormats.set(zone, format);
+    PART_FORMATS.set(zone, format);
   }
   return format;
 }
@@ -58,7 +58,7 @@ export function zoneOffsetAt(instant: number, zone: string): number {
   return asUtc(wallTimeOf(whole, zone)) - whole;
 }
 
-const kDayMs = 86_400_000;
+const DAY_MS = 86_400_000;
 
 /**
  * The instant at which the zone's clock shows `wall`. Of a time shown twice (clocks set back) the
@@ -67,8 +67,8 @@ const kDayMs = 86_400_000;
 function instantOfWallTime(wall: WallTime, zone: string): number {
   const utc = asUtc(wall);
   // No zone changes its offset twice within two days.
-  const before = zoneOffsetAt(utc - kDayMs, zone);
-  const after = zoneOffsetAt(utc + kDayMs, zone);
+  const before = zoneOffsetAt(utc - DAY_MS, zone);
+  const after = zoneOffsetAt(utc + DAY_MS, zone);
   const shows = (instant: number) => asUtc(wallTimeOf(instant, zone)) === utc;
   const candidates = [utc - before, utc - after].filter(shows).sort((a, b) => a - b);
   return candidates[0] ?? utc - before;
@@ -93,7 +93,7 @@ export function toZonedInputValue(value: Date | string | null | undefined, zone:
   return `${dayText(wall)}T${pad(wall.hour)}:${pad(wall.minute)}`;
 }
 
-const kInputValue = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?$/;
+const INPUT_VALUE = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?$/;
 
 function daysInMonth(year: number, month: number): number {
   return new Date(Date.UTC(year, month, 0)).getUTCDate();
@@ -105,7 +105,7 @@ function daysInMonth(year: number, month: number): number {
  * (2026-02-30), means now.
  */
 export function fromZonedInputValue(text: string, zone: string): string {
-  const match = kInputValue.exec(text);
+  const match = INPUT_VALUE.exec(text);
   if (!match) return new Date().toISOString();
   const [year, month, day, hour, minute, second] = match.slice(1, 7).map((part) => Number(part ?? '0')) as [
     number,

@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 // Quiet on a closed network; a profile of its own so parallel runs never share one.
-const kChromiumFlags = [
+const CHROMIUM_FLAGS = [
   '--headless',
   '--no-sandbox',
   '--disable-gpu',
@@ -16,7 +16,7 @@ const kChromiumFlags = [
   '--disable-sync',
 ];
 
-const kResult = /<pre id="out">([^<]*)<\/pre>/;
+const RESULT = /<pre id="out">([^<]*)<\/pre>/;
 
 function decodeText(html: string): string {
   return html.replaceAll('&lt;', '<').replaceAll('&gt;', '>').replaceAll('&quot;', '"').replaceAll('&amp;', '&');
@@ -45,7 +45,7 @@ export function probeInChromium(
     const dom = execFileSync(
       '/usr/bin/chromium',
       [
-        ...kChromiumFlags,
+        ...CHROMIUM_FLAGS,
         `--user-data-dir=${join(folder, 'profile')}`,
         ...flags,
         '--dump-dom',
@@ -53,7 +53,7 @@ export function probeInChromium(
       ],
       { encoding: 'utf8', timeout: 60_000, stdio: ['ignore', 'pipe', 'ignore'] },
     );
-    const result = kResult.exec(dom)?.[1];
+    const result = RESULT.exec(dom)?.[1];
     if (result === undefined) throw new Error('the probe page reported nothing');
     return JSON.parse(decodeText(result)) as unknown;
   } finally {

@@ -11,7 +11,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const kLoaded = trade({
+const LOADED = trade({
   id: 't1',
   symbol: 'ETH/USDT',
   avg_entry_price: '100',
@@ -23,11 +23,11 @@ const kLoaded = trade({
   ],
 });
 
-function service(loaded: Reply, close: Reply = { status: 200, body: kLoaded }): SentRequest[] {
+function service(loaded: Reply, close: Reply = { status: 200, body: LOADED }): SentRequest[] {
   return stubService((request) => {
     if (request.path === '/emotions') return ok(EMOTIONS);
-    if (request.method === 'GET' && request.path === `/trades/${kLoaded.id}`) return loaded;
-    if (request.method === 'POST' && request.path === `/trades/${kLoaded.id}/close`) return close;
+    if (request.method === 'GET' && request.path === `/trades/${LOADED.id}`) return loaded;
+    if (request.method === 'POST' && request.path === `/trades/${LOADED.id}/close`) return close;
     return undefined;
   });
 }
@@ -44,7 +44,7 @@ const closeRequests = (sent: SentRequest[]) => sent.filter((request) => request.
 describe('CloseTradeDialog', () => {
   it('proposes the open quantity, takes the planned target on "Hit TP" and closes with the exit and reflection', async () => {
     const user = userEvent.setup();
-    const sent = service(ok(kLoaded));
+    const sent = service(ok(LOADED));
     const { onDismiss, onSuccess } = openDialog();
     expect(screen.getByRole('dialog', { name: 'Close ETH/USDT' })).toBeTruthy();
 
@@ -78,7 +78,7 @@ describe('CloseTradeDialog', () => {
   it('sends the moment it opened, seconds included, while the shown time is left alone', async () => {
     vi.useFakeTimers({ now: new Date('2026-06-28T10:05:42.250Z'), toFake: ['Date'] });
     const user = userEvent.setup();
-    const sent = service(ok(kLoaded));
+    const sent = service(ok(LOADED));
     openDialog();
     await user.type(await screen.findByLabelText('Exit price'), '120');
     await user.click(screen.getByRole('button', { name: 'Close trade' }));
@@ -88,7 +88,7 @@ describe('CloseTradeDialog', () => {
 
   it('shows the estimate turn from profit to loss as fees grow', async () => {
     const user = userEvent.setup();
-    service(ok(kLoaded));
+    service(ok(LOADED));
     openDialog();
     const price = await screen.findByLabelText('Exit price');
     await user.type(price, '110');
@@ -105,7 +105,7 @@ describe('CloseTradeDialog', () => {
 
   it('keeps the exit price and explains when the trade has no planned target', async () => {
     const user = userEvent.setup();
-    service(ok({ ...kLoaded, legs: [leg({ id: 'a', price: '100', quantity: '1', planned_sl: '90' })] }));
+    service(ok({ ...LOADED, legs: [leg({ id: 'a', price: '100', quantity: '1', planned_sl: '90' })] }));
     openDialog();
     const price = await screen.findByLabelText('Exit price');
     await user.type(price, '101');
@@ -120,7 +120,7 @@ describe('CloseTradeDialog', () => {
 
   it('shows the service refusal in the dialog and keeps the fields for another try', async () => {
     const user = userEvent.setup();
-    const sent = service(ok(kLoaded), problem(422, 'Exit quantity 5 exceeds the open quantity 0.2'));
+    const sent = service(ok(LOADED), problem(422, 'Exit quantity 5 exceeds the open quantity 0.2'));
     const { onDismiss, onSuccess } = openDialog();
     await user.type(await screen.findByLabelText('Exit price'), '120');
     const quantity = screen.getByLabelText('Quantity');
@@ -138,7 +138,7 @@ describe('CloseTradeDialog', () => {
   it("words a refused field in the interface's language", async () => {
     const user = userEvent.setup();
     service(
-      ok(kLoaded),
+      ok(LOADED),
       problem(422, 'quantity: must not exceed the open quantity of 0.2', [
         { field: 'quantity', message: 'must not exceed the open quantity of 0.2' },
       ]),
@@ -170,7 +170,7 @@ describe('CloseTradeDialog', () => {
     ['blanks around the figures', ' 120 ', ' 0.2', '', { price: '120', quantity: '0.2', fees: '' }],
   ])('reads the exit as typed with %s', async (_case, price, quantity, fees, sentFigures) => {
     const user = userEvent.setup();
-    const sent = service(ok(kLoaded));
+    const sent = service(ok(LOADED));
     openDialog();
     await user.type(await screen.findByLabelText('Exit price'), price);
     await user.clear(screen.getByLabelText('Quantity'));
@@ -189,7 +189,7 @@ describe('CloseTradeDialog', () => {
     ['fees written as a percentage', '120', '0.2', '0.1%', 'Fees must be a number of 0 or more'],
   ])("refuses %s with the field's message and sends nothing", async (_case, price, quantity, fees, message) => {
     const user = userEvent.setup();
-    const sent = service(ok(kLoaded));
+    const sent = service(ok(LOADED));
     openDialog();
     await user.type(await screen.findByLabelText('Exit price'), price);
     await user.clear(screen.getByLabelText('Quantity'));
@@ -206,7 +206,7 @@ describe('CloseTradeDialog', () => {
     let answer = (_reply: Reply) => {};
     const sent = stubService((request) => {
       if (request.path === '/emotions') return ok(EMOTIONS);
-      if (request.method === 'GET') return ok(kLoaded);
+      if (request.method === 'GET') return ok(LOADED);
       return new Promise<Reply>((resolve) => (answer = resolve));
     });
     const { onSuccess } = openDialog();
@@ -214,14 +214,14 @@ describe('CloseTradeDialog', () => {
     const form = screen.getByRole('dialog');
     fireEvent.submit(form);
     fireEvent.submit(form);
-    answer(ok(kLoaded));
+    answer(ok(LOADED));
     await waitFor(() => expect(onSuccess).toHaveBeenCalledTimes(1));
     expect(closeRequests(sent)).toHaveLength(1);
   });
 
   it('moves focus in, keeps Tab inside, and closes on Escape with focus back where it was', async () => {
     const user = userEvent.setup();
-    service(ok(kLoaded));
+    service(ok(LOADED));
     const opener = document.createElement('button');
     document.body.append(opener);
     opener.focus();

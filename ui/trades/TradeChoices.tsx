@@ -7,15 +7,21 @@ import { MISSING_VALUE } from '../shared/missing';
 import { SIDES } from './draft';
 import { WizardField } from './WizardField';
 
-const kMarkets: MarketType[] = ['spot', 'futures'];
-const kMarginTypes: MarginType[] = ['cross', 'isolated'];
+/** The catalogs a trade's journal choices offer. */
+export type JournalCatalogs = { emotions: Emotion[]; strategies: Strategy[]; tags: Tag[] };
+
+/** The catalogs before they are in, or when they cannot be loaded. */
+export const NO_CATALOGS: JournalCatalogs = { emotions: [], strategies: [], tags: [] };
+
+const MARKETS: MarketType[] = ['spot', 'futures'];
+const MARGIN_TYPES: MarginType[] = ['cross', 'isolated'];
 
 /** Spot or futures, as two pressed-or-not buttons. */
 export function MarketChoice({ value, onChoose }: { value: MarketType; onChoose: (market: MarketType) => void }) {
   const { t } = useTranslation();
   return (
     <div className="grid grid-cols-2 gap-2">
-      {kMarkets.map((market) => (
+      {MARKETS.map((market) => (
         <button
           key={market}
           type="button"
@@ -60,7 +66,7 @@ export function MarginField({ value, onChange }: { value: MarginType; onChange: 
   return (
     <WizardField label={t('wizard.fields.marginType')}>
       <select className="input-field" value={value} onChange={(event) => onChange(event.target.value as MarginType)}>
-        {kMarginTypes.map((margin) => (
+        {MARGIN_TYPES.map((margin) => (
           <option key={margin} value={margin}>
             {margin}
           </option>

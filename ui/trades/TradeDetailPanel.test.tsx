@@ -10,7 +10,7 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-const kTrade = trade({
+const TRADE = trade({
   id: 't1',
   status: 'closed',
   pnl: '145',
@@ -25,9 +25,9 @@ const kTrade = trade({
   ],
 });
 /** The same trade with only web links, as the service stores them. */
-const kEditable: Trade = { ...kTrade, chart_links: ['https://tv.com/a'] };
+const EDITABLE: Trade = { ...TRADE, chart_links: ['https://tv.com/a'] };
 
-function service(patchReply: Reply = ok(kTrade)): SentRequest[] {
+function service(patchReply: Reply = ok(TRADE)): SentRequest[] {
   return stubService((request) => {
     if (request.path === '/emotions') return ok(EMOTIONS);
     if (request.path === '/strategies') return ok([{ id: 'str-1', name: 'Breakout' }]);
@@ -49,7 +49,7 @@ describe('TradeDetailPanel', () => {
     service();
     renderWithFrame(
       <TradeDetailPanel
-        trade={kTrade}
+        trade={TRADE}
         loading={false}
         emotionName="Calm"
         emotionColor="#0f7b6c"
@@ -95,7 +95,7 @@ describe('TradeDetailPanel', () => {
     const user = userEvent.setup({ delay: null });
     const sent = service();
     const onUpdated = vi.fn();
-    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} onUpdated={onUpdated} />);
+    renderWithFrame(<TradeDetailPanel trade={EDITABLE} loading={false} onUpdated={onUpdated} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     const stop = screen.getByLabelText('Entry #1: SL');
     await user.clear(stop);
@@ -124,7 +124,7 @@ describe('TradeDetailPanel', () => {
   it('clears the emotion and a take-profit, and sends no legs when only the notes changed', async () => {
     const user = userEvent.setup({ delay: null });
     const sent = service();
-    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
+    renderWithFrame(<TradeDetailPanel trade={EDITABLE} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     await screen.findByRole('option', { name: 'Calm' });
     await user.selectOptions(screen.getByLabelText('Emotion'), '—');
@@ -150,7 +150,7 @@ describe('TradeDetailPanel', () => {
   it('keeps typed texts through Cancel but takes the legs afresh, and sends nothing', async () => {
     const user = userEvent.setup({ delay: null });
     const sent = service();
-    renderWithFrame(<TradeDetailPanel trade={kTrade} loading={false} />);
+    renderWithFrame(<TradeDetailPanel trade={TRADE} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     const title = screen.getByLabelText('Title (optional)');
     await user.clear(title);
@@ -168,7 +168,7 @@ describe('TradeDetailPanel', () => {
     const user = userEvent.setup({ delay: null });
     service(problem(500, 'Internal error'));
     const onUpdated = vi.fn();
-    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} onUpdated={onUpdated} />);
+    renderWithFrame(<TradeDetailPanel trade={EDITABLE} loading={false} onUpdated={onUpdated} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     await user.type(screen.getByLabelText('Journal notes'), '!');
     await user.click(screen.getByRole('button', { name: 'Save' }));
@@ -182,19 +182,19 @@ describe('TradeDetailPanel', () => {
   it('keeps an open edit through a reloaded copy of the same trade, and ends it, saying so, when the trade changed', async () => {
     const user = userEvent.setup({ delay: null });
     service();
-    const { rerenderWith } = renderWithFrame(<TradeDetailPanel trade={kTrade} loading={false} />);
+    const { rerenderWith } = renderWithFrame(<TradeDetailPanel trade={TRADE} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     await user.type(screen.getByLabelText('Journal notes'), ' draft');
     await user.clear(screen.getByLabelText('Symbol'));
     await user.type(screen.getByLabelText('Symbol'), 'ETH/USDT');
-    rerenderWith(<TradeDetailPanel trade={structuredClone(kTrade)} loading={false} />);
+    rerenderWith(<TradeDetailPanel trade={structuredClone(TRADE)} loading={false} />);
     expect((screen.getByLabelText('Journal notes') as HTMLTextAreaElement).value).toBe(
       'Entered on retest.\nHeld to target. draft',
     );
     expect((screen.getByLabelText('Symbol') as HTMLInputElement).value).toBe('ETH/USDT');
     expect(screen.queryByText(/changed elsewhere/)).toBeNull();
 
-    rerenderWith(<TradeDetailPanel trade={{ ...kTrade, journal: 'Changed elsewhere' }} loading={false} />);
+    rerenderWith(<TradeDetailPanel trade={{ ...TRADE, journal: 'Changed elsewhere' }} loading={false} />);
     expect(await screen.findByText('Changed elsewhere')).toBeTruthy();
     expect(screen.getByText(/changed elsewhere, so your unsaved correction was closed/).getAttribute('role')).toBe(
       'status',
@@ -206,7 +206,7 @@ describe('TradeDetailPanel', () => {
   it('corrects the instrument, futures settings, strategy, tags, plan flag, fees and times, numbers as typed', async () => {
     const user = userEvent.setup({ delay: null });
     const sent = service();
-    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
+    renderWithFrame(<TradeDetailPanel trade={EDITABLE} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     await user.selectOptions(screen.getByLabelText('Side'), 'short');
     await user.clear(screen.getByLabelText('Symbol'));
@@ -262,7 +262,7 @@ describe('TradeDetailPanel', () => {
   it('moves a trade to spot with a spot side and drops its futures settings', async () => {
     const user = userEvent.setup({ delay: null });
     const sent = service();
-    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
+    renderWithFrame(<TradeDetailPanel trade={EDITABLE} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     await user.click(screen.getByRole('button', { name: 'Spot' }));
     expect(screen.queryByLabelText('Leverage')).toBeNull();
@@ -287,7 +287,7 @@ describe('TradeDetailPanel', () => {
   ])("refuses %s with the wizard's message and sends nothing", async (_name, label, typed, message) => {
     const user = userEvent.setup({ delay: null });
     const sent = service();
-    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
+    renderWithFrame(<TradeDetailPanel trade={EDITABLE} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     const field = screen.getByLabelText(label);
     await user.clear(field);
@@ -304,7 +304,7 @@ describe('TradeDetailPanel', () => {
         { field: 'legs[1].quantity', message: 'must not exit more than the total entry quantity' },
       ]),
     );
-    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />, {}, 'tr');
+    renderWithFrame(<TradeDetailPanel trade={EDITABLE} loading={false} />, {}, 'tr');
     await user.click(screen.getByRole('button', { name: 'Düzenle' }));
     await user.type(screen.getByLabelText('Çıkış #2: Miktar'), '5');
     await user.click(screen.getByRole('button', { name: 'Kaydet' }));
@@ -316,7 +316,7 @@ describe('TradeDetailPanel', () => {
   it("removes a stored exit and adds a new one under the wizard's rules, and sends both", async () => {
     const user = userEvent.setup({ delay: null });
     const sent = service();
-    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
+    renderWithFrame(<TradeDetailPanel trade={EDITABLE} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     await user.click(screen.getByRole('button', { name: 'Remove: Exit #2' }));
     expect(screen.queryByRole('rowheader', { name: 'Exit #2' })).toBeNull();
@@ -342,7 +342,7 @@ describe('TradeDetailPanel', () => {
   it('takes back an added leg, and starts again from the stored legs after Cancel', async () => {
     const user = userEvent.setup({ delay: null });
     const sent = service();
-    renderWithFrame(<TradeDetailPanel trade={kEditable} loading={false} />);
+    renderWithFrame(<TradeDetailPanel trade={EDITABLE} loading={false} />);
     await user.click(screen.getByRole('button', { name: 'Edit' }));
     await user.click(screen.getByRole('button', { name: '+ Add entry' }));
     await user.click(screen.getByRole('button', { name: 'Remove: Entry #1' }));

@@ -16,7 +16,8 @@ import { FieldErrorContext } from '../shared/fieldError';
 import { serviceErrorField, serviceErrorText } from '../shared/serviceErrorText';
 import { chartLinkTarget } from './detail/chartLink';
 import { EditedLegsTable, legLabelOf, StoredLegsTable } from './detail/LegsTables';
-import { InstrumentFields, JournalFields, type CorrectionCatalogs } from './detail/TradeCorrectionFields';
+import { InstrumentFields, JournalFields } from './detail/TradeCorrectionFields';
+import { NO_CATALOGS, type JournalCatalogs } from './TradeChoices';
 import {
   correctedLegs,
   correctionPatch,
@@ -41,14 +42,10 @@ type TradeDetailPanelProps = {
   onUpdated?: () => void;
 };
 
-const kToneClass = { profit: 'text-profit', loss: 'text-loss', neutral: 'text-text-primary' } as const;
-
-type Catalogs = CorrectionCatalogs;
-
-const kNoCatalogs: Catalogs = { emotions: [], strategies: [], tags: [] };
+const TONE_CLASS = { profit: 'text-profit', loss: 'text-loss', neutral: 'text-text-primary' } as const;
 
 /** The catalogs the correction offers; one that fails to load offers nothing, the others still serve. */
-function loadCatalogs(): Promise<Catalogs> {
+function loadCatalogs(): Promise<JournalCatalogs> {
   return Promise.all([
     listCatalog('emotions').catch((): Emotion[] => []),
     listCatalog('strategies').catch((): Strategy[] => []),
@@ -68,7 +65,7 @@ export function TradeDetailPanel({
   const { t } = useTranslation();
   const { isOnline } = useConnection();
   const shownDate = useShownDate();
-  const catalogs = useLatestLoad<Catalogs>(loadCatalogs, [], kNoCatalogs).value;
+  const catalogs = useLatestLoad<JournalCatalogs>(loadCatalogs, [], NO_CATALOGS).value;
   const { editing, setEditing, changedElsewhere, form, setForm, start } = useCorrection(trade);
   const [saving, setSaving] = useState(false);
   // The message, and the field it refuses when it is one: that field is marked and takes the keyboard.
@@ -175,13 +172,13 @@ export function TradeDetailPanel({
 
       <dl className="grid grid-cols-2 gap-3 text-sm">
         <Figure label={t('trades.pnl')}>
-          <span className={classNames('font-data', kToneClass[pnl.tone])}>{pnl.text}</span>
+          <span className={classNames('font-data', TONE_CLASS[pnl.tone])}>{pnl.text}</span>
         </Figure>
         <Figure label={t('trades.statusLabel')}>{statusName(t, trade.status)}</Figure>
         <Figure label={t('trades.opened')}>{shownDate(trade.opened_at)}</Figure>
         <Figure label={t('trades.closed')}>{shownDate(trade.closed_at)}</Figure>
         <Figure label={t('tradeFilters.rTitle')}>
-          {r ? <span className={classNames('font-data', kToneClass[r.tone])}>{r.text}</span> : MISSING_VALUE}
+          {r ? <span className={classNames('font-data', TONE_CLASS[r.tone])}>{r.text}</span> : MISSING_VALUE}
         </Figure>
       </dl>
 

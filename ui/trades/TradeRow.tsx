@@ -20,7 +20,7 @@ type TradeRowProps = {
   emotionColor?: string;
 };
 
-const kToneClass = { profit: 'text-profit', loss: 'text-loss', neutral: 'text-text-secondary' } as const;
+const TONE_CLASS = { profit: 'text-profit', loss: 'text-loss', neutral: 'text-text-secondary' } as const;
 
 /** The line with which every trade list shows one trade. */
 export function TradeRow({ trade, selected, onSelect, actions, emotionName, emotionColor }: TradeRowProps) {
@@ -75,14 +75,14 @@ export function TradeRow({ trade, selected, onSelect, actions, emotionName, emot
           </time>
           {r && (
             <span
-              className={classNames('font-data text-xs', kToneClass[r.tone])}
+              className={classNames('font-data text-xs', TONE_CLASS[r.tone])}
               title={t('tradeFilters.rTitle')}
               aria-label={t('tradeFilters.rLabel', { value: r.text })}
             >
               {r.text}
             </span>
           )}
-          <span className={classNames('font-data text-xs', kToneClass[pnl.tone])}>{pnl.text}</span>
+          <span className={classNames('font-data text-xs', TONE_CLASS[pnl.tone])}>{pnl.text}</span>
         </div>
       </div>
       {actions && <div className="flex shrink-0 items-center gap-2">{actions}</div>}

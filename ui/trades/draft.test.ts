@@ -11,19 +11,19 @@ import {
   type TradeLegDraft,
 } from './draft';
 
-const kNow = new Date('2026-06-28T10:00:00.123Z');
+const NOW = new Date('2026-06-28T10:00:00.123Z');
 
 function legDraft(overrides: Partial<TradeLegDraft> = {}): TradeLegDraft {
-  return { ...newLegDraft('entry', kNow), price: '100', quantity: '1', ...overrides };
+  return { ...newLegDraft('entry', NOW), price: '100', quantity: '1', ...overrides };
 }
 
 function draft(overrides: Partial<TradeDraft> = {}): TradeDraft {
-  return { ...defaultTradeDraft(kNow), legs: [legDraft()], ...overrides };
+  return { ...defaultTradeDraft(NOW), legs: [legDraft()], ...overrides };
 }
 
 describe('a fresh draft', () => {
   it('holds the defaults with one entry leg made now', () => {
-    const fresh = defaultTradeDraft(kNow);
+    const fresh = defaultTradeDraft(NOW);
     expect(fresh).toMatchObject({
       market_type: 'futures',
       side: 'long',
@@ -37,7 +37,7 @@ describe('a fresh draft', () => {
   });
 
   it('passes the basics but fails the legs on the missing price', () => {
-    const fresh = defaultTradeDraft(kNow);
+    const fresh = defaultTradeDraft(NOW);
     expect(validateBasics(fresh)).toBeUndefined();
     expect(validateLegs(fresh)).toBe('leg_price');
   });

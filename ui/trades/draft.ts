@@ -153,7 +153,7 @@ export function legsProblem(draft: TradeDraft): DraftProblem | undefined {
   return code ? { code } : undefined;
 }
 
-const kLegFieldCodes: Partial<Record<ValidationCode, string>> = {
+const LEG_FIELD_CODES: Partial<Record<ValidationCode, string>> = {
   leg_price: 'price',
   leg_quantity: 'quantity',
   leg_fees: 'fees',
@@ -164,7 +164,7 @@ const kLegFieldCodes: Partial<Record<ValidationCode, string>> = {
 
 /** The form field a problem refuses, if it is one field; `links` as typed, to find the refused one. */
 export function problemField(problem: DraftProblem, links: readonly string[]): string | undefined {
-  const legKey = kLegFieldCodes[problem.code];
+  const legKey = LEG_FIELD_CODES[problem.code];
   if (legKey) return problem.leg === undefined ? undefined : legField(problem.leg, legKey);
   if (problem.code === 'chart_link_invalid') {
     const index = links.findIndex((link) => link.trim() !== '' && !isWebLink(link));

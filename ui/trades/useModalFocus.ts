@@ -1,10 +1,10 @@
 import { useEffect, useRef, type RefObject } from 'react';
 
-const kFocusable =
+const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 function focusables(container: HTMLElement): HTMLElement[] {
-  return [...container.querySelectorAll<HTMLElement>(kFocusable)];
+  return [...container.querySelectorAll<HTMLElement>(FOCUSABLE)];
 }
 
 /**

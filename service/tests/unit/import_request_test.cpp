@@ -1,10 +1,10 @@
-#include "domain/import_request.h"
+#include "http/import_request.h"
 
 #include <gtest/gtest.h>
 
 #include "support/demo_trade.h"
 
-namespace keldran {
+namespace keldran::http {
 namespace {
 
 using nlohmann::json;
@@ -111,4 +111,4 @@ TEST(ImportRequestTest, RefusesBrokenFills) {
 }
 
 }  // namespace
-}  // namespace keldran
+}  // namespace keldran::http

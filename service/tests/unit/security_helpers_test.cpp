@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "domain/attempt_window.h"
-#include "domain/password_hash.h"
 #include "domain/secret_token.h"
 #include "domain/uuid.h"
+#include "platform/password_hash.h"
+#include "platform/random_ids.h"
 
 namespace keldran {
 namespace {
@@ -14,7 +17,7 @@ namespace {
 TEST(SecretTokenTest, TokensAreLongRandomAndUrlSafe) {
   std::set<std::string> seen;
   for (int i = 0; i < 200; ++i) {
-    const std::string token = newSecretToken();
+    const std::string token = platform::newSecretToken();
     EXPECT_EQ(token.size(), 43u);
     EXPECT_EQ(token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
               std::string::npos);
@@ -23,30 +26,66 @@ TEST(SecretTokenTest, TokensAreLongRandomAndUrlSafe) {
   EXPECT_EQ(seen.size(), 200u);
 }
 
+TEST(SecretTokenTest, TextIsTheBytesInUnpaddedBase64Url) {
+  std::array<unsigned char, kSecretTokenBytes> bytes{};
+  EXPECT_EQ(secretTokenText(bytes), std::string(43, 'A'));
+  bytes.fill(0xFF);
+  EXPECT_EQ(secretTokenText(bytes), std::string(42, '_') + '8');
+  bytes.fill(0xFB);  // sextets 62 and 63 appear: the URL-safe '-' and '_', never '+' and '/'
+  std::string expected;
+  for (int i = 0; i < 10; ++i) expected += "-_v7";
+  EXPECT_EQ(secretTokenText(bytes), expected + "-_s");
+}
+
 TEST(SecretTokenTest, DigestIsSha256Hex) {
   EXPECT_EQ(tokenDigest("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(tokenDigest(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 TEST(PasswordHashTest, Argon2idVerifiesOnlyTheSamePassword) {
-  const std::string hash = hashPassword("correct horse");
+  const std::string hash = platform::hashPassword("correct horse");
   EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u);
-  EXPECT_NE(hash, hashPassword("correct horse")) << "salted";
-  EXPECT_TRUE(verifyPassword("correct horse", hash));
-  EXPECT_FALSE(verifyPassword("correct horse ", hash));
-  EXPECT_FALSE(verifyPassword("correct horse", "not a hash"));
+  EXPECT_NE(hash, platform::hashPassword("correct horse")) << "salted";
+  EXPECT_TRUE(platform::verifyPassword("correct horse", hash));
+  EXPECT_FALSE(platform::verifyPassword("correct horse ", hash));
+  EXPECT_FALSE(platform::verifyPassword("correct horse", "not a hash"));
 }
 
 TEST(UuidTest, Version7AndInCreationOrder) {
   std::string previous;
   for (int i = 0; i < 5000; ++i) {
-    const std::string id = newUuidV7();
+    const std::string id = platform::newUuidV7();
     ASSERT_EQ(id.size(), 36u);
     EXPECT_EQ(id[14], '7');
     EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos);
     EXPECT_LT(previous, id);
     previous = id;
   }
+}
+
+TEST(UuidTest, TextCarriesTheStampTheVersionTheVariantAndTheRandomBits) {
+  const std::array<unsigned char, kUuidV7RandomBytes> random{0xFF, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+  EXPECT_EQ(uuidV7Text({0x0123456789AB, 0xABC}, random), "01234567-89ab-7abc-bf11-223344556677");
+  const std::array<unsigned char, kUuidV7RandomBytes> zeros{};
+  EXPECT_EQ(uuidV7Text({0, 0}, zeros), "00000000-0000-7000-8000-000000000000");
+}
+
+TEST(UuidTest, SequenceStaysInOrderWhateverTheClockDoes) {
+  UuidV7Sequence sequence;
+  const std::tuple<EpochMillis, EpochMillis, int> steps[] = {
+      // clock, the stamp's millisecond, its counter
+      {1000, 1000, 0}, {1000, 1000, 1}, {999, 1000, 2}, {1001, 1001, 0}, {5, 1001, 1}, {2000, 2000, 0},
+  };
+  for (const auto& [now, millis, counter] : steps) {
+    const UuidV7Stamp stamp = sequence.next(now);
+    EXPECT_EQ(stamp.millis, millis) << "clock at " << now;
+    EXPECT_EQ(stamp.counter, counter) << "clock at " << now;
+  }
+  for (int counter = 1; counter <= 0x0FFF; ++counter) ASSERT_EQ(sequence.next(2000).counter, counter);
+  const UuidV7Stamp carried = sequence.next(2000);
+  EXPECT_EQ(carried.millis, 2001) << "a full counter moves on to the next millisecond";
+  EXPECT_EQ(carried.counter, 0);
+  EXPECT_EQ(sequence.next(2001).counter, 1);
 }
 
 // Counts in a map, as the database keeps them in a table.

@@ -1,11 +1,11 @@
-#include "domain/trade_request.h"
+#include "http/trade_request.h"
 
 #include <gtest/gtest.h>
 
 #include "domain/trade_derivation.h"
 #include "support/demo_trade.h"
 
-namespace keldran {
+namespace keldran::http {
 namespace {
 
 using nlohmann::json;
@@ -388,4 +388,4 @@ TEST(TradeRequestTest, CloseRefusesATimeBeforeTheTradeOpened) {
 }
 
 }  // namespace
-}  // namespace keldran
+}  // namespace keldran::http

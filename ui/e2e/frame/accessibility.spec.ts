@@ -2,7 +2,7 @@ import AxeBuilder from '@axe-core/playwright';
 import type { Page } from '@playwright/test';
 import { expect, test } from '../support/fixtures';
 
-const kScreens = ['/dashboard', '/journal', '/trades', '/analytics', '/review', '/import', '/trash', '/settings'];
+const SCREENS = ['/dashboard', '/journal', '/trades', '/analytics', '/review', '/import', '/trash', '/settings'];
 
 /** The serious and critical findings of axe on the page as it stands, one line each. */
 async function seriousFindings(page: Page): Promise<string[]> {
@@ -22,7 +22,7 @@ for (const scheme of ['light', 'dark'] as const) {
         await expect(page.getByText('Demo trade added')).toBeVisible();
         await page.evaluate((chosen) => localStorage.setItem('keldran_language', chosen), language);
         const findings: string[] = [];
-        for (const screen of kScreens) {
+        for (const screen of SCREENS) {
           await page.goto(screen);
           await expect(page.locator('html')).toHaveAttribute('lang', language);
           await expect(page.getByRole('main').getByRole('heading', { level: 1 })).toBeVisible();

@@ -1,9 +1,9 @@
 import type { Request } from '@playwright/test';
 import { expect, signIn, test } from '../support/fixtures';
 
-const kBanner = 'You are offline — forms are disabled until the connection returns';
-const kLost = 'Connection lost — retrying in background';
-const kRestored = 'Connection restored';
+const BANNER = 'You are offline — forms are disabled until the connection returns';
+const LOST = 'Connection lost — retrying in background';
+const RESTORED = 'Connection restored';
 
 test('the sidebar moves between the screens and marks the current one, also with a query', async ({
   signedInPage: page,
@@ -40,7 +40,7 @@ test('stopping the service shows the banner and one lost toast; starting it agai
   await signIn(page, account.tokens);
   const newTrade = page.getByRole('button', { name: 'New Trade' });
   await expect(newTrade).toBeEnabled();
-  await expect(page.getByText(kBanner)).toHaveCount(0);
+  await expect(page.getByText(BANNER)).toHaveCount(0);
 
   const nextCheck = async (outcome: 'requestfailed' | 'requestfinished') => {
     const isHealthCheck = (request: Request) => request.url().endsWith('/api/v1/health');
@@ -54,24 +54,24 @@ test('stopping the service shows the banner and one lost toast; starting it agai
 
   await service.stop();
   await nextCheck('requestfailed');
-  await expect(page.getByRole('alert')).toHaveText(kBanner);
-  await expect(page.getByText(kLost)).toHaveCount(1);
+  await expect(page.getByRole('alert')).toHaveText(BANNER);
+  await expect(page.getByText(LOST)).toHaveCount(1);
   await expect(newTrade).toBeDisabled();
 
   // Still down at the next check: the first toast has left and no second one comes.
   await nextCheck('requestfailed');
-  await expect(page.getByText(kLost)).toHaveCount(0);
-  await expect(page.getByRole('alert')).toHaveText(kBanner);
+  await expect(page.getByText(LOST)).toHaveCount(0);
+  await expect(page.getByRole('alert')).toHaveText(BANNER);
 
   await service.start();
   await nextCheck('requestfinished');
-  await expect(page.getByText(kRestored)).toHaveCount(1);
-  await expect(page.getByText(kLost)).toHaveCount(0);
-  await expect(page.getByText(kBanner)).toHaveCount(0);
+  await expect(page.getByText(RESTORED)).toHaveCount(1);
+  await expect(page.getByText(LOST)).toHaveCount(0);
+  await expect(page.getByText(BANNER)).toHaveCount(0);
   await expect(newTrade).toBeEnabled();
 
   // Reachable again at the next check: the restored toast has left and nothing new comes.
   await nextCheck('requestfinished');
-  await expect(page.getByText(kRestored)).toHaveCount(0);
-  await expect(page.getByText(kLost)).toHaveCount(0);
+  await expect(page.getByText(RESTORED)).toHaveCount(0);
+  await expect(page.getByText(LOST)).toHaveCount(0);
 });

@@ -7,7 +7,7 @@ import type { JournalService } from '../support/service';
 type Summary = { total_pnl: string | null; weekly_pnl: string; win_rate: number; all_trades: number };
 type DayRow = { period: string; pnl: number; trades: number };
 
-const kHour = 3_600_000;
+const HOUR = 3_600_000;
 
 type LegSpec = { price: string; at: string };
 
@@ -47,7 +47,7 @@ function journalRow(page: Page, symbol: string): Locator {
 }
 
 function hoursAgo(hours: number): string {
-  return new Date(Date.now() - hours * kHour).toISOString();
+  return new Date(Date.now() - hours * HOUR).toISOString();
 }
 
 test('a new trader loads the demo trade and sees Total P&L, the curve, the calendar day and the recent trade', async ({

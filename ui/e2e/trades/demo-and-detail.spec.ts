@@ -20,7 +20,7 @@ type StoredTrade = {
   legs?: StoredLeg[];
 };
 
-const kHour = 3_600_000;
+const HOUR = 3_600_000;
 
 test('the demo trade loaded from the activation card is stored closed, with "Calm" and its two legs a day apart', async ({
   signedInPage: page,
@@ -40,8 +40,8 @@ test('the demo trade loaded from the activation card is stored closed, with "Cal
   expect(demo.emotion_id).toBe(emotions.find((emotion) => emotion.name === 'Calm')?.id);
   const [entry, exit] = demo.legs ?? [];
   expect([entry?.leg_type, exit?.leg_type]).toEqual(['entry', 'exit']);
-  expect(Math.abs(Date.parse(entry?.executed_at ?? '') - (pressed - 48 * kHour))).toBeLessThan(kHour);
-  expect(Date.parse(exit?.executed_at ?? '') - Date.parse(entry?.executed_at ?? '')).toBe(24 * kHour);
+  expect(Math.abs(Date.parse(entry?.executed_at ?? '') - (pressed - 48 * HOUR))).toBeLessThan(HOUR);
+  expect(Date.parse(exit?.executed_at ?? '') - Date.parse(entry?.executed_at ?? '')).toBe(24 * HOUR);
 
   await page.getByRole('link', { name: 'Trades', exact: true }).click();
   const line = page.getByRole('listitem').filter({ hasText: 'BTC/USDT' });
@@ -72,7 +72,7 @@ test('a stop-loss corrected in the detail panel is what the service stores; the 
           fees: '0',
           planned_sl: '90',
           planned_tp: '130',
-          executed_at: new Date(Date.now() - kHour).toISOString(),
+          executed_at: new Date(Date.now() - HOUR).toISOString(),
         },
       ],
       futures: { leverage: 5, margin_type: 'cross', funding_fees: '0' },
@@ -104,8 +104,8 @@ test('a trade corrected to the other side, another symbol and typed fees is stor
   account,
 }) => {
   const token = account.tokens.access_token;
-  const entered = new Date(Date.now() - 3 * kHour).toISOString();
-  const exited = new Date(Date.now() - kHour).toISOString();
+  const entered = new Date(Date.now() - 3 * HOUR).toISOString();
+  const exited = new Date(Date.now() - HOUR).toISOString();
   const created = await apiCall<StoredTrade>(service, '/trades', {
     method: 'POST',
     token,

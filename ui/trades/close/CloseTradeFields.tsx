@@ -1,10 +1,11 @@
-import type { ReactNode, Ref } from 'react';
+import type { Ref } from 'react';
 import { useId } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Emotion } from '../../api/catalogs';
 import type { Trade } from '../../api/trades';
 import { classNames } from '../../shared/classNames';
 import { TiedInput } from '../../shared/fieldError';
+import { TiedTextField, WizardField } from '../WizardField';
 import { estimateOf, outcomeHintKey, type CloseForm, type CloseFormAction, type Estimate } from './closeForm';
 import type { CloseOutcome } from './closeTrade';
 
@@ -68,26 +69,22 @@ export function CloseTradeFields({ trade, form, onStep, emotions, priceField }: 
           onChange={(event) => onStep({ type: 'type', field: 'exitPrice', value: event.target.value })}
         />
       </div>
-      <Field label={t('trades.closeQuantity')}>
-        <TiedInput
-          field="quantity"
-          className="input-field font-data"
-          inputMode="decimal"
-          required
-          value={form.quantity}
-          onChange={(event) => onStep({ type: 'type', field: 'quantity', value: event.target.value })}
-        />
-      </Field>
-      <Field label={t('trades.closeFees')}>
-        <TiedInput
-          field="fees"
-          className="input-field font-data"
-          inputMode="decimal"
-          value={form.fees}
-          onChange={(event) => onStep({ type: 'type', field: 'fees', value: event.target.value })}
-        />
-      </Field>
-      <Field label={t('trades.closeTime')}>
+      <TiedTextField
+        label={t('trades.closeQuantity')}
+        field="quantity"
+        decimal
+        required
+        value={form.quantity}
+        onChange={(value) => onStep({ type: 'type', field: 'quantity', value })}
+      />
+      <TiedTextField
+        label={t('trades.closeFees')}
+        field="fees"
+        decimal
+        value={form.fees}
+        onChange={(value) => onStep({ type: 'type', field: 'fees', value })}
+      />
+      <WizardField label={t('trades.closeTime')}>
         <TiedInput
           field="executed_at"
           type="datetime-local"
@@ -96,8 +93,8 @@ export function CloseTradeFields({ trade, form, onStep, emotions, priceField }: 
           value={form.executedAt}
           onChange={(event) => onStep({ type: 'type', field: 'executedAt', value: event.target.value })}
         />
-      </Field>
-      <Field label={t('trades.closeReflection')}>
+      </WizardField>
+      <WizardField label={t('trades.closeReflection')}>
         <textarea
           className="input-field"
           rows={3}
@@ -105,8 +102,8 @@ export function CloseTradeFields({ trade, form, onStep, emotions, priceField }: 
           value={form.reflection}
           onChange={(event) => onStep({ type: 'type', field: 'reflection', value: event.target.value })}
         />
-      </Field>
-      <Field label={t('wizard.fields.emotion')}>
+      </WizardField>
+      <WizardField label={t('wizard.fields.emotion')}>
         <select
           className="input-field"
           value={form.emotionId}
@@ -119,7 +116,7 @@ export function CloseTradeFields({ trade, form, onStep, emotions, priceField }: 
             </option>
           ))}
         </select>
-      </Field>
+      </WizardField>
       <label className="flex items-center gap-2 text-sm text-text-primary">
         <input
           type="checkbox"
@@ -129,14 +126,5 @@ export function CloseTradeFields({ trade, form, onStep, emotions, priceField }: 
         {t('trades.followedPlan')}
       </label>
     </>
-  );
-}
-
-function Field({ label, children }: { label: string; children: ReactNode }) {
-  return (
-    <label className="block">
-      <span className="mb-1 block text-xs font-medium text-text-secondary">{label}</span>
-      {children}
-    </label>
   );
 }

@@ -69,9 +69,9 @@ export function readCsvHeaders(text: string): string[] {
   return splitCsvLine(first).map((cell) => cell.trim());
 }
 
-const kByteOrderMark = '\uFEFF';
+const BYTE_ORDER_MARK = '\uFEFF';
 
 /** A file's text without the byte-order mark some spreadsheet programs write first. */
 export function withoutByteOrderMark(text: string): string {
-  return text.startsWith(kByteOrderMark) ? text.slice(1) : text;
+  return text.startsWith(BYTE_ORDER_MARK) ? text.slice(1) : text;
 }

@@ -13,11 +13,11 @@ export const TRADE_EXPORT_COLUMNS = [
   'journal',
 ] as const;
 
-const kNeedsQuotes = /[",\n\r]/;
+const NEEDS_QUOTES = /[",\n\r]/;
 
 /** A CSV cell for `text`: wrapped in double quotes, inner ones doubled, when it holds a comma, quote or line break. */
 export function quoteCsvField(text: string): string {
-  return kNeedsQuotes.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
+  return NEEDS_QUOTES.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
 }
 
 function cell(value: DecimalValue | null | undefined): string {

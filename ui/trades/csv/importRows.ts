@@ -17,7 +17,7 @@ export type ParsedImport = {
   unclosedQuoteRow?: number;
 };
 
-const kDefaults = { side: 'long', market_type: 'spot', exchange: 'Unknown' } as const;
+const DEFAULTS = { side: 'long', market_type: 'spot', exchange: 'Unknown' } as const;
 
 function columnIndexes(header: string, mapping: ColumnMapping): Partial<Record<ImportField, number>> {
   const cells = splitCsvLine(header).map((cell) => cell.trim());
@@ -46,9 +46,9 @@ function readRow(
   if (symbol === '' || price === '' || quantity === '') return undefined;
   return {
     symbol,
-    side: value('side') || kDefaults.side,
-    market_type: value('market_type') || kDefaults.market_type,
-    exchange: value('exchange') || kDefaults.exchange,
+    side: value('side') || DEFAULTS.side,
+    market_type: value('market_type') || DEFAULTS.market_type,
+    exchange: value('exchange') || DEFAULTS.exchange,
     price,
     quantity,
     executed_at: value('executed_at') || nowIso,

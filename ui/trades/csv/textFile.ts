@@ -1,5 +1,5 @@
 /** Text gathered past this many characters moves into a blob of its own. */
-const kGatherChars = 1 << 20;
+const GATHER_CHARS = 1 << 20;
 
 export type TextFileWriter = {
   write: (piece: string) => void;
@@ -13,7 +13,7 @@ export type TextFileWriter = {
  * turned into a blob, which holds them as UTF-8 outside it. The blob's bytes are
  * those of the pieces joined, wherever the cuts fall.
  */
-export function textFileWriter(gatherChars: number = kGatherChars): TextFileWriter {
+export function textFileWriter(gatherChars: number = GATHER_CHARS): TextFileWriter {
   const blobs: Blob[] = [];
   let gathered: string[] = [];
   let gatheredChars = 0;

@@ -1,9 +1,7 @@
 import { useTranslation } from 'react-i18next';
-import { TiedInput } from '../../shared/fieldError';
-import type { Emotion, Strategy, Tag } from '../../api/catalogs';
 import { ChartLinksEditor } from '../ChartLinksEditor';
 import { withMarket, type CorrectionForm } from './tradeCorrection';
-import { WizardField } from '../WizardField';
+import { TiedTextField } from '../WizardField';
 import {
   EmotionStrategyFields,
   FollowedPlanField,
@@ -11,9 +9,8 @@ import {
   MarketChoice,
   SideField,
   TagChoice,
+  type JournalCatalogs,
 } from '../TradeChoices';
-
-export type CorrectionCatalogs = { emotions: Emotion[]; strategies: Strategy[]; tags: Tag[] };
 
 type FieldsProps = {
   form: CorrectionForm;
@@ -29,43 +26,35 @@ export function InstrumentFields({ form, onChange }: FieldsProps) {
       <legend className="mb-1.5 text-xs font-medium text-text-secondary">{t('wizard.steps.1')}</legend>
       <MarketChoice value={form.market_type} onChoose={(market) => onChange(withMarket(form, market))} />
       <div className="grid grid-cols-2 gap-2">
-        <WizardField label={t('wizard.fields.symbol')}>
-          <TiedInput
-            field="symbol"
-            className="input-field"
-            value={form.symbol}
-            onChange={(event) => set({ symbol: event.target.value })}
-          />
-        </WizardField>
+        <TiedTextField
+          label={t('wizard.fields.symbol')}
+          field="symbol"
+          value={form.symbol}
+          onChange={(symbol) => set({ symbol })}
+        />
         <SideField market={form.market_type} value={form.side} onChange={(side) => set({ side })} />
-        <WizardField label={t('wizard.fields.exchange')}>
-          <TiedInput
-            field="exchange"
-            className="input-field"
-            value={form.exchange}
-            onChange={(event) => set({ exchange: event.target.value })}
-          />
-        </WizardField>
-        <WizardField label={t('wizard.fields.contractSize')}>
-          <TiedInput
-            field="contract_size"
-            className="input-field font-data"
-            inputMode="decimal"
-            value={form.contract_size}
-            onChange={(event) => set({ contract_size: event.target.value })}
-          />
-        </WizardField>
+        <TiedTextField
+          label={t('wizard.fields.exchange')}
+          field="exchange"
+          value={form.exchange}
+          onChange={(exchange) => set({ exchange })}
+        />
+        <TiedTextField
+          label={t('wizard.fields.contractSize')}
+          field="contract_size"
+          decimal
+          value={form.contract_size}
+          onChange={(contract_size) => set({ contract_size })}
+        />
         {form.market_type === 'futures' && (
           <>
-            <WizardField label={t('wizard.fields.leverage')}>
-              <TiedInput
-                field="leverage"
-                className="input-field font-data"
-                inputMode="decimal"
-                value={form.leverage}
-                onChange={(event) => set({ leverage: event.target.value })}
-              />
-            </WizardField>
+            <TiedTextField
+              label={t('wizard.fields.leverage')}
+              field="leverage"
+              decimal
+              value={form.leverage}
+              onChange={(leverage) => set({ leverage })}
+            />
             <MarginField value={form.margin_type} onChange={(margin_type) => set({ margin_type })} />
           </>
         )}
@@ -75,7 +64,7 @@ export function InstrumentFields({ form, onChange }: FieldsProps) {
 }
 
 /** The title, emotion, strategy, tags, plan flag, notes and links of a trade under correction. */
-export function JournalFields({ form, onChange, catalogs }: FieldsProps & { catalogs: CorrectionCatalogs }) {
+export function JournalFields({ form, onChange, catalogs }: FieldsProps & { catalogs: JournalCatalogs }) {
   const { t } = useTranslation();
   const set = (changes: Partial<CorrectionForm>) => onChange({ ...form, ...changes });
   return (

@@ -1,6 +1,6 @@
 import { isWebLink } from '../draft';
 
-const kScheme = /^[a-z][a-z0-9+.-]*:/i;
+const SCHEME = /^[a-z][a-z0-9+.-]*:/i;
 
 /**
  * Where a saved chart link may lead: an http(s) link as it stands, a link typed
@@ -12,6 +12,6 @@ export function chartLinkTarget(link: string): string | undefined {
   if (text === '') return undefined;
   if (isWebLink(text)) return text;
   // "localhost:3000/x" reads as a scheme; a host with a port is still a web address.
-  if (kScheme.test(text) && !/^[^/:]+:\d/.test(text)) return undefined;
+  if (SCHEME.test(text) && !/^[^/:]+:\d/.test(text)) return undefined;
   return `https://${text.replace(/^\/+/, '')}`;
 }

@@ -12,7 +12,7 @@ import {
   type CorrectionForm,
 } from './tradeCorrection';
 
-const kStored = trade({
+const STORED = trade({
   tag_ids: ['t1', 't2'],
   strategy_id: 's1',
   followed_plan: null,
@@ -23,42 +23,42 @@ const kStored = trade({
     leg({ id: 'out', leg_type: 'exit', price: '110', quantity: '2', executed_at: '2026-06-29T10:00:00.000Z' }),
   ],
 });
-const kForm = correctionFormOf(kStored);
-const kAlways = { title: '', journal: '', clear_emotion_id: true, chart_links: [] };
+const FORM = correctionFormOf(STORED);
+const ALWAYS = { title: '', journal: '', clear_emotion_id: true, chart_links: [] };
 
 describe('correctionPatch', () => {
   it.each<[string, Partial<CorrectionForm>, object]>([
-    ['an untouched form sends only the texts sent on every save', {}, kAlways],
+    ['an untouched form sends only the texts sent on every save', {}, ALWAYS],
     [
       'tags in another order and a size typed as 1,0 are no change',
       { tag_ids: ['t2', 't1'], contract_size: '1,0' },
-      kAlways,
+      ALWAYS,
     ],
-    ['an unticked plan flag on a trade without one is no change', { followed_plan: false }, kAlways],
-    ['a cleared strategy', { strategy_id: '' }, { ...kAlways, clear_strategy_id: true }],
+    ['an unticked plan flag on a trade without one is no change', { followed_plan: false }, ALWAYS],
+    ['a cleared strategy', { strategy_id: '' }, { ...ALWAYS, clear_strategy_id: true }],
     [
       'a trimmed symbol and exchange',
       { symbol: ' ETH/USDT ', exchange: 'Bybit ' },
-      { ...kAlways, symbol: 'ETH/USDT', exchange: 'Bybit' },
+      { ...ALWAYS, symbol: 'ETH/USDT', exchange: 'Bybit' },
     ],
     [
       'a leverage typed with a comma replaces the settings, funding fees kept',
       { leverage: '12,5' },
-      { ...kAlways, futures: { leverage: '12.5', margin_type: 'cross', funding_fees: '-2' } },
+      { ...ALWAYS, futures: { leverage: '12.5', margin_type: 'cross', funding_fees: '-2' } },
     ],
     [
       'a move to spot sends the market and its side, no futures',
-      withMarket(kForm, 'spot'),
-      { ...kAlways, market_type: 'spot', side: 'buy' },
+      withMarket(FORM, 'spot'),
+      { ...ALWAYS, market_type: 'spot', side: 'buy' },
     ],
   ])('%s', (_name, changes, expected) => {
-    expect(correctionPatch(kStored, { ...kForm, ...changes })).toEqual(expected);
+    expect(correctionPatch(STORED, { ...FORM, ...changes })).toEqual(expected);
   });
 
   it('gives a spot trade moved to futures whole futures settings', () => {
-    const spot = trade({ market_type: 'spot', side: 'buy', futures: null, legs: kStored.legs });
+    const spot = trade({ market_type: 'spot', side: 'buy', futures: null, legs: STORED.legs });
     expect(correctionPatch(spot, withMarket(correctionFormOf(spot), 'futures'))).toEqual({
-      ...kAlways,
+      ...ALWAYS,
       market_type: 'futures',
       side: 'long',
       futures: { leverage: '10', margin_type: 'cross', funding_fees: '0' },
@@ -68,26 +68,26 @@ describe('correctionPatch', () => {
 
 describe('correctionProblem', () => {
   const withLeg = (id: string, changes: object): CorrectionForm => ({
-    ...kForm,
-    legs: { ...kForm.legs, [id]: { ...kForm.legs[id]!, ...changes } },
+    ...FORM,
+    legs: { ...FORM.legs, [id]: { ...FORM.legs[id]!, ...changes } },
   });
 
   it.each<[string, CorrectionForm, ReturnType<typeof correctionProblem>]>([
-    ['nothing wrong', kForm, undefined],
-    ['a blank exchange', { ...kForm, exchange: ' ' }, { code: 'exchange' }],
-    ['a side of the other market', { ...kForm, side: 'buy' }, { code: 'side' }],
+    ['nothing wrong', FORM, undefined],
+    ['a blank exchange', { ...FORM, exchange: ' ' }, { code: 'exchange' }],
+    ['a side of the other market', { ...FORM, side: 'buy' }, { code: 'side' }],
     ['an exit price typed as 1.000,5', withLeg('out', { price: '1.000,5' }), { code: 'leg_price', leg: 1 }],
     ['a stop-loss of 0 on the entry', withLeg('in', { planned_sl: '0' }), { code: 'leg_planned_sl', leg: 0 }],
-    ['a leverage below 1', { ...kForm, leverage: '0,5' }, { code: 'leverage' }],
-    ['a second link that is no web link', { ...kForm, links: ['https://a', 'b'] }, { code: 'chart_link_invalid' }],
+    ['a leverage below 1', { ...FORM, leverage: '0,5' }, { code: 'leverage' }],
+    ['a second link that is no web link', { ...FORM, links: ['https://a', 'b'] }, { code: 'chart_link_invalid' }],
   ])('%s', (_name, form, expected) => {
-    expect(correctionProblem(form, kStored.legs ?? [])).toEqual(expected);
+    expect(correctionProblem(form, STORED.legs ?? [])).toEqual(expected);
   });
 });
 
 describe('the legs under correction', () => {
-  const form = withNewLeg(correctionFormOf(kStored), 'exit', new Date('2026-06-30T10:00:00.000Z'));
-  const [entry, exit, added] = correctedLegs(form, kStored.legs ?? []);
+  const form = withNewLeg(correctionFormOf(STORED), 'exit', new Date('2026-06-30T10:00:00.000Z'));
+  const [entry, exit, added] = correctedLegs(form, STORED.legs ?? []);
 
   it('changes one field of a stored leg or of an added one, and nothing else', () => {
     const edited = withLegEdit(withLegEdit(form, entry!, 'price', '101'), added!, 'quantity', '3');
@@ -99,6 +99,6 @@ describe('the legs under correction', () => {
   it('marks a stored leg for removal and drops an added one', () => {
     const removed = withoutLeg(withoutLeg(form, exit!), added!);
     expect(removed.removed_leg_ids).toEqual(['out']);
-    expect(correctedLegs(removed, kStored.legs ?? []).map((leg) => leg.stored?.id)).toEqual(['in']);
+    expect(correctedLegs(removed, STORED.legs ?? []).map((leg) => leg.stored?.id)).toEqual(['in']);
   });
 });

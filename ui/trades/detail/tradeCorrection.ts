@@ -43,7 +43,7 @@ export type NewLegEdit = LegEdit & { leg_type: LegType };
 /** One leg of the trade as corrected: a kept stored leg (with its id) or an added one. */
 export type CorrectedLeg = { leg_type: LegType; edit: LegEdit; stored?: TradeLeg; added?: number };
 
-const kDefaultLeverage = 10;
+const DEFAULT_LEVERAGE = 10;
 
 export function correctionFormOf(trade: Trade): CorrectionForm {
   return {
@@ -52,7 +52,7 @@ export function correctionFormOf(trade: Trade): CorrectionForm {
     symbol: trade.symbol,
     exchange: trade.exchange,
     contract_size: trade.contract_size ?? '1',
-    leverage: String(trade.futures?.leverage ?? kDefaultLeverage),
+    leverage: String(trade.futures?.leverage ?? DEFAULT_LEVERAGE),
     margin_type: trade.futures?.margin_type ?? 'cross',
     title: trade.title ?? '',
     journal: trade.journal ?? '',

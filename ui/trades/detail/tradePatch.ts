@@ -44,7 +44,7 @@ export type LegEdit = {
 };
 
 /** The four texts a corrected leg always carries. */
-const kLevelKeys = ['price', 'quantity', 'planned_sl', 'planned_tp'] as const;
+const LEVEL_KEYS = ['price', 'quantity', 'planned_sl', 'planned_tp'] as const;
 
 function text(value: string | number | null | undefined): string {
   return value == null ? '' : String(value);
@@ -81,14 +81,14 @@ export function changedLegPatches(legs: readonly TradeLeg[], edits: Readonly<Rec
     const edit = edits[leg.id];
     if (!edit) continue;
     const stored = legEditOf(leg);
-    const levelsChanged = kLevelKeys.some((key) => !sameNumber(edit[key], stored[key]));
+    const levelsChanged = LEVEL_KEYS.some((key) => !sameNumber(edit[key], stored[key]));
     // Blank fees are none, as in the wizard.
     const fees = edit.fees.trim() === '' ? '0' : edit.fees.trim();
     const feesChanged = !sameNumber(fees, stored.fees);
     const timeChanged = !sameInstant(edit.executed_at, stored.executed_at);
     if (!levelsChanged && !feesChanged && !timeChanged) continue;
     const patch: LegPatch = { id: leg.id };
-    for (const key of kLevelKeys) patch[key] = decimalText(edit[key].trim());
+    for (const key of LEVEL_KEYS) patch[key] = decimalText(edit[key].trim());
     if (feesChanged) patch.fees = decimalText(fees);
     if (timeChanged) patch.executed_at = edit.executed_at;
     patches.push(patch);

@@ -39,12 +39,12 @@ export const KNOWN_QUOTE_ASSETS: readonly string[] = [
   'DOGE',
 ];
 
-const kDecimal = /^[+-]?(\d+\.?\d*|\.\d+)$/;
+const DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)$/;
 
 /** A plain decimal as text, without thousands separators or exponents; undefined for anything else. */
 export function plainDecimal(text: string): string | undefined {
   const trimmed = text.trim().replace(/^\+/, '');
-  return kDecimal.test(trimmed) ? trimmed : undefined;
+  return DECIMAL.test(trimmed) ? trimmed : undefined;
 }
 
 export type AssetAmount = { amount: string; asset?: string };
@@ -97,7 +97,7 @@ export function statedOffset(text: string): number | undefined {
   return sign === '-' ? -total : total;
 }
 
-const kLocalTime = /^(\d{2}|\d{4})-(\d{1,2})-(\d{1,2})[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3})\d*)?)?$/;
+const LOCAL_TIME = /^(\d{2}|\d{4})-(\d{1,2})-(\d{1,2})[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3})\d*)?)?$/;
 
 /** The offset of `zone` from UTC at the instant `utcMillis`, in minutes. */
 function zoneOffsetMinutes(zone: string, utcMillis: number): number {
@@ -109,7 +109,7 @@ function zoneOffsetMinutes(zone: string, utcMillis: number): number {
  * given basis, as an ISO 8601 instant in UTC; undefined when the text is no such time.
  */
 export function instantOf(text: string, basis: TimeBasis): string | undefined {
-  const match = kLocalTime.exec(text.trim());
+  const match = LOCAL_TIME.exec(text.trim());
   if (!match) return undefined;
   const [, year = '', month, day, hour, minute, second, millis] = match;
   const fullYear = year.length === 2 ? 2000 + Number(year) : Number(year);

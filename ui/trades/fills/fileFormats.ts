@@ -188,7 +188,7 @@ const bybit: ExchangeFormat = {
   },
 };
 
-const kOkxFutures = new Set(['perpetual', 'futures', 'swap', 'expiry futures', 'perpetual futures']);
+const OKX_FUTURES = new Set(['perpetual', 'futures', 'swap', 'expiry futures', 'perpetual futures']);
 
 const okx: ExchangeFormat = {
   id: 'okx',
@@ -197,7 +197,7 @@ const okx: ExchangeFormat = {
   statedBasis: (header, preamble) => basisFrom(...preamble, header),
   readRow: (cell, basis) => {
     const type = cell('Trade Type').toLowerCase();
-    if (type !== 'spot' && !kOkxFutures.has(type)) return 'skip';
+    if (type !== 'spot' && !OKX_FUTURES.has(type)) return 'skip';
     const pair = cell('Symbol');
     const unit = cell('Trading Unit').toUpperCase();
     if (unit === 'CONT' || unit === 'CONTRACTS') return { problem: 'contracts' };
@@ -225,7 +225,7 @@ export function exchangeFormat(id: ExchangeFormatId): ExchangeFormat {
 }
 
 // An exchange's header is among the first lines; lines above it are notes such as the time zone.
-const kHeaderSearchLines = 3;
+const HEADER_SEARCH_LINES = 3;
 
 /** The lines of a file: its records, blank ones dropped. */
 export function fileLines(text: string): string[] {
@@ -238,13 +238,13 @@ function headerSet(line: string): Set<string> {
 
 /** Where the header of `format` is among the first lines; -1 when it is not there. */
 export function headerLineOf(lines: readonly string[], format: ExchangeFormat): number {
-  for (let i = 0; i < Math.min(kHeaderSearchLines, lines.length); i++)
+  for (let i = 0; i < Math.min(HEADER_SEARCH_LINES, lines.length); i++)
     if (format.recognises(headerSet(lines[i] ?? ''))) return i;
   return -1;
 }
 
 /** The format of a file recognised from its header line; "generic" when no exchange's header is there. */
 export function recogniseFormat(text: string): FileFormatId {
-  const lines = fileLines(text).slice(0, kHeaderSearchLines);
+  const lines = fileLines(text).slice(0, HEADER_SEARCH_LINES);
   return EXCHANGE_FORMATS.find((format) => headerLineOf(lines, format) >= 0)?.id ?? 'generic';
 }

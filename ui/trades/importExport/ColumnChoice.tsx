@@ -11,7 +11,7 @@ type ColumnChoiceProps = {
   onChange: (field: ImportField, header: string | undefined) => void;
 };
 
-const kSkip = '';
+const SKIP = '';
 
 /** One import field with the file header it reads from, or "— skip —". */
 export function ColumnChoice({ field, required, headers, value, disabled, onChange }: ColumnChoiceProps) {
@@ -26,11 +26,11 @@ export function ColumnChoice({ field, required, headers, value, disabled, onChan
       <select
         id={id}
         className="input-field"
-        value={value ?? kSkip}
+        value={value ?? SKIP}
         disabled={disabled}
-        onChange={(event) => onChange(field, event.target.value === kSkip ? undefined : event.target.value)}
+        onChange={(event) => onChange(field, event.target.value === SKIP ? undefined : event.target.value)}
       >
-        <option value={kSkip}>{t('import.skipColumn')}</option>
+        <option value={SKIP}>{t('import.skipColumn')}</option>
         {headers.map((header, index) => (
           // Headers may repeat; the position keeps their options apart.
           <option key={index} value={header}>

@@ -7,11 +7,10 @@ import type { RefusedImportRow } from '../csv/batchImport';
 import type { ParsedImport } from '../csv/importRows';
 import { ColumnChoice } from './ColumnChoice';
 import { PreviewTable } from './PreviewTable';
-import { ProgressDisplay } from './ProgressDisplay';
 import type { ImportProgress, StoppedImport } from './useCsvImport';
 import { ErrorAlert } from '../../shared/ErrorAlert';
 
-const kPreviewRows = 5;
+const PREVIEW_ROWS = 5;
 
 type ColumnMapperProps = {
   headers: readonly string[];
@@ -75,7 +74,7 @@ export function ColumnMapper(props: ColumnMapperProps) {
           <ErrorAlert>{t('import.unclosedQuote', { row: parsed.unclosedQuoteRow })}</ErrorAlert>
         )}
       </div>
-      {parsed.rows.length > 0 && <PreviewTable rows={parsed.rows.slice(0, kPreviewRows)} />}
+      {parsed.rows.length > 0 && <PreviewTable rows={parsed.rows.slice(0, PREVIEW_ROWS)} />}
       {props.refused.length > 0 && (
         <ul className="flex flex-col gap-0.5 rounded-[var(--radius-control)] border border-loss/30 bg-loss/10 px-3 py-2 text-sm text-loss">
           {props.refused.map(({ rowNumber, errors }) => (
@@ -89,8 +88,9 @@ export function ColumnMapper(props: ColumnMapperProps) {
         </ul>
       )}
       {stopped && !importing && <StoppedNote stopped={stopped} />}
-      {progress && <ProgressDisplay label={t('import.importProgress')} done={progress.done} total={progress.total} />}
       <ImportActions
+        progress={progress}
+        progressLabel={t('import.importProgress')}
         importing={importing}
         canImport={canImport}
         importLabel={t('import.confirmImport')}

@@ -1,6 +1,6 @@
-import { useId } from 'react';
 import { useTranslation } from 'react-i18next';
 import { FILE_FORMATS, type FileFormatId } from '../fills/fileFormats';
+import { LabelledSelect } from './LabelledSelect';
 
 type FileFormatChoiceProps = {
   value: FileFormatId;
@@ -13,30 +13,19 @@ type FileFormatChoiceProps = {
 /** "File format": how the loaded file is read, preset from its header line. */
 export function FileFormatChoice({ value, recognised, disabled, onChange }: FileFormatChoiceProps) {
   const { t } = useTranslation();
-  const id = useId();
   return (
-    <div className="flex flex-col gap-1">
-      <label htmlFor={id} className="text-xs font-medium text-text-secondary">
-        {t('exchangeImport.fileFormat')}
-      </label>
-      <select
-        id={id}
-        className="input-field"
-        value={value}
-        disabled={disabled}
-        onChange={(event) => onChange(event.target.value as FileFormatId)}
-      >
-        {FILE_FORMATS.map((format) => (
-          <option key={format} value={format}>
-            {t(`exchangeImport.formats.${format}`)}
-          </option>
-        ))}
-      </select>
+    <LabelledSelect
+      label={t('exchangeImport.fileFormat')}
+      value={value}
+      options={FILE_FORMATS.map((format) => ({ value: format, text: t(`exchangeImport.formats.${format}`) }))}
+      disabled={disabled}
+      onChange={(format) => onChange(format as FileFormatId)}
+    >
       {recognised !== 'generic' && (
         <p className="text-xs text-text-secondary">
           {t('exchangeImport.recognised', { format: t(`exchangeImport.formats.${recognised}`) })}
         </p>
       )}
-    </div>
+    </LabelledSelect>
   );
 }

@@ -2,7 +2,6 @@ import { ImportActions } from './ImportActions';
 import { useTranslation } from 'react-i18next';
 import type { FillImportSummary, SplitMarket } from '../fills/fillBatches';
 import type { ReadFills } from '../fills/readFills';
-import { ProgressDisplay } from './ProgressDisplay';
 import type { ImportProgress } from './useCsvImport';
 import { ErrorAlert } from '../../shared/ErrorAlert';
 
@@ -18,10 +17,10 @@ type FillPreviewProps = {
   onImport: () => void;
 };
 
-const kKnownReasons = new Set(['no_open_position', 'beyond_open_position']);
+const KNOWN_REASONS = new Set(['no_open_position', 'beyond_open_position']);
 
 // A long list of left-out rows is cut; the count says how many there are.
-const kListedRows = 20;
+const LISTED_ROWS = 20;
 
 function RowNotes({ read, preview }: { read: ReadFills; preview?: FillImportSummary }) {
   const { t } = useTranslation();
@@ -29,7 +28,7 @@ function RowNotes({ read, preview }: { read: ReadFills; preview?: FillImportSumm
     t('import.rowRefused', { row: rowNumber, message: t(`exchangeImport.problems.${problem}`) }),
   );
   const unmatched = (preview?.unmatched ?? []).map(({ rowNumber, reason }) =>
-    kKnownReasons.has(reason)
+    KNOWN_REASONS.has(reason)
       ? t(`exchangeImport.unmatched.${reason}`, { row: rowNumber })
       : t('exchangeImport.unmatched.other', { row: rowNumber, reason }),
   );
@@ -37,11 +36,11 @@ function RowNotes({ read, preview }: { read: ReadFills; preview?: FillImportSumm
   if (notes.length === 0) return null;
   return (
     <ul className="flex flex-col gap-0.5 rounded-[var(--radius-control)] border border-loss/30 bg-loss/10 px-3 py-2 text-sm text-loss">
-      {notes.slice(0, kListedRows).map((note) => (
+      {notes.slice(0, LISTED_ROWS).map((note) => (
         <li key={note}>{note}</li>
       ))}
-      {notes.length > kListedRows && (
-        <li className="text-text-secondary">{t('exchangeImport.moreRows', { count: notes.length - kListedRows })}</li>
+      {notes.length > LISTED_ROWS && (
+        <li className="text-text-secondary">{t('exchangeImport.moreRows', { count: notes.length - LISTED_ROWS })}</li>
       )}
     </ul>
   );
@@ -82,8 +81,9 @@ export function FillPreview(props: FillPreviewProps) {
         </div>
       )}
       <RowNotes read={read} preview={preview} />
-      {progress && <ProgressDisplay label={t('exchangeImport.progress')} done={progress.done} total={progress.total} />}
       <ImportActions
+        progress={progress}
+        progressLabel={t('exchangeImport.progress')}
         importing={importing}
         canImport={canImport}
         importLabel={t('exchangeImport.importButton')}

@@ -1,7 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import type { NumberedImportRow } from '../csv/importRows';
 
-const kColumns = ['symbol', 'side', 'price', 'quantity', 'exchange'] as const;
+const COLUMNS = ['symbol', 'side', 'price', 'quantity', 'exchange'] as const;
 
 /** The rows as they will be sent, defaults filled in. */
 export function PreviewTable({ rows }: { rows: readonly NumberedImportRow[] }) {
@@ -11,7 +11,7 @@ export function PreviewTable({ rows }: { rows: readonly NumberedImportRow[] }) {
       <table className="w-full text-left text-sm">
         <thead>
           <tr className="border-b border-glass-border text-xs text-text-secondary">
-            {kColumns.map((column) => (
+            {COLUMNS.map((column) => (
               <th key={column} scope="col" className="px-2 py-1.5 font-medium">
                 {t(`import.fields.${column}`)}
               </th>
@@ -21,7 +21,7 @@ export function PreviewTable({ rows }: { rows: readonly NumberedImportRow[] }) {
         <tbody>
           {rows.map(({ rowNumber, row }) => (
             <tr key={rowNumber} className="border-b border-glass-border last:border-b-0">
-              {kColumns.map((column) => (
+              {COLUMNS.map((column) => (
                 <td
                   key={column}
                   className={`max-w-40 truncate px-2 py-1.5 ${column === 'price' || column === 'quantity' ? 'font-data' : ''}`}

@@ -1,5 +1,6 @@
-import { useId, useMemo } from 'react';
+import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
+import { LabelledSelect } from './LabelledSelect';
 
 type TimeZoneChoiceProps = {
   value: string;
@@ -16,26 +17,14 @@ function knownZones(current: string): string[] {
 /** "Times in this file are in": the zone of a file whose times carry none. */
 export function TimeZoneChoice({ value, disabled, onChange }: TimeZoneChoiceProps) {
   const { t } = useTranslation();
-  const id = useId();
-  const zones = useMemo(() => knownZones(value), [value]);
+  const options = useMemo(() => knownZones(value).map((zone) => ({ value: zone, text: zone })), [value]);
   return (
-    <div className="flex flex-col gap-1">
-      <label htmlFor={id} className="text-xs font-medium text-text-secondary">
-        {t('exchangeImport.timeZone')}
-      </label>
-      <select
-        id={id}
-        className="input-field"
-        value={value}
-        disabled={disabled}
-        onChange={(event) => onChange(event.target.value)}
-      >
-        {zones.map((zone) => (
-          <option key={zone} value={zone}>
-            {zone}
-          </option>
-        ))}
-      </select>
-    </div>
+    <LabelledSelect
+      label={t('exchangeImport.timeZone')}
+      value={value}
+      options={options}
+      disabled={disabled}
+      onChange={onChange}
+    />
   );
 }

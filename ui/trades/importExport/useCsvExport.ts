@@ -18,7 +18,7 @@ export type CsvExport = {
 };
 
 // Four steps a second read as smooth; a redraw per page would slow a long export.
-const kProgressIntervalMs = 250;
+const PROGRESS_INTERVAL_MS = 250;
 
 /** The export: every trade, read in one call, saved as one CSV download. */
 export function useCsvExport(): CsvExport {
@@ -37,7 +37,7 @@ export function useCsvExport(): CsvExport {
     let finished = false;
     let done = 0;
     let total: number | undefined;
-    const pace = pacedReport((written: number) => setProgress({ done: written, total }), kProgressIntervalMs);
+    const pace = pacedReport((written: number) => setProgress({ done: written, total }), PROGRESS_INTERVAL_MS);
     void getAnalyticsSummary().then(
       (summary) => {
         if (finished || typeof summary.all_trades !== 'number') return;

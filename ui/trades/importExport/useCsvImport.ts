@@ -44,15 +44,15 @@ export type CsvImport = {
 };
 
 // Four steps a second read as smooth.
-const kProgressIntervalMs = 250;
+const PROGRESS_INTERVAL_MS = 250;
 
 // Rows without a time are known by the file's text, not by the moment they are sent.
-const kNoTime = new Date(0);
+const NO_TIME = new Date(0);
 
 /** The requests of a file's rows, and whether a row has no time (it takes the moment of reading). */
 function requestsOf(file: LoadedFile, now?: Date): { requests: RowRequest[]; timeless: boolean } {
-  const asWritten = parseImportRows(file.text, file.mapping, kNoTime).rows;
-  const noTime = kNoTime.toISOString();
+  const asWritten = parseImportRows(file.text, file.mapping, NO_TIME).rows;
+  const noTime = NO_TIME.toISOString();
   return {
     requests: rowRequests(parseImportRows(file.text, file.mapping, now).rows, asWritten),
     timeless: asWritten.some(({ row }) => row.executed_at === noTime),
@@ -143,7 +143,7 @@ export function useCsvImport(): CsvImport {
         return;
       }
       setProgress({ done: 0, total: requests.length });
-      pace = pacedReport((count) => setProgress({ done: count, total: requests.length }), kProgressIntervalMs);
+      pace = pacedReport((count) => setProgress({ done: count, total: requests.length }), PROGRESS_INTERVAL_MS);
       const report = pace.report;
       const summary = await sendTradeBatches(requests, importTrades, false, report);
       if (summary.created > 0) bumpTrades();

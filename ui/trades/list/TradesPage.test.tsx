@@ -12,7 +12,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-const kTrades = [
+const TRADES = [
   trade({ id: 'open-1', symbol: 'BTC/USDT', status: 'open', pnl: null }),
   trade({ id: 'won-1', symbol: 'ETH/USDT', status: 'closed', pnl: '12.5' }),
   trade({ id: 'void-1', symbol: 'SOL/USDT', status: offDescription('cancelled'), pnl: '-3' }),
@@ -21,12 +21,12 @@ const kTrades = [
 function service(routes: { remove?: Reply; list?: () => Reply } = {}): SentRequest[] {
   return stubService((request) => {
     if (request.method === 'GET' && request.path.startsWith('/trades?'))
-      return routes.list?.() ?? ok({ data: kTrades, pagination: { has_more: false } });
+      return routes.list?.() ?? ok({ data: TRADES, pagination: { has_more: false } });
     if (request.method === 'DELETE') return routes.remove ?? { status: 204 };
     if (request.path === '/emotions') return ok(EMOTIONS);
     if (request.method === 'GET' && request.path === '/trades/open-1')
-      return ok({ ...kTrades[0], legs: [leg({ quantity: '2', planned_tp: '120' })] });
-    if (request.method === 'POST' && request.path === '/trades/open-1/close') return ok(kTrades[0]);
+      return ok({ ...TRADES[0], legs: [leg({ quantity: '2', planned_tp: '120' })] });
+    if (request.method === 'POST' && request.path === '/trades/open-1/close') return ok(TRADES[0]);
     return undefined;
   });
 }
@@ -88,7 +88,7 @@ describe('TradesPage', () => {
     let answer = (_reply: Reply) => {};
     const sent = stubService((request) => {
       if (request.method === 'GET' && request.path.startsWith('/trades?'))
-        return ok({ data: kTrades, pagination: { has_more: false } });
+        return ok({ data: TRADES, pagination: { has_more: false } });
       if (request.method === 'DELETE') return new Promise<Reply>((resolve) => (answer = resolve));
       return undefined;
     });
@@ -191,7 +191,7 @@ describe('TradesPage', () => {
   });
 
   it('reloads when the trades change elsewhere, showing Loading… meanwhile', async () => {
-    let listed = kTrades;
+    let listed = TRADES;
     service({ list: () => ok({ data: listed, pagination: { has_more: false } }) });
     const { rerenderWith } = renderWithFrame(
       <MemoryRouter>
@@ -199,7 +199,7 @@ describe('TradesPage', () => {
       </MemoryRouter>,
     );
     await screen.findByText('ETH/USDT');
-    listed = kTrades.slice(0, 1);
+    listed = TRADES.slice(0, 1);
     rerenderWith(
       <MemoryRouter>
         <TradesPage />
@@ -213,15 +213,15 @@ describe('TradesPage', () => {
   });
 
   describe('filters', () => {
-    const kTags = [{ id: 'tag-retest', name: 'Retest' }];
-    const kStrategies = [{ id: 'st-breakout', name: 'Breakout' }];
+    const TAGS = [{ id: 'tag-retest', name: 'Retest' }];
+    const STRATEGIES = [{ id: 'st-breakout', name: 'Breakout' }];
 
     function filteredService(list: (query: URLSearchParams) => Reply): SentRequest[] {
       return stubService((request) => {
         const url = new URL(request.path, 'http://service');
         if (url.pathname === '/trades') return list(url.searchParams);
-        if (url.pathname === '/tags') return ok(kTags);
-        if (url.pathname === '/strategies') return ok(kStrategies);
+        if (url.pathname === '/tags') return ok(TAGS);
+        if (url.pathname === '/strategies') return ok(STRATEGIES);
         return undefined;
       });
     }
@@ -276,7 +276,7 @@ describe('TradesPage', () => {
     it('keeps every change in the address, says when nothing matches, and clears all filters at once', async () => {
       const user = userEvent.setup();
       const sent = filteredService((query) =>
-        ok({ data: query.has('symbol') ? [] : kTrades, pagination: { has_more: false } }),
+        ok({ data: query.has('symbol') ? [] : TRADES, pagination: { has_more: false } }),
       );
       showAt('/trades?trade=keep');
       await screen.findByText('ETH/USDT');

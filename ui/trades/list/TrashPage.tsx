@@ -10,7 +10,7 @@ import { useInFlight } from '../../shared/useInFlight';
 import { useLatestLoad } from '../../shared/useLatestLoad';
 import { TradeList } from './TradeList';
 
-const kTrashLimit = 50;
+const TRASH_LIMIT = 50;
 
 /** Deleted trades, restored one at a time. */
 export function TrashPage() {
@@ -18,7 +18,7 @@ export function TrashPage() {
   const { bumpTrades, isOnline } = usePageFrame();
   // Restoring a trade counts up, which loads the list afresh.
   const [reloads, setReloads] = useState(0);
-  const { value: trades, loading } = useLatestLoad<Trade[]>(() => listTrash(kTrashLimit), [], [], [reloads]);
+  const { value: trades, loading } = useLatestLoad<Trade[]>(() => listTrash(TRASH_LIMIT), [], [], [reloads]);
   const restoring = useInFlight();
 
   const restore = (trade: Trade) =>

@@ -17,18 +17,18 @@ export const TRADE_FILTER_KEYS: readonly TradeFilterKey[] = [
   'q',
 ];
 
-const kChoices: Partial<Record<TradeFilterKey, readonly string[]>> = {
+const CHOICES: Partial<Record<TradeFilterKey, readonly string[]>> = {
   status: ['open', 'closed'],
   side: ['long', 'short'],
   market_type: ['spot', 'futures'],
 };
 
-const kDay = /^\d{4}-\d{2}-\d{2}$/;
+const DAY = /^\d{4}-\d{2}-\d{2}$/;
 
 function accepted(key: TradeFilterKey, value: string): boolean {
-  const choices = kChoices[key];
+  const choices = CHOICES[key];
   if (choices) return choices.includes(value);
-  if (key === 'from' || key === 'to') return kDay.test(value);
+  if (key === 'from' || key === 'to') return DAY.test(value);
   return value.trim() !== '';
 }
 

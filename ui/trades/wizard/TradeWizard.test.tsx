@@ -14,7 +14,7 @@ afterEach(() => {
 // Typing whole trades key by key takes a while on a busy machine.
 vi.setConfig({ testTimeout: 30_000 });
 
-const kTags = [
+const TAGS = [
   { id: 'tag-a', name: 'breakout', color: '#111111' },
   { id: 'tag-b', name: 'news', color: '#222222' },
 ];
@@ -23,7 +23,7 @@ function service(create: () => Reply = () => ({ status: 201, body: trade() })): 
   return stubService((request) => {
     if (request.path === '/emotions') return ok(EMOTIONS);
     if (request.path === '/strategies') return ok([{ id: 'str-1', name: 'Breakout' }]);
-    if (request.path === '/tags') return ok(kTags);
+    if (request.path === '/tags') return ok(TAGS);
     if (request.method === 'POST' && request.path === '/trades') return create();
     return undefined;
   });

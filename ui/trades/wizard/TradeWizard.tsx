@@ -20,7 +20,8 @@ import {
 } from '../draft';
 import { useModalFocus } from '../useModalFocus';
 import { WizardBasicsStep } from './WizardBasicsStep';
-import { WizardJournalStep, type WizardCatalogs } from './WizardJournalStep';
+import { WizardJournalStep } from './WizardJournalStep';
+import { NO_CATALOGS, type JournalCatalogs } from '../TradeChoices';
 import { WizardLegsStep } from './WizardLegsStep';
 import { ErrorAlert } from '../../shared/ErrorAlert';
 
@@ -32,9 +33,7 @@ export type TradeWizardProps = {
 };
 
 type Step = 1 | 2 | 3;
-const kSteps: Step[] = [1, 2, 3];
-
-const kNoCatalogs: WizardCatalogs = { emotions: [], strategies: [], tags: [] };
+const STEPS: Step[] = [1, 2, 3];
 
 /**
  * The drawer in which a trader records a new trade in three steps. The
@@ -42,7 +41,7 @@ const kNoCatalogs: WizardCatalogs = { emotions: [], strategies: [], tags: [] };
  * still fill the lists.
  */
 export function TradeWizard({ open, onClose, onCreated }: TradeWizardProps) {
-  const [catalogs, setCatalogs] = useState<WizardCatalogs>(kNoCatalogs);
+  const [catalogs, setCatalogs] = useState<JournalCatalogs>(NO_CATALOGS);
 
   useEffect(() => {
     if (!open) return;
@@ -58,7 +57,7 @@ export function TradeWizard({ open, onClose, onCreated }: TradeWizardProps) {
 }
 
 type DrawerProps = {
-  catalogs: WizardCatalogs;
+  catalogs: JournalCatalogs;
   onClose: () => void;
   onCreated?: () => void;
 };
@@ -173,7 +172,7 @@ function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
               {t('wizard.title')}
             </h2>
             <p className="text-xs text-text-secondary">
-              {t('wizard.step', { current: step, total: kSteps.length })} — {t(`wizard.steps.${step}`)}
+              {t('wizard.step', { current: step, total: STEPS.length })} — {t(`wizard.steps.${step}`)}
             </p>
           </div>
           <button
@@ -186,7 +185,7 @@ function WizardDrawer({ catalogs, onClose, onCreated }: DrawerProps) {
           </button>
         </header>
         <div className="flex gap-1 px-5" aria-hidden="true">
-          {kSteps.map((segment) => (
+          {STEPS.map((segment) => (
             <span
               key={segment}
               className={classNames('h-0.5 flex-1', segment <= step ? 'bg-text-primary' : 'bg-glass-border')}

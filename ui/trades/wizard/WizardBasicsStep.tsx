@@ -1,8 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { SIDES, type TradeDraft } from '../draft';
 import { MarketChoice, SideField } from '../TradeChoices';
-import { TiedInput } from '../../shared/fieldError';
-import { WizardField } from '../WizardField';
+import { TiedTextField } from '../WizardField';
 
 type StepProps = {
   draft: TradeDraft;
@@ -18,23 +17,19 @@ export function WizardBasicsStep({ draft, onChange }: StepProps) {
         value={draft.market_type}
         onChoose={(market) => onChange({ market_type: market, side: SIDES[market][0] })}
       />
-      <WizardField label={t('wizard.fields.symbol')}>
-        <TiedInput
-          field="symbol"
-          className="input-field"
-          value={draft.symbol}
-          onChange={(event) => onChange({ symbol: event.target.value })}
-        />
-      </WizardField>
+      <TiedTextField
+        label={t('wizard.fields.symbol')}
+        field="symbol"
+        value={draft.symbol}
+        onChange={(symbol) => onChange({ symbol })}
+      />
       <SideField market={draft.market_type} value={draft.side} onChange={(side) => onChange({ side })} />
-      <WizardField label={t('wizard.fields.exchange')}>
-        <TiedInput
-          field="exchange"
-          className="input-field"
-          value={draft.exchange}
-          onChange={(event) => onChange({ exchange: event.target.value })}
-        />
-      </WizardField>
+      <TiedTextField
+        label={t('wizard.fields.exchange')}
+        field="exchange"
+        value={draft.exchange}
+        onChange={(exchange) => onChange({ exchange })}
+      />
     </div>
   );
 }

@@ -1,19 +1,12 @@
 import { useTranslation } from 'react-i18next';
-import type { Emotion, Strategy, Tag } from '../../api/catalogs';
 import { ChartLinksEditor } from '../ChartLinksEditor';
 import type { TradeDraft } from '../draft';
-import { EmotionStrategyFields, FollowedPlanField, TagChoice } from '../TradeChoices';
+import { EmotionStrategyFields, FollowedPlanField, TagChoice, type JournalCatalogs } from '../TradeChoices';
 import { WizardField } from '../WizardField';
-
-export type WizardCatalogs = {
-  emotions: Emotion[];
-  strategies: Strategy[];
-  tags: Tag[];
-};
 
 type StepProps = {
   draft: TradeDraft;
-  catalogs: WizardCatalogs;
+  catalogs: JournalCatalogs;
   onChange: (changes: Partial<TradeDraft>) => void;
 };
 

@@ -8,7 +8,7 @@
 #include "domain/trade.h"
 #include "domain/trade_rules.h"
 
-namespace keldran {
+namespace keldran::http {
 
 // A text that must be one of a few words, in any letter case, lower-cased; a problem
 // with `message` otherwise.
@@ -31,4 +31,4 @@ common::Result<TradeFields, InputError> applyTradePatch(const TradeFields& curre
 common::Result<TradeFields, InputError> applyTradeClose(const TradeFields& current, const nlohmann::json& body,
                                                         const VisibleCatalog& catalog);
 
-}  // namespace keldran
+}  // namespace keldran::http

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace keldran {
+namespace keldran::platform {
 
 // Argon2id with libsodium's interactive limits (about 170 ms here): call it on
 // a worker thread, never on the network threads. The result holds its own salt
@@ -14,4 +14,4 @@ std::string hashPassword(std::string_view password);
 // is not one of ours.
 bool verifyPassword(std::string_view password, const std::string& storedHash);
 
-}  // namespace keldran
+}  // namespace keldran::platform

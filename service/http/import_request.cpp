@@ -1,11 +1,11 @@
-#include "domain/import_request.h"
+#include "http/import_request.h"
 
 #include "common/text.h"
 #include "domain/json_reader.h"
 #include "domain/text.h"
-#include "domain/trade_request.h"
+#include "http/trade_request.h"
 
-namespace keldran {
+namespace keldran::http {
 namespace {
 
 // Adds the problems of one element of a list under its path ("trades[3].legs").
@@ -140,4 +140,4 @@ common::Result<FillImport, InputError> readFillImport(const nlohmann::json& body
   return import;
 }
 
-}  // namespace keldran
+}  // namespace keldran::http

@@ -1,21 +1,15 @@
-#include "domain/password_hash.h"
+#include "platform/password_hash.h"
 
 #include <sodium.h>
 
 #include <stdexcept>
 
-namespace keldran {
-namespace {
+#include "platform/random_source.h"
 
-void ensureSodium() {
-  static const int status = sodium_init();
-  if (status < 0) throw std::runtime_error("libsodium could not be initialised");
-}
-
-}  // namespace
+namespace keldran::platform {
 
 std::string hashPassword(std::string_view password) {
-  ensureSodium();
+  readySodium();
   char hash[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
@@ -24,8 +18,8 @@ std::string hashPassword(std::string_view password) {
 }
 
 bool verifyPassword(std::string_view password, const std::string& storedHash) {
-  ensureSodium();
+  readySodium();
   return crypto_pwhash_str_verify(storedHash.c_str(), password.data(), password.size()) == 0;
 }
 
-}  // namespace keldran
+}  // namespace keldran::platform

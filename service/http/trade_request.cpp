@@ -1,4 +1,4 @@
-#include "domain/trade_request.h"
+#include "http/trade_request.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include "domain/json_reader.h"
 #include "domain/trade_derivation.h"
 
-namespace keldran {
+namespace keldran::http {
 namespace {
 
 // An optional note: an empty text means none.
@@ -271,4 +271,4 @@ common::Result<TradeFields, InputError> applyTradeClose(const TradeFields& curre
   return finish(std::move(fields), catalog, problems);
 }
 
-}  // namespace keldran
+}  // namespace keldran::http

@@ -12,7 +12,7 @@
 #include "domain/trade.h"
 #include "domain/trade_rules.h"
 
-namespace keldran {
+namespace keldran::http {
 
 inline constexpr std::size_t kMaxImportedTrades = 1000;
 inline constexpr std::size_t kMaxImportedFills = 5000;
@@ -43,4 +43,4 @@ common::Result<TradeImport, InputError> readTradeImport(const nlohmann::json& bo
 // A batch of exchange fills; every problem listed as Invalid, fields under `fills[i]`.
 common::Result<FillImport, InputError> readFillImport(const nlohmann::json& body);
 
-}  // namespace keldran
+}  // namespace keldran::http
