@@ -144,23 +144,49 @@ std::string inList(std::size_t count) {
   return list;
 }
 
-// Runs `query` (a SELECT with "IN (...)" of :i0.. placeholders left for the list) once per slice of ids.
-template <class Row>
-void forIdsIn(Transaction& tx, const std::string& queryHead, const std::vector<std::string>& ids,
-              const std::function<void(soci::statement&)>& bindMore, Row onRow) {
+// The ids as a PostgreSQL array of texts, each quoted.
+std::string textArray(const std::vector<std::string>& ids) {
+  std::string array = "{";
+  for (const std::string& id : ids) {
+    array += array.size() == 1 ? "\"" : ",\"";
+    for (const char c : id) {
+      if (c == '"' || c == '\\') array += '\\';
+      array += c;
+    }
+    array += '"';
+  }
+  return array + "}";
+}
+
+// Runs `query` (a SELECT whose filter ends with the column to match) for `ids`, with
+// `bindMore` binding the rest and `onRow` called for each row: on PostgreSQL once,
+// the ids going in as one array; on SQLite once per slice of them, as an IN list.
+template <class Bind, class Row>
+void forIdsIn(Transaction& tx, const std::string& query, const std::vector<std::string>& ids, Bind bindMore,
+              Row onRow) {
+  if (ids.empty()) return;
+  const auto run = [&](Statement& statement) {
+    bindMore(statement);
+    statement.execute(false);
+    while (statement.fetch()) onRow();
+  };
+  if (tx.backend() == Backend::Postgresql) {
+    const std::string array = textArray(ids);
+    Statement statement(tx, query + " = ANY(CAST(:ids AS text[]))");
+    statement.bind(soci::use(array, "ids"));
+    run(statement);
+    return;
+  }
   constexpr std::size_t kSlice = 200;
   for (std::size_t start = 0; start < ids.size(); start += kSlice) {
     const std::size_t count = std::min(kSlice, ids.size() - start);
     std::vector<std::string> names(count);
-    soci::statement statement(tx.sql());
-    statement.alloc();
-    statement.prepare(queryHead + "(" + inList(count) + ")");
+    Statement statement(tx, query + " IN (" + inList(count) + ")");
     for (std::size_t i = 0; i < count; ++i) {
       names[i] = "i" + std::to_string(i);
-      statement.exchange(soci::use(ids[start + i], names[i]));
+      statement.bind(soci::use(ids[start + i], names[i]));
     }
-    bindMore(statement);
-    onRow(statement);
+    run(statement);
   }
 }
 
@@ -190,29 +216,17 @@ void BackupRepository::takenTradeIds(const std::string& userId, const std::vecto
                                      std::set<std::string>& own, std::set<std::string>& others) {
   std::string id, owner;
   forIdsIn(
-      tx_, "SELECT id, user_id FROM trades WHERE id IN ", ids,
-      [&](soci::statement& statement) {
-        statement.exchange(soci::into(id));
-        statement.exchange(soci::into(owner));
-      },
-      [&](soci::statement& statement) {
-        statement.define_and_bind();
-        statement.execute(false);
-        while (statement.fetch()) (owner == userId ? own : others).insert(id);
-      });
+      tx_, "SELECT id, user_id FROM trades WHERE id", ids,
+      [&](Statement& statement) { statement.bind(soci::into(id), soci::into(owner)); },
+      [&] { (owner == userId ? own : others).insert(id); });
 }
 
 std::set<std::string> BackupRepository::takenLegIds(const std::vector<std::string>& ids) {
   std::set<std::string> taken;
   std::string id;
   forIdsIn(
-      tx_, "SELECT id FROM trade_legs WHERE id IN ", ids,
-      [&](soci::statement& statement) { statement.exchange(soci::into(id)); },
-      [&](soci::statement& statement) {
-        statement.define_and_bind();
-        statement.execute(false);
-        while (statement.fetch()) taken.insert(id);
-      });
+      tx_, "SELECT id FROM trade_legs WHERE id", ids, [&](Statement& statement) { statement.bind(soci::into(id)); },
+      [&] { taken.insert(id); });
   return taken;
 }
 
@@ -222,18 +236,10 @@ std::set<std::string> BackupRepository::takenSourceIds(const std::string& userId
   std::string id;
   forIdsIn(
       tx_,
-      ofLegs ? "SELECT source_id FROM trade_legs WHERE source_user_id = :user_id AND source_id IN "
-             : "SELECT source_id FROM trades WHERE user_id = :user_id AND source_id IN ",
-      ids,
-      [&](soci::statement& statement) {
-        statement.exchange(soci::use(userId, "user_id"));
-        statement.exchange(soci::into(id));
-      },
-      [&](soci::statement& statement) {
-        statement.define_and_bind();
-        statement.execute(false);
-        while (statement.fetch()) taken.insert(id);
-      });
+      ofLegs ? "SELECT source_id FROM trade_legs WHERE source_user_id = :user_id AND source_id"
+             : "SELECT source_id FROM trades WHERE user_id = :user_id AND source_id",
+      ids, [&](Statement& statement) { statement.bind(soci::into(id), soci::use(userId, "user_id")); },
+      [&] { taken.insert(id); });
   return taken;
 }
 

@@ -41,6 +41,12 @@ std::string selectBlocks(const Span& span) {
 const std::string kDeleteDay = deleteBlock(kDays), kDeleteMonth = deleteBlock(kMonths);
 const std::string kInsertDay = insertBlock(kDays), kInsertMonth = insertBlock(kMonths);
 const std::string kSelectDays = selectBlocks(kDays), kSelectMonths = selectBlocks(kMonths);
+std::string insertBlocksHead(const Span& span) {
+  return std::string("INSERT INTO ") + span.performance + " (user_id, " + span.label +
+         ", " KELDRAN_DAY_COLUMNS ") VALUES ";
+}
+const std::string kInsertDays = insertBlocksHead(kDays), kInsertMonths = insertBlocksHead(kMonths);
+constexpr std::size_t kBlockRowWidth = 23;
 
 // The values of a group row, in this order, after which an added change's rows are stored.
 std::string addGroupHead(const Span& span) {
@@ -186,6 +192,35 @@ void putBlock(Transaction& tx, const std::string& remove, const std::string& ins
   statement.execute(true);
 }
 
+// One block row's values, in the order of insertBlocksHead.
+void appendBlockRow(std::vector<BoundValue>& row, const std::string& userId, const DayPerformance& labelled) {
+  const PerformanceBlock& b = labelled.block;
+  const auto amount = [&](const Decimal& value) { row.push_back(textValue(value.toString())); };
+  const auto whole = [&](long long value) { row.push_back(wholeValue(value)); };
+  const auto optionalAmount = [&](const std::optional<Decimal>& value) {
+    row.push_back(value ? textValue(value->toString()) : textValue(std::nullopt));
+  };
+  row.push_back(textValue(userId));
+  row.push_back(textValue(labelled.label));
+  for (const long long count : {b.trades, b.wins, b.losses}) whole(count);
+  for (const Decimal* value : {&b.net, &b.grossProfit, &b.grossLoss}) amount(*value);
+  optionalAmount(b.largestWin);
+  optionalAmount(b.largestLoss);
+  for (const Decimal* value : {&b.peak, &b.trough, &b.fall, &b.fallPeak}) amount(*value);
+  for (const long long count : {b.firstStreak, b.lastStreak, b.longestWinStreak, b.longestLossStreak, b.holdMillis,
+                                b.holdMillisWins, b.holdMillisLosses, b.rTrades})
+    whole(count);
+  amount(b.totalR);
+}
+
+void insertBlockRows(Transaction& tx, const std::string& head, const std::string& userId,
+                     const std::vector<DayPerformance>& blocks) {
+  std::vector<BoundValue> rows;
+  for (const DayPerformance& block : blocks)
+    if (block.block.trades != 0) appendBlockRow(rows, userId, block);
+  insertRows(tx, head, kBlockRowWidth, rows);
+}
+
 // Stored blocks with labels from `from` to `to`, in label order.
 void readBlocks(Transaction& tx, const std::string& query, const std::string& userId, const std::string& from,
                 const std::string& to, std::vector<DayPerformance>& into) {
@@ -255,6 +290,12 @@ void DayAnalyticsRepository::putMonth(const std::string& userId, const std::stri
   putBlock(tx_, kDeleteMonth, kInsertMonth, userId, month, block);
 }
 
+void DayAnalyticsRepository::insertBlocks(const std::string& userId, const std::vector<DayPerformance>& days,
+                                          const std::vector<DayPerformance>& months) {
+  insertBlockRows(tx_, kInsertDays, userId, days);
+  insertBlockRows(tx_, kInsertMonths, userId, months);
+}
+
 std::vector<DayPerformance> DayAnalyticsRepository::days(const std::string& userId, const std::string& from,
                                                          const std::string& to) {
   std::vector<DayPerformance> days;
@@ -322,6 +363,7 @@ std::vector<BreakdownRow> DayAnalyticsRepository::groups(const std::string& user
     sumGroups(tx_, postgresql ? kSelectMonthGroupsPostgresql : kSelectMonthGroupsSqlite, userId, dimension,
               monthLabel(parts.months->from), monthLabel(parts.months->to), totals);
   std::vector<BreakdownRow> rows;
+  rows.reserve(totals.size());
   for (auto& [group, sum] : totals)
     rows.push_back({group.empty() ? std::nullopt : std::optional(group), std::move(sum)});
   return rows;

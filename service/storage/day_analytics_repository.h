@@ -29,6 +29,10 @@ class DayAnalyticsRepository {
   void putDay(const std::string& userId, const std::string& day, const PerformanceBlock& block);
   // Stores the month's block ("YYYY-MM"), its days' blocks combined in order.
   void putMonth(const std::string& userId, const std::string& month, const PerformanceBlock& block);
+  // Stores the blocks of days and of months, with trades, into an account that has
+  // none stored (after clear()): many rows to a statement.
+  void insertBlocks(const std::string& userId, const std::vector<DayPerformance>& days,
+                    const std::vector<DayPerformance>& months);
   // Days from `from` to `to` (inclusive "YYYY-MM-DD"), oldest first.
   std::vector<DayPerformance> days(const std::string& userId, const std::string& from, const std::string& to);
   // The blocks that make up `period` in order: one per whole month, one per day around them.

@@ -1,5 +1,6 @@
 #include "storage/row_insert.h"
 
+#include "storage/postgresql_copy.h"
 #include "storage/statement.h"
 
 namespace keldran::storage {
@@ -15,6 +16,12 @@ std::string columnNames(const std::array<Column, N>& columns) {
     list += column.name;
   }
   return list;
+}
+
+// "COPY t (a, b) FROM STDIN" for the head "INSERT INTO t (a, b) VALUES ".
+std::string copyOf(const std::string& head) {
+  constexpr std::string_view kInsert = "INSERT INTO ", kValues = " VALUES ";
+  return "COPY " + head.substr(kInsert.size(), head.size() - kInsert.size() - kValues.size()) + " FROM STDIN";
 }
 
 }  // namespace
@@ -40,6 +47,10 @@ void insertRows(Transaction& tx, const std::string& head, std::size_t width, std
   };
   const std::size_t rows = values.size() / width;
   if (rows == 0) return;
+  if (tail.empty() && rows >= kRowsPerInsert && tx.backend() == Backend::Postgresql) {
+    copyRows(tx, copyOf(head), width, values);
+    return;
+  }
   // The rest after the hundreds goes ten rows to a statement, then one by one: at most
   // eighteen round trips for it, and still only three statements to prepare.
   constexpr std::size_t kRowsPerSmallInsert = 10;

@@ -41,7 +41,7 @@ void appendColumns(std::vector<BoundValue>& row, const std::array<Column, N>& co
 // `head` ("INSERT INTO t (a, b) VALUES ") and `tail` (an ON CONFLICT clause, say): a
 // hundred rows to a statement, the rest ten and then one at a time, so that the same
 // few statements, prepared once per connection, store any number of rows in few round
-// trips.
+// trips. On PostgreSQL a hundred rows or more without a tail go in one COPY instead.
 void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values,
                 const std::string& tail = {});
 

@@ -140,17 +140,17 @@ void TradeLedger::settle(const std::string& userId) {
 }
 
 void TradeLedger::recountDays(Transaction& tx, const std::string& userId, const LocalCalendar& calendar) {
-  const auto closed = TradesRepository(tx).closedLive(userId);
-  TradeTotalsRepository(tx).replaceDays(userId, dayTotalsOf(closed, calendar));
   DayAnalyticsRepository days(tx);
   days.clear(userId);
   TradeLedger ledger(tx, calendar);
   // Trades come in closing order, so a day's come one after another (but where a zone
   // steps back over midnight): each run of one day is folded into that day's block as
-  // it ends, and no more than a run is held.
+  // it ends, and no more than a run is held (but the closing facts the day totals are
+  // made from, read in the same pass).
   std::map<LocalDay, PerformanceBlock> byDay;
   std::optional<LocalDay> runDay;
   std::vector<PerformanceTrade> run;
+  std::vector<ClosedTradeFacts> closed;
   const auto endRun = [&] {
     if (runDay) byDay[*runDay] = combine(byDay[*runDay], performanceBlockOf(run));
     run.clear();
@@ -163,15 +163,19 @@ void TradeLedger::recountDays(Transaction& tx, const std::string& userId, const 
     }
     run.push_back({trade.derived.openedAt, *trade.derived.closedAt, *trade.derived.pnl, trade.derived.rMultiple});
     ledger.countGroups(trade, dayLabel(day), +1);
+    closed.push_back({*trade.derived.closedAt, *trade.derived.pnl, trade.fields.emotionId});
   });
   endRun();
+  TradeTotalsRepository(tx).replaceDays(userId, dayTotalsOf(closed, calendar));
   std::map<std::string, PerformanceBlock> byMonth;
+  std::vector<DayPerformance> dayBlocks, monthBlocks;
   for (const auto& [day, block] : byDay) {
-    days.putDay(userId, dayLabel(day), block);
+    dayBlocks.push_back({dayLabel(day), block});
     PerformanceBlock& month = byMonth[monthLabel(day)];
     month = combine(month, block);
   }
-  for (const auto& [month, block] : byMonth) days.putMonth(userId, month, block);
+  for (const auto& [month, block] : byMonth) monthBlocks.push_back({month, block});
+  days.insertBlocks(userId, dayBlocks, monthBlocks);
   ledger.settle(userId);
 }
 

@@ -2,6 +2,7 @@
 
 #include <soci/soci.h>
 
+#include "storage/row_insert.h"
 #include "storage/statement.h"
 
 namespace keldran::storage {
@@ -34,8 +35,7 @@ constexpr const char* kSelectDays =
     "SELECT day, pnl, trades, wins FROM trade_day_totals"
     " WHERE user_id = :user_id AND day >= :from AND day <= :to AND trades > 0 ORDER BY day";
 constexpr const char* kDeleteDays = "DELETE FROM trade_day_totals WHERE user_id = :user_id";
-constexpr const char* kInsertDay =
-    "INSERT INTO trade_day_totals (user_id, day, pnl, trades, wins) VALUES (:user_id, :key, :pnl, :trades, :wins)";
+const std::string kInsertDays = "INSERT INTO trade_day_totals (user_id, day, pnl, trades, wins) VALUES ";
 
 // Whole numbers add exactly in both databases, and atomically.
 constexpr const char* kAddLiveTrades =
@@ -157,12 +157,15 @@ std::string TradeTotalsRepository::zoneForWrite(const std::string& userId) {
 
 void TradeTotalsRepository::replaceDays(const std::string& userId, const std::vector<DayTotal>& days) {
   tx_.sql() << kDeleteDays, soci::use(userId, "user_id");
+  std::vector<BoundValue> rows;
   for (const auto& day : days) {
-    const std::string label = dayLabel(day.day);
-    const std::string pnl = day.pnl.toString();
-    tx_.sql() << kInsertDay, soci::use(userId, "user_id"), soci::use(label, "key"), soci::use(pnl, "pnl"),
-        soci::use(day.trades, "trades"), soci::use(day.wins, "wins");
+    rows.push_back(textValue(userId));
+    rows.push_back(textValue(dayLabel(day.day)));
+    rows.push_back(textValue(day.pnl.toString()));
+    rows.push_back(wholeValue(day.trades));
+    rows.push_back(wholeValue(day.wins));
   }
+  insertRows(tx_, kInsertDays, 5, rows);
 }
 
 }  // namespace keldran::storage

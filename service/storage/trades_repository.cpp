@@ -66,9 +66,6 @@ const std::string kSelectTrash = tradesOf(kTrashFilter);
 const std::string kSelectTrashTags = tagsOf(kTrashFilter);
 
 constexpr const char* kPurgeDeleted = "DELETE FROM trades WHERE deleted_at IS NOT NULL AND deleted_at < :cutoff";
-constexpr const char* kSelectClosedLive =
-    "SELECT closed_at, pnl, emotion_id FROM trades"
-    " WHERE user_id = :user_id AND deleted_at IS NULL AND status = 'closed'";
 #define KELDRAN_REWARD_TO_RISK_FILTER                                                  \
   " FROM trades WHERE user_id = :user_id AND deleted_at IS NULL AND status = 'closed'" \
   " AND planned_rr IS NOT NULL AND realized_rr IS NOT NULL"
@@ -324,19 +321,6 @@ long long TradesRepository::purgeDeletedBefore(EpochMillis cutoff) {
   soci::statement statement = (tx_.sql().prepare << kPurgeDeleted, soci::use(cutoff, "cutoff"));
   statement.execute(true);
   return statement.get_affected_rows();
-}
-
-std::vector<ClosedTradeFacts> TradesRepository::closedLive(const std::string& userId) {
-  long long closedAt = 0;
-  std::string pnl;
-  Nullable<std::string> emotionId;
-  Statement statement(tx_, kSelectClosedLive);
-  statement.bind(soci::use(userId, "user_id"), soci::into(closedAt), soci::into(pnl),
-                 soci::into(emotionId.value, emotionId.indicator));
-  statement.execute(false);
-  std::vector<ClosedTradeFacts> facts;
-  while (statement.fetch()) facts.push_back({closedAt, decimalFrom(pnl), emotionId.get()});
-  return facts;
 }
 
 std::vector<RrRow> TradesRepository::rewardToRiskRows(const std::string& userId, std::optional<int> limit) {

@@ -51,7 +51,6 @@ class TradesRepository {
   // Removes trades (with legs and tags) deleted before `cutoff`, of every account.
   long long purgeDeletedBefore(EpochMillis cutoff);
 
-  std::vector<ClosedTradeFacts> closedLive(const std::string& userId);
   // Closed, not deleted trades with a planned reward-to-risk, most recently closed first;
   // only the first `limit` of them when given.
   std::vector<RrRow> rewardToRiskRows(const std::string& userId, std::optional<int> limit);

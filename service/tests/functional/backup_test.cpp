@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -293,6 +294,49 @@ TEST_F(BackupTest, ARestoreFarBeyondTheBodyLimitOfOtherCallsComesInWhole) {
   EXPECT_EQ(api().get("/analytics/summary", bea.accessToken).json()["total_trades"], 1500);
   // Every other call still stops at 1 MiB.
   EXPECT_EQ(api().send("POST", "/api/v1/trades", body, {{"Authorization", "Bearer " + bea.accessToken}}).status, 413);
+}
+
+// Ids and texts with every character that quoting or a bulk load could bend: a large
+// restore takes another path into the database than a few trades do.
+TEST_F(BackupTest, ManyTradesWithAnyTextAndIdsComeBackExactly) {
+  const TestUser ann = registerUser("ann@example.com");
+  created(api(), demoTradeBody(), ann.accessToken);
+  json document = backupOf(api(), ann.accessToken);
+  const json trade = document["trades"][0];
+  document["trades"] = json::array();
+  const std::string odd = "\"q\" \\ ,{x} \\N\t";
+  for (int i = 0; i < 260; ++i) {
+    json copy = trade;
+    copy["id"] = odd + std::to_string(i);
+    copy["title"] = "tab\there \\N";
+    copy["journal"] = "Satır bir\nline\r\n\t\\ two \\\\N ✓ " + std::to_string(i);
+    for (std::size_t l = 0; l < copy["legs"].size(); ++l)
+      copy["legs"][l]["id"] = odd + "leg " + std::to_string(l) + std::to_string(i);
+    document["trades"].push_back(copy);
+  }
+  const auto byId = [](json trades) {
+    std::sort(trades.begin(), trades.end(), [](const json& a, const json& b) { return a["id"] < b["id"]; });
+    return trades;
+  };
+
+  const TestUser bea = registerUser("bea@example.com");
+  const Reply first = restore(api(), document.dump(), bea.accessToken);
+  ASSERT_EQ(first.status, 200) << first.body;
+  EXPECT_EQ(first.json(), restored(260, 0, 0));
+  EXPECT_EQ(byId(backupOf(api(), bea.accessToken)["trades"]), byId(document["trades"]));
+  EXPECT_EQ(restore(api(), document.dump(), bea.accessToken).json(), restored(0, 260, 0));
+
+  // Another account holds every id now: all come in under new ones, legs too.
+  const TestUser cem = registerUser("cem@example.com");
+  EXPECT_EQ(restore(api(), document.dump(), cem.accessToken).json(), restored(260, 0, 0));
+  const json moved = backupOf(api(), cem.accessToken)["trades"];
+  ASSERT_EQ(moved.size(), 260u);
+  for (const json& trade : moved) {
+    EXPECT_EQ(trade["id"].get<std::string>().find(odd), std::string::npos);
+    for (const json& leg : trade["legs"]) EXPECT_EQ(leg["id"].get<std::string>().find(odd), std::string::npos);
+  }
+  EXPECT_EQ(api().get("/analytics/summary", cem.accessToken).json(),
+            api().get("/analytics/summary", bea.accessToken).json());
 }
 
 // The files of restore bodies under the folder a server was given for temporary files.
