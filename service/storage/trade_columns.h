@@ -22,6 +22,10 @@ struct Column {
   Value StoredTrade::*member;
   bool key = false;  // names the row: an update selects by it and never changes it
 };
+// Spelled out for compilers without deduction from aggregate initialisation (clang
+// before 17, which clang-tidy uses).
+template <class Value>
+Column(std::string_view, Value StoredTrade::*, bool = false) -> Column<Value>;
 
 // Every column of the trades table, in the order queries select them. The SQL naming
 // them, their binding to statements and the reading of rows are all made from this
