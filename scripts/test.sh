@@ -34,7 +34,10 @@ echo "== Browser tests"
 
 tmp=$(mktemp -d /tmp/keldran-test.XXXXXX)
 chmod 755 "$tmp"
-pg_port=${KELDRAN_TEST_PG_PORT:-55432}
+# Below Linux's range of ports handed to outgoing connections (32768-60999): a port in it
+# can be held for a moment by any connection the earlier steps made, and the server then
+# cannot listen.
+pg_port=${KELDRAN_TEST_PG_PORT:-25432}
 cleanup() { "$root/scripts/pg-test-server.sh" stop "$tmp/pg"; rm -rf "$tmp"; }
 trap cleanup EXIT
 KELDRAN_TEST_PG_URL=$("$root/scripts/pg-test-server.sh" start "$tmp/pg" "$pg_port")
