@@ -17,7 +17,14 @@ from webdriver import Driver, Session
 BINARY = ""
 SERVER = ""
 BINANCE_SPOT = os.path.join(
-    os.path.dirname(os.path.abspath(__file__)), "..", "..", "ui", "trades", "import", "fixtures", "binance-spot.csv"
+    os.path.dirname(os.path.abspath(__file__)),
+    "..",
+    "..",
+    "ui",
+    "trades",
+    "importExport",
+    "fixtures",
+    "binance-spot.csv",
 )
 EXPORT_HEADER = "symbol,side,market_type,exchange,status,pnl,opened_at,closed_at,journal"
 
