@@ -17,6 +17,7 @@ import { join } from "node:path";
 import {
   chromium,
   freePort,
+  measureHeap,
   openSignedIn,
   register as registerAt,
   server,
@@ -198,34 +199,8 @@ function settled(page, text) {
 }
 
 // The heap is sampled as it is during the work (a forced collection would stop the page
-// and be timed with it); collections before and after give the level kept.
-async function measure({ page, cdp }, work) {
-  const heap = async () =>
-    (await cdp.send("Performance.getMetrics")).metrics.find(
-      (m) => m.name === "JSHeapUsedSize",
-    ).value;
-  await cdp.send("HeapProfiler.collectGarbage");
-  const before = await heap();
-  let peak = before;
-  let sampling = true;
-  const sampler = (async () => {
-    while (sampling) {
-      peak = Math.max(peak, await heap());
-      await new Promise((wait) => setTimeout(wait, 250));
-    }
-  })();
-  const started = performance.now();
-  await work();
-  const seconds = (performance.now() - started) / 1000;
-  sampling = false;
-  await sampler;
-  await cdp.send("HeapProfiler.collectGarbage");
-  return {
-    seconds,
-    heapMiB: (peak - before) / 2 ** 20,
-    retainedMiB: ((await heap()) - before) / 2 ** 20,
-  };
-}
+// and be timed with it).
+const measure = ({ cdp }, work) => measureHeap(cdp, work);
 
 async function choose(page, name, text) {
   await page
