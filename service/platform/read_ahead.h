@@ -10,6 +10,7 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace keldran::platform {
@@ -97,7 +98,8 @@ auto readAhead(Produce produce, Consume consume, ReadAheadLimits limits = {})
     -> std::invoke_result_t<Produce&, const Emit<Item>&> {
   using Result = std::invoke_result_t<Produce&, const Emit<Item>&>;
   read_ahead_detail::Channel<Item> channel(limits.chunks);
-  std::optional<Result> result;
+  // What the producer returned (nothing to keep when it returns nothing).
+  std::optional<std::conditional_t<std::is_void_v<Result>, std::monostate, Result>> result;
   std::jthread producer([&] {
     std::vector<Item> chunk;
     const Emit<Item> emit = [&](Item&& item) {
@@ -107,7 +109,11 @@ auto readAhead(Produce produce, Consume consume, ReadAheadLimits limits = {})
       chunk.clear();
     };
     try {
-      result.emplace(produce(emit));
+      if constexpr (std::is_void_v<Result>) {
+        produce(emit);
+      } else {
+        result.emplace(produce(emit));
+      }
       channel.finish(std::move(chunk), nullptr);
     } catch (const read_ahead_detail::Abandoned&) {
       // The consumer failed; its exception is the one that counts.
@@ -124,7 +130,7 @@ auto readAhead(Produce produce, Consume consume, ReadAheadLimits limits = {})
   while (auto chunk = channel.take())
     for (Item& item : *chunk) consume(std::move(item));
   producer.join();
-  return std::move(*result);
+  if constexpr (!std::is_void_v<Result>) return std::move(*result);
 }
 
 }  // namespace keldran::platform
