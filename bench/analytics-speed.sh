@@ -7,7 +7,7 @@
 #   bench/analytics-speed.sh [SEQUENTIAL_REQUESTS]
 # KELDRAN_BUILD names the build folder (default: build). KELDRAN_BENCH_BACKENDS picks
 # the databases ("sqlite postgresql" by default). KELDRAN_BENCH_PG_PORT sets the port
-# of the private PostgreSQL server (default 55491).
+# of the private PostgreSQL server (default 25491).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 requests=${1:-200}
@@ -15,7 +15,7 @@ build=${KELDRAN_BUILD:-$root/build}
 server=$build/bin/keldran-server
 seed=$build/bin/keldran-trades-seed
 backends=${KELDRAN_BENCH_BACKENDS:-sqlite postgresql}
-pg_port=${KELDRAN_BENCH_PG_PORT:-55491}
+pg_port=${KELDRAN_BENCH_PG_PORT:-25491}
 . "$root/bench/service-common.sh"
 require_built "$server" "$seed"
 bench_workspace analytics-bench

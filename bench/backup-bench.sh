@@ -7,14 +7,14 @@
 # restore, with the service's CPU seconds for the restore.
 #   bench/backup-bench.sh [sqlite|postgresql ...]
 # KELDRAN_BUILD names the build folder (default: build); KELDRAN_BENCH_PG_PORT the port
-# of the private PostgreSQL (default 55599).
+# of the private PostgreSQL (default 25599).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 backends=${*:-sqlite postgresql}
 build=${KELDRAN_BUILD:-$root/build}
 server=$build/bin/keldran-server
 seed=$build/bin/keldran-trades-seed
-pg_port=${KELDRAN_BENCH_PG_PORT:-55599}
+pg_port=${KELDRAN_BENCH_PG_PORT:-25599}
 . "$root/bench/service-common.sh"
 require_built "$server" "$seed"
 bench_workspace backup-bench

@@ -109,3 +109,35 @@ export async function openSignedIn(browser, { uiOrigin, api, tokens, path, conte
   await page.goto(`${uiOrigin}${path}`);
   return { context, page };
 }
+
+/**
+ * Runs `work` while sampling the page's live heap through `cdp` every `intervalMs`; returns the
+ * seconds it took, the peak heap above the level before it and what a collection after it keeps
+ * (MiB). With `collectEachSample` every sample follows a collection, so the peak is live data
+ * alone, but the collections are timed with the work; without, the peak holds garbage not yet
+ * collected and the work runs undisturbed.
+ */
+export async function measureHeap(cdp, work, { intervalMs = 250, collectEachSample = false } = {}) {
+  const heap = async () => {
+    const { metrics } = await cdp.send('Performance.getMetrics');
+    return metrics.find((metric) => metric.name === 'JSHeapUsedSize').value;
+  };
+  await cdp.send('HeapProfiler.collectGarbage');
+  const before = await heap();
+  let peak = before;
+  let sampling = true;
+  const sampler = (async () => {
+    while (sampling) {
+      if (collectEachSample) await cdp.send('HeapProfiler.collectGarbage');
+      peak = Math.max(peak, await heap());
+      await new Promise((wait) => setTimeout(wait, intervalMs));
+    }
+  })();
+  const started = performance.now();
+  await work();
+  const seconds = (performance.now() - started) / 1000;
+  sampling = false;
+  await sampler;
+  await cdp.send('HeapProfiler.collectGarbage');
+  return { seconds, heapMiB: (peak - before) / 2 ** 20, retainedMiB: ((await heap()) - before) / 2 ** 20 };
+}

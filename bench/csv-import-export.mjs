@@ -20,6 +20,7 @@ import { join } from 'node:path';
 import {
   chromium,
   freePort,
+  measureHeap,
   openSignedIn,
   register as registerAt,
   seeder,
@@ -88,12 +89,6 @@ function settled(page, text) {
 
 /** Runs `work` while sampling the page's live heap and timer gaps; returns seconds, peak heap growth and longest gap. */
 async function measure({ page, cdp }, work) {
-  const heap = async () => {
-    const { metrics } = await cdp.send('Performance.getMetrics');
-    return metrics.find((metric) => metric.name === 'JSHeapUsedSize').value;
-  };
-  await cdp.send('HeapProfiler.collectGarbage');
-  const before = await heap();
   await page.evaluate(() => {
     window.__benchGap = 0;
     let last = performance.now();
@@ -103,27 +98,12 @@ async function measure({ page, cdp }, work) {
       last = now;
     }, 50);
   });
-  let peak = before;
-  let sampling = true;
-  const sampler = (async () => {
-    while (sampling) {
-      await cdp.send('HeapProfiler.collectGarbage');
-      peak = Math.max(peak, await heap());
-      await new Promise((wait) => setTimeout(wait, 500));
-    }
-  })();
-  const started = performance.now();
-  await work();
-  const seconds = (performance.now() - started) / 1000;
-  sampling = false;
-  await sampler;
-  await cdp.send('HeapProfiler.collectGarbage');
-  const retained = (await heap()) - before;
-  const gap = await page.evaluate(() => {
+  const figures = await measureHeap(cdp, work, { intervalMs: 500, collectEachSample: true });
+  const gapMs = await page.evaluate(() => {
     clearInterval(window.__benchTimer);
     return window.__benchGap;
   });
-  return { seconds, heapMiB: (peak - before) / 2 ** 20, retainedMiB: retained / 2 ** 20, gapMs: gap };
+  return { ...figures, gapMs };
 }
 
 const results = [];

@@ -8,8 +8,11 @@
 //    service: Binance spot trade-history files of FILL_SIZES fills chosen through the file
 //    input: the preview (file chosen until the counts show), the import (button to toast),
 //    and choosing and importing the same file again (nothing new); then a generic CSV of
-//    CSV_SIZE rows through the column mapper. Prints rows/s, the page's peak heap above
-//    its level before each step (garbage not yet collected included) and what it kept.
+//    CSV_SIZE rows through the column mapper. Prints the driver's wall time of each step
+//    and the page's own (from each action reaching the page to the text that ends it, the
+//    driver's checks before an action left out), rows/s by the page's time, the page's
+//    peak heap above its level before each step (garbage not yet collected included) and
+//    what it kept.
 // KELDRAN_BUILD names the build folder (default: build).
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -17,6 +20,7 @@ import { join } from "node:path";
 import {
   chromium,
   freePort,
+  measureHeap,
   openSignedIn,
   register as registerAt,
   server,
@@ -183,48 +187,74 @@ async function openImportPage(browser, tokens) {
     path: "/import",
   });
   await page.getByRole("button", { name: "Download CSV" }).waitFor();
+  await noteActions(page);
   const cdp = await context.newCDPSession(page);
   await cdp.send("Performance.enable");
   return { context, page, cdp };
 }
 
-// A slow poll: a locator's wait checks the page every frame, which would cost more than the work measured.
-function settled(page, text) {
-  return page.waitForFunction(
-    (wanted) => document.body.textContent.includes(wanted),
+// The page's own clock, from the moment a trader's action reaches it (the file handed to the
+// input, the button's click) until the awaited text shows: what the trader waits for, without
+// the driver's checks before an action. The observer is armed before the action, so a text
+// that shows at once is still seen when it shows.
+function shownAt(page, text) {
+  return page.evaluate(
+    (wanted) =>
+      new Promise((resolve, reject) => {
+        if (document.body.textContent.includes(wanted))
+          reject(new Error(`shown before the action: ${wanted}`));
+        const check = () => {
+          if (!document.body.textContent.includes(wanted)) return;
+          observer.disconnect();
+          resolve({ shown: performance.now(), acted: window.__benchActedAt });
+        };
+        const observer = new MutationObserver(check);
+        observer.observe(document.body, {
+          subtree: true,
+          childList: true,
+          characterData: true,
+        });
+        check();
+      }),
     text,
-    { polling: 50, timeout: 30 * 60_000 },
   );
 }
 
+async function noteActions(page) {
+  await page.evaluate(() => {
+    for (const kind of ["change", "click"])
+      document.addEventListener(
+        kind,
+        () => {
+          window.__benchActedAt = performance.now();
+        },
+        true,
+      );
+  });
+}
+
+// Runs the steps one after another, each an action and the text it ends with; returns the
+// seconds the page spent from each action to its text, summed.
+async function steps(page, list) {
+  let inPage = 0;
+  for (const { act, text } of list) {
+    const shown = shownAt(page, text);
+    await act();
+    const { shown: at, acted } = await shown;
+    inPage += (at - acted) / 1000;
+  }
+  return inPage;
+}
+
 // The heap is sampled as it is during the work (a forced collection would stop the page
-// and be timed with it); collections before and after give the level kept.
-async function measure({ page, cdp }, work) {
-  const heap = async () =>
-    (await cdp.send("Performance.getMetrics")).metrics.find(
-      (m) => m.name === "JSHeapUsedSize",
-    ).value;
-  await cdp.send("HeapProfiler.collectGarbage");
-  const before = await heap();
-  let peak = before;
-  let sampling = true;
-  const sampler = (async () => {
-    while (sampling) {
-      peak = Math.max(peak, await heap());
-      await new Promise((wait) => setTimeout(wait, 250));
-    }
-  })();
-  const started = performance.now();
-  await work();
-  const seconds = (performance.now() - started) / 1000;
-  sampling = false;
-  await sampler;
-  await cdp.send("HeapProfiler.collectGarbage");
-  return {
-    seconds,
-    heapMiB: (peak - before) / 2 ** 20,
-    retainedMiB: ((await heap()) - before) / 2 ** 20,
-  };
+// and be timed with it).
+// `work` gives the seconds the page spent on it.
+async function measure({ cdp }, work) {
+  let pageSeconds;
+  const figures = await measureHeap(cdp, async () => {
+    pageSeconds = await work();
+  });
+  return { ...figures, pageSeconds };
 }
 
 async function choose(page, name, text) {
@@ -270,34 +300,43 @@ try {
     );
     const { page } = importer;
     const text = binanceSpotFile(rows);
+    const importFills = () =>
+      page.getByRole("button", { name: "Import fills" }).click();
+    const chooseFile = () => choose(page, `binance-${rows}.csv`, text);
     results.push({
       work: `preview ${rows} Binance fills`,
       rows,
-      ...(await measure(importer, async () => {
-        await choose(page, `binance-${rows}.csv`, text);
-        await settled(page, `${rows} new fills, 0 already in your journal`);
-      })),
+      ...(await measure(importer, () =>
+        steps(page, [
+          {
+            act: chooseFile,
+            text: `${rows} new fills, 0 already in your journal`,
+          },
+        ]),
+      )),
     });
     results.push({
       work: `import ${rows} Binance fills`,
       rows,
-      ...(await measure(importer, async () => {
-        await page.getByRole("button", { name: "Import fills" }).click();
-        await settled(page, `Imported ${rows} fills`);
-      })),
+      ...(await measure(importer, () =>
+        steps(page, [{ act: importFills, text: `Imported ${rows} fills` }]),
+      )),
     });
     results.push({
       work: `same ${rows} fills again: preview and import`,
       rows,
-      ...(await measure(importer, async () => {
-        await choose(page, `binance-${rows}.csv`, text);
-        await settled(page, `0 new fills, ${rows} already in your journal`);
-        await page.getByRole("button", { name: "Import fills" }).click();
-        await settled(
-          page,
-          "Nothing new: every fill is already in your journal",
-        );
-      })),
+      ...(await measure(importer, () =>
+        steps(page, [
+          {
+            act: chooseFile,
+            text: `0 new fills, ${rows} already in your journal`,
+          },
+          {
+            act: importFills,
+            text: "Nothing new: every fill is already in your journal",
+          },
+        ]),
+      )),
     });
     await importer.context.close();
   }
@@ -308,14 +347,21 @@ try {
   results.push({
     work: `generic CSV of ${csvSize} rows: preview and import`,
     rows: csvSize,
-    ...(await measure(mapper, async () => {
-      await choose(mapper.page, "generic.csv", genericFile(csvSize));
-      await settled(mapper.page, `${csvSize} rows ready to import`);
-      await mapper.page
-        .getByRole("button", { name: "Import mapped rows" })
-        .click();
-      await settled(mapper.page, `Imported ${csvSize} trades`);
-    })),
+    ...(await measure(mapper, () =>
+      steps(mapper.page, [
+        {
+          act: () => choose(mapper.page, "generic.csv", genericFile(csvSize)),
+          text: `${csvSize} rows ready to import`,
+        },
+        {
+          act: () =>
+            mapper.page
+              .getByRole("button", { name: "Import mapped rows" })
+              .click(),
+          text: `Imported ${csvSize} trades`,
+        },
+      ]),
+    )),
   });
   await browser.close();
 } finally {
@@ -330,14 +376,17 @@ console.log(
   "Importing from exchanges: keldran-server on SQLite, the built interface in Chromium",
 );
 console.log(
-  `${"work".padEnd(48)} ${"seconds".padStart(8)} ${"rows/s".padStart(8)} ${"× single".padStart(9)} ${"peak heap +MiB".padStart(15)} ${"kept MiB".padStart(9)}`,
+  `${"work".padEnd(48)} ${"seconds".padStart(8)} ${"in page".padStart(8)} ${"rows/s".padStart(8)} ${"× single".padStart(9)} ${"peak heap +MiB".padStart(15)} ${"kept MiB".padStart(9)}`,
 );
 const figure = (value, digits) =>
   value === undefined ? "-" : value.toFixed(digits);
 for (const r of results) {
-  const rate = r.rows / r.seconds;
+  const rate = r.rows / (r.pageSeconds ?? r.seconds);
   console.log(
-    `${r.work.padEnd(48)} ${r.seconds.toFixed(2).padStart(8)} ${rate.toFixed(0).padStart(8)} ` +
+    `${r.work.padEnd(48)} ${r.seconds.toFixed(2).padStart(8)} ${figure(r.pageSeconds, 2).padStart(8)} ${rate.toFixed(0).padStart(8)} ` +
       `${(rate / (single.rows / single.seconds)).toFixed(1).padStart(9)} ${figure(r.heapMiB, 2).padStart(15)} ${figure(r.retainedMiB, 2).padStart(9)}`,
   );
 }
+console.log(
+  "seconds: the driver's wall time, its checks before each action included; in page: from each action reaching the page to the text that ends it; rows/s from the page's time where it has one",
+);

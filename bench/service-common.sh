@@ -30,6 +30,7 @@ bench_cleanup() {
 }
 
 # start_postgresql PORT: a private PostgreSQL server in $tmp/pg; sets $pg_admin, its admin URL.
+# The benches default to ports below 32768: Linux hands higher ones to outgoing connections.
 start_postgresql() {
   pg_dir=$tmp/pg
   pg_admin=$("$root/bench/private-postgresql.sh" start "$pg_dir" "$1")

@@ -12,7 +12,7 @@
 #   bench/service-speed.sh [MIXED_SECONDS] [LOAD_SECONDS] [SEQUENTIAL_REQUESTS]
 # KELDRAN_BUILD names the build folder (default: build). KELDRAN_BENCH_BACKENDS picks
 # the databases ("sqlite postgresql" by default). KELDRAN_BENCH_PG_PORT sets the port
-# of the private PostgreSQL server (default 55490).
+# of the private PostgreSQL server (default 25490).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mixed_seconds=${1:-60}
@@ -22,7 +22,7 @@ build=${KELDRAN_BUILD:-$root/build}
 server=$build/bin/keldran-server
 seed=$build/bin/keldran-trades-seed
 backends=${KELDRAN_BENCH_BACKENDS:-sqlite postgresql}
-pg_port=${KELDRAN_BENCH_PG_PORT:-55490}
+pg_port=${KELDRAN_BENCH_PG_PORT:-25490}
 . "$root/bench/service-common.sh"
 require_built "$server" "$seed"
 command -v wrk >/dev/null || { echo "wrk is not installed" >&2; exit 2; }

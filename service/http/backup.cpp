@@ -3,6 +3,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <variant>
 
 #include "domain/backup_reader.h"
 #include "domain/service_clock.h"
@@ -12,6 +13,7 @@
 #include "http/problem.h"
 #include "http/routes.h"
 #include "http/trade_json.h"
+#include "platform/read_ahead.h"
 #include "storage/backup_restore.h"
 #include "storage/trades_repository.h"
 
@@ -20,7 +22,7 @@ namespace {
 
 // The export reads the list this many trades at a time.
 constexpr int kExportPage = 1000;
-constexpr std::size_t kExportPieceBytes = 64 * 1024;
+constexpr std::size_t kExportPieceBytes = std::size_t{64} * 1024;
 
 Response downloadBackup(AppContext& context, const Request& request) {
   const Caller caller = authenticate(context, request);
@@ -54,8 +56,21 @@ Response restoreBackup(AppContext& context, const Request& request) {
   try {
     outcome = context.db.write([&](storage::Transaction& tx) {
       storage::BackupRestore restore(tx, caller.userId, now);
-      const auto read = readBackup(*in, {[&](const BackupHeader& header) { restore.header(header); },
-                                         [&](BackupTrade&& trade) { restore.trade(std::move(trade)); }});
+      // The document is read on a thread of its own, ahead of the trades being stored:
+      // the database works on one batch while the next is parsed.
+      using Part = std::variant<BackupHeader, BackupTrade>;
+      const auto read = platform::readAhead<Part>(
+          [&](const platform::Emit<Part>& emit) {
+            return readBackup(*in, {[&](const BackupHeader& header) { emit(Part(header)); },
+                                    [&](BackupTrade&& trade) { emit(Part(std::move(trade))); }});
+          },
+          [&](Part&& part) {
+            if (auto* trade = std::get_if<BackupTrade>(&part)) {
+              restore.trade(std::move(*trade));
+            } else {
+              restore.header(std::get<BackupHeader>(part));
+            }
+          });
       if (!read) throw backupRefused(read.error());
       return restore.finish();
     });

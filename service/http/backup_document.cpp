@@ -7,6 +7,7 @@
 #include "domain/decimal.h"
 #include "domain/trade_columns.h"
 #include "http/json_text.h"
+#include "platform/read_ahead.h"
 #include "storage/backup_repository.h"
 #include "storage/catalog_repository.h"
 #include "storage/settings_repository.h"
@@ -16,7 +17,7 @@ namespace keldran::http {
 namespace {
 
 // Pieces are handed to the sink once this much has gathered.
-constexpr std::size_t kPieceBytes = 64 * 1024;
+constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
 
 void appendQuoted(std::string& out, const std::optional<std::string>& value,
                   void (*append)(std::string&, std::string_view)) {
@@ -148,15 +149,18 @@ void writeBackup(storage::Transaction& tx, const std::string& userId, EpochMilli
   out.reserve(kPieceBytes * 2);
   appendHeader(out, tx, userId, exportedAt);
   bool first = true;
-  storage::BackupRepository(tx).visitTrades(userId, [&](const BackupTrade& trade) {
-    out += first ? "\n" : ",\n";
-    first = false;
-    appendTrade(out, trade);
-    if (out.size() >= kPieceBytes) {
-      sink.write(out);
-      out.clear();
-    }
-  });
+  // The trades are read on a thread of its own, a few pages ahead of their writing.
+  platform::readAhead<BackupTrade>(
+      [&](const platform::Emit<BackupTrade>& emit) { storage::BackupRepository(tx).visitTrades(userId, emit); },
+      [&](BackupTrade&& trade) {
+        out += first ? "\n" : ",\n";
+        first = false;
+        appendTrade(out, trade);
+        if (out.size() >= kPieceBytes) {
+          sink.write(out);
+          out.clear();
+        }
+      });
   out += "\n]}\n";
   sink.write(out);
 }

@@ -192,7 +192,7 @@ void forIdsIn(Transaction& tx, const std::string& query, const std::vector<std::
 
 }  // namespace
 
-void BackupRepository::visitTrades(const std::string& userId, const std::function<void(const BackupTrade&)>& visit) {
+void BackupRepository::visitTrades(const std::string& userId, const std::function<void(BackupTrade&&)>& visit) {
   std::string after;
   while (true) {
     Page page;
@@ -201,14 +201,14 @@ void BackupRepository::visitTrades(const std::string& userId, const std::functio
     } else {
       readPostgresqlPage(tx_, userId, after, page);
     }
+    if (!page.trades.empty()) after = *page.trades.back().values[0];
     for (BackupTrade& trade : page.trades) {
       const std::string& id = *trade.values[0];
       if (auto legs = page.legs.find(id); legs != page.legs.end()) trade.legs = std::move(legs->second);
       if (auto tags = page.tags.find(id); tags != page.tags.end()) trade.tagIds = std::move(tags->second);
-      visit(trade);
+      visit(std::move(trade));
     }
     if (page.trades.size() < static_cast<std::size_t>(kPageSize)) return;
-    after = *page.trades.back().values[0];
   }
 }
 

@@ -19,7 +19,7 @@ class BackupRepository {
 
   // Hands over every trade of the account, trashed ones too, in id order, reading a
   // page of them at a time.
-  void visitTrades(const std::string& userId, const std::function<void(const BackupTrade&)>& visit);
+  void visitTrades(const std::string& userId, const std::function<void(BackupTrade&&)>& visit);
 
   // Of `ids`, the trade ids that are stored: for this account in `own`, for another in `others`.
   void takenTradeIds(const std::string& userId, const std::vector<std::string>& ids, std::set<std::string>& own,

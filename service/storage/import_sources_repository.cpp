@@ -21,9 +21,12 @@ constexpr const char* kTradesBySourcePostgresql = KELDRAN_TRADES_BY_SOURCE KELDR
 constexpr const char* kKnownFillsSqlite = KELDRAN_KNOWN_FILLS KELDRAN_SOURCE_IDS_SQLITE;
 constexpr const char* kKnownFillsPostgresql = KELDRAN_KNOWN_FILLS KELDRAN_SOURCE_IDS_POSTGRESQL;
 
+// The open trades of the market are found first and only they are ordered: asked for the
+// order directly, SQLite without statistics walks the account's whole list, which is in
+// that order, instead of the few open trades' index.
 constexpr const char* kOpenTradeOf =
-    "SELECT id FROM trades WHERE user_id = :user_id AND symbol = :symbol AND exchange = :exchange"
-    " AND market_type = :market_type AND deleted_at IS NULL AND status = 'open'"
+    "SELECT id FROM trades WHERE id IN (SELECT id FROM trades WHERE user_id = :user_id AND symbol = :symbol"
+    " AND exchange = :exchange AND market_type = :market_type AND deleted_at IS NULL AND status = 'open')"
     " ORDER BY opened_at DESC, id DESC LIMIT 1";
 
 }  // namespace

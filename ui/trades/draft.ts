@@ -21,25 +21,34 @@ export type FuturesDraft = {
   funding_fees: string;
 };
 
-/** The editable state of a new trade in the entry wizard. */
-export type TradeDraft = {
+/** What the trade is, as typed: the same fields when it is entered and when it is corrected. */
+export type TradeBasicsDraft = {
   market_type: MarketType;
   side: string;
   symbol: string;
   exchange: string;
   contract_size: string;
-  legs: TradeLegDraft[];
-  /** Kept while spot is chosen; sent only for futures. */
-  futures: FuturesDraft;
+};
+
+/** The trade's journal as typed; empty texts stand for none. */
+export type TradeJournalDraft = {
   title: string;
   journal: string;
   emotion_id: string;
   strategy_id: string;
   tag_ids: string[];
   followed_plan: boolean;
-  /** As typed; blank rows are allowed and never sent. */
-  chart_links: string[];
 };
+
+/** The editable state of a new trade in the entry wizard. */
+export type TradeDraft = TradeBasicsDraft &
+  TradeJournalDraft & {
+    legs: TradeLegDraft[];
+    /** Kept while spot is chosen; sent only for futures. */
+    futures: FuturesDraft;
+    /** As typed; blank rows are allowed and never sent. */
+    chart_links: string[];
+  };
 
 export type ValidationCode =
   | 'symbol'

@@ -339,6 +339,42 @@ TEST_F(BackupTest, ManyTradesWithAnyTextAndIdsComeBackExactly) {
             api().get("/analytics/summary", bea.accessToken).json());
 }
 
+// A long backup is read ahead of its storing: a fault far into it, found by the reader
+// or by the restore once many batches were stored, still leaves the account as it was.
+TEST_F(BackupTest, AFaultFarIntoALongBackupChangesNothing) {
+  const TestUser ann = registerUser("ann@example.com");
+  created(api(), demoTradeBody(), ann.accessToken);
+  json document = backupOf(api(), ann.accessToken);
+  const json trade = document["trades"][0];
+  document["trades"] = json::array();
+  for (int i = 0; i < 3000; ++i) {
+    json copy = trade;
+    copy["id"] = numberedId(0, i);
+    for (std::size_t l = 0; l < copy["legs"].size(); ++l) copy["legs"][l]["id"] = numberedId(int(l) + 1, i);
+    document["trades"].push_back(copy);
+  }
+  json badDecimal = document;
+  badDecimal["trades"][2800]["legs"][0]["fees"] = "1e5";
+  json unknownTag = document;
+  unknownTag["trades"][2800]["tag_ids"] = {"0193a000-0000-7000-8000-0000000009ff"};
+  const TestUser bea = registerUser("bea@example.com");
+  created(api(), demoTradeBody(), bea.accessToken);
+  const json before = backupOf(api(), bea.accessToken);
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+      {"found by the reader", badDecimal.dump(), "Trade 2801, leg 1: \"fees\" is not a decimal"},
+      {"found by the restore", unknownTag.dump(), "tags"},
+  };
+  for (const auto& [name, body, detail] : cases) {
+    const Reply reply = restore(api(), body, bea.accessToken);
+    EXPECT_EQ(reply.status, 400) << name << ": " << reply.body;
+    EXPECT_NE(reply.json().value("detail", "").find(detail), std::string::npos) << name << ": " << reply.body;
+    const json after = backupOf(api(), bea.accessToken);
+    for (const char* part : {"catalogs", "settings", "trades"}) EXPECT_EQ(after[part], before[part]) << name;
+    EXPECT_EQ(api().get("/analytics/summary", bea.accessToken).json()["total_trades"], 1) << name;
+  }
+  EXPECT_EQ(restore(api(), document.dump(), bea.accessToken).json(), restored(3000, 0, 0));
+}
+
 // The files of restore bodies under the folder a server was given for temporary files.
 std::size_t bodyFiles(const std::filesystem::path& temp) {
   std::size_t count = 0;

@@ -8,7 +8,7 @@ import {
   type TradeImportReply,
 } from '../../api/imports';
 import { inLanes } from '../../shared/inLanes';
-import { normalDecimal, sourceIdsOf } from '../fills/sourceIds';
+import { normalDecimal, sourceIdsOf } from './sourceIds';
 import { importRowToRequest, type NumberedImportRow } from './importRows';
 
 /** A trade to import with its row in the file. */

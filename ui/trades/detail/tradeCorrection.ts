@@ -9,33 +9,25 @@ import {
   validateBasics,
   validateLinks,
   type DraftProblem,
+  type TradeBasicsDraft,
   type TradeDraft,
+  type TradeJournalDraft,
 } from '../draft';
 import { buildTradePatchRequest, changedLegPatches, legEditOf, type LegEdit } from './tradePatch';
 
 /** Everything the detail panel lets a trader correct, as typed. */
-export type CorrectionForm = {
-  market_type: MarketType;
-  side: string;
-  symbol: string;
-  exchange: string;
-  contract_size: string;
-  leverage: string;
-  margin_type: MarginType;
-  title: string;
-  journal: string;
-  emotion_id: string;
-  strategy_id: string;
-  tag_ids: string[];
-  followed_plan: boolean;
-  links: string[];
-  /** The editable texts per stored leg id. */
-  legs: Record<string, LegEdit>;
-  /** Stored legs the trader took out. */
-  removed_leg_ids: string[];
-  /** Legs added in this correction, after the kept ones. */
-  new_legs: NewLegEdit[];
-};
+export type CorrectionForm = TradeBasicsDraft &
+  TradeJournalDraft & {
+    leverage: string;
+    margin_type: MarginType;
+    links: string[];
+    /** The editable texts per stored leg id. */
+    legs: Record<string, LegEdit>;
+    /** Stored legs the trader took out. */
+    removed_leg_ids: string[];
+    /** Legs added in this correction, after the kept ones. */
+    new_legs: NewLegEdit[];
+  };
 
 /** A leg added in a correction: its type is chosen when it is added. */
 export type NewLegEdit = LegEdit & { leg_type: LegType };

@@ -11,6 +11,14 @@ import type { NumberedFill } from './readFills';
  */
 const marketKey = ({ fill }: NumberedFill) => `${fill.symbol}|${fill.exchange}|${fill.market_type}`;
 
+// Each time is read once, not at every comparison: a large market has many.
+function inExecutionOrder(market: readonly NumberedFill[]): NumberedFill[] {
+  return market
+    .map((entry) => ({ entry, at: Date.parse(entry.fill.executed_at) }))
+    .sort((a, b) => a.at - b.at)
+    .map(({ entry }) => entry);
+}
+
 export function fillBatches(fills: readonly NumberedFill[], max: number): NumberedFill[][] {
   const byMarket = new Map<string, NumberedFill[]>();
   for (const entry of fills) {
@@ -22,7 +30,7 @@ export function fillBatches(fills: readonly NumberedFill[], max: number): Number
   const batches: NumberedFill[][] = [];
   let current: NumberedFill[] = [];
   for (const market of byMarket.values()) {
-    const ordered = [...market].sort((a, b) => Date.parse(a.fill.executed_at) - Date.parse(b.fill.executed_at));
+    const ordered = inExecutionOrder(market);
     if (current.length + ordered.length > max && current.length > 0) {
       batches.push(current);
       current = [];

@@ -9,7 +9,7 @@ import {
   type RowCells,
   type RowProblem,
 } from './fileFormats';
-import { normalDecimal, sourceIdsOf } from './sourceIds';
+import { normalDecimal, sourceIdsOf } from '../csv/sourceIds';
 
 /** A fill as the service takes it. */
 export type ImportFill = FillValues & { source_id: string };

@@ -105,51 +105,55 @@ export function ImportPage() {
           onFile={(chosen) => void chooseFile(chosen)}
         />
       </div>
-      {loaded && (
-        <Card className="mt-4 flex flex-col gap-4 p-5">
-          <div className="grid gap-3 sm:grid-cols-2">
-            <FileFormatChoice
-              value={loaded.format}
-              recognised={loaded.recognised}
-              disabled={busy}
-              onChange={changeFormat}
-            />
-            {fillImport.read?.headerFound && !fillImport.read.statesZone && (
-              <TimeZoneChoice value={zone} disabled={busy} onChange={setChosenZone} />
+      {/* Always in place, so that what a chosen file shows does not play the page's entrance
+          motion, which would move the buttons under the trader's pointer. */}
+      <div>
+        {loaded && (
+          <Card className="mt-4 flex flex-col gap-4 p-5">
+            <div className="grid gap-3 sm:grid-cols-2">
+              <FileFormatChoice
+                value={loaded.format}
+                recognised={loaded.recognised}
+                disabled={busy}
+                onChange={changeFormat}
+              />
+              {fillImport.read?.headerFound && !fillImport.read.statesZone && (
+                <TimeZoneChoice value={zone} disabled={busy} onChange={setChosenZone} />
+              )}
+            </div>
+            {fillImport.read && (
+              <FillPreview
+                read={fillImport.read}
+                preview={fillImport.preview}
+                previewFailure={fillImport.previewFailure}
+                splitMarkets={fillImport.splitMarkets}
+                importing={fillImport.importing}
+                progress={fillImport.progress}
+                canImport={fillImport.canImport}
+                onCancel={clear}
+                onImport={() => void fillImport.startImport()}
+              />
             )}
-          </div>
-          {fillImport.read && (
-            <FillPreview
-              read={fillImport.read}
-              preview={fillImport.preview}
-              previewFailure={fillImport.previewFailure}
-              splitMarkets={fillImport.splitMarkets}
-              importing={fillImport.importing}
-              progress={fillImport.progress}
-              canImport={fillImport.canImport}
+          </Card>
+        )}
+        {loaded?.format === 'generic' && file && parsed && (
+          <div className="mt-4">
+            <ColumnMapper
+              headers={file.headers}
+              mapping={file.mapping}
+              parsed={parsed}
+              refused={csvImport.refused}
+              importing={csvImport.importing}
+              progress={csvImport.progress}
+              stopped={csvImport.stopped}
+              canImport={csvImport.canImport}
+              onColumnChange={csvImport.setColumn}
               onCancel={clear}
-              onImport={() => void fillImport.startImport()}
+              onImport={() => void csvImport.startImport()}
             />
-          )}
-        </Card>
-      )}
-      {loaded?.format === 'generic' && file && parsed && (
-        <div className="mt-4">
-          <ColumnMapper
-            headers={file.headers}
-            mapping={file.mapping}
-            parsed={parsed}
-            refused={csvImport.refused}
-            importing={csvImport.importing}
-            progress={csvImport.progress}
-            stopped={csvImport.stopped}
-            canImport={csvImport.canImport}
-            onColumnChange={csvImport.setColumn}
-            onCancel={clear}
-            onImport={() => void csvImport.startImport()}
-          />
-        </div>
-      )}
+          </div>
+        )}
+      </div>
     </>
   );
 }
