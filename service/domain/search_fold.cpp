@@ -63,9 +63,8 @@ void append(std::string& out, UChar32 c) {
 
 }  // namespace
 
-std::string searchFolded(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
+void appendSearchFolded(std::string& out, std::string_view utf8) {
+  out.reserve(out.size() + utf8.size());
   const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
   const auto length = static_cast<int32_t>(utf8.size());
   for (int32_t at = 0; at < length;) {
@@ -84,6 +83,11 @@ std::string searchFolded(std::string_view utf8) {
     else
       append(out, folded(c));
   }
+}
+
+std::string searchFolded(std::string_view utf8) {
+  std::string out;
+  appendSearchFolded(out, utf8);
   return out;
 }
 

@@ -11,6 +11,8 @@ namespace keldran {
 // all become i, so "ISPARTA", "ıspARTA" and "İsparta" read alike. Every other
 // character stays as it is, one character for one.
 std::string searchFolded(std::string_view utf8);
+// The same, appended to `out`: a caller folding text after text reuses one buffer.
+void appendSearchFolded(std::string& out, std::string_view utf8);
 
 // The same table as two lists of characters, the n-th of the first becoming the n-th of
 // the second: what SQL's translate(text, from, to) takes.

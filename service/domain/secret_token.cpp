@@ -1,6 +1,5 @@
 #include "domain/secret_token.h"
 
-#include <openssl/sha.h>
 #include <sodium.h>
 
 #include <array>
@@ -16,8 +15,10 @@ std::string secretTokenText(std::span<const unsigned char, kSecretTokenBytes> by
 }
 
 std::string tokenDigest(std::string_view token) {
-  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-  SHA256(reinterpret_cast<const unsigned char*>(token.data()), token.size(), digest.data());
+  // Every authenticated request digests its token: libsodium's SHA-256 is a plain function
+  // call, where OpenSSL's looks the algorithm up among its providers each time.
+  std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
+  crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(token.data()), token.size());
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(digest.size() * 2);

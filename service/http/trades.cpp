@@ -136,12 +136,15 @@ Response listTrades(AppContext& context, const Request& request) {
     };
     storage::TradesRepository repository(tx);
     if (!filter.empty()) {
-      const LocalCalendar calendar = readCalendar(tx, caller.userId);
+      // The account's zone is read only for a filter by date.
+      std::optional<LocalCalendar> calendar;
+      if (day || filter.openedFrom || filter.openedTo) calendar = readCalendar(tx, caller.userId);
       const auto startOf = [&](const std::optional<LocalDay>& from) {
-        return from ? std::optional(calendar.startOf(*from)) : std::nullopt;
+        return from ? std::optional(calendar->startOf(*from)) : std::nullopt;
       };
       const auto stamped =
-          day ? std::optional(std::pair(calendar.startOf(*day), calendar.startOf(*day + date::days{1}))) : std::nullopt;
+          day ? std::optional(std::pair(calendar->startOf(*day), calendar->startOf(*day + date::days{1})))
+              : std::nullopt;
       const auto openedBefore = filter.openedTo ? std::optional(*filter.openedTo + date::days{1}) : std::nullopt;
       repository.livePageFiltered(
           caller.userId, storage::filterSql(filter, tx.backend(), startOf(filter.openedFrom), startOf(openedBefore)),

@@ -53,7 +53,7 @@ void configureSqlite(soci::session& sql) {
   auto* connection = static_cast<soci::sqlite3_session_backend*>(sql.get_backend())->conn_;
   addSqliteDecimalSum(connection);
   addSqliteDecimalAdd(connection);
-  addSqliteSearchFold(connection);
+  addSqliteSearchMatch(connection);
 }
 
 // libpq prints notices ("relation ... already exists, skipping") straight to

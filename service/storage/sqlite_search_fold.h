@@ -6,10 +6,11 @@ struct sqlite3;
 
 namespace keldran::storage {
 
-inline constexpr const char* kSqliteSearchFold = "search_fold";
+inline constexpr const char* kSqliteSearchMatch = "search_match";
 
-// Adds search_fold(text) to a SQLite connection: the text folded as searchFolded does
-// (domain/search_fold.h), NULL for NULL. Throws DatabaseError when SQLite refuses it.
-void addSqliteSearchFold(sqlite_api::sqlite3* connection);
+// Adds search_match(word, text...) to a SQLite connection: 1 when `word`, already
+// folded as searchFolded does (domain/search_fold.h), occurs in one of the texts so
+// folded, else 0; NULL texts hold nothing. Throws DatabaseError when SQLite refuses it.
+void addSqliteSearchMatch(sqlite_api::sqlite3* connection);
 
 }  // namespace keldran::storage

@@ -49,7 +49,7 @@ FilterSql filterSql(const TradeFilter& filter, Backend backend, std::optional<Ep
     sql.conditions += std::string(" AND ") + sql.openedAtColumn() + " >= :f_opened_from";
     sql.numbers.emplace_back(":f_opened_from", *openedFrom);
   }
-  // Both sides folded alike (domain/search_fold.h): by search_fold on SQLite, by
+  // Both sides folded alike (domain/search_fold.h): by search_match on SQLite, by
   // translate with the same table on PostgreSQL, so a word matches the same on both.
   // A word is looked for as it is, with no pattern characters (and SQLite keeps the
   // statement's plan, which it makes anew for each LIKE pattern bound).
@@ -59,14 +59,15 @@ FilterSql filterSql(const TradeFilter& filter, Backend backend, std::optional<Ep
   }
   for (std::size_t i = 0; i < filter.words.size(); ++i) {
     const std::string name = ":f_word" + std::to_string(i);
-    std::string any;
-    for (const char* column : {"t.symbol", "t.title", "t.journal"}) {
-      const std::string found = backend == Backend::Postgresql
-                                    ? std::string("strpos(translate(") + column + ", :f_fold_from, :f_fold_to), " + name
-                                    : std::string("instr(search_fold(") + column + "), " + name;
-      any += (any.empty() ? "" : " OR ") + found + ") > 0";
+    if (backend == Backend::Sqlite) {
+      sql.conditions += " AND search_match(" + name + ", t.symbol, t.title, t.journal)";
+    } else {
+      std::string any;
+      for (const char* column : {"t.symbol", "t.title", "t.journal"})
+        any += (any.empty() ? "" : " OR ") + std::string("strpos(translate(") + column +
+               ", :f_fold_from, :f_fold_to), " + name + ") > 0";
+      sql.conditions += " AND (" + any + ")";
     }
-    sql.conditions += " AND (" + any + ")";
     sql.texts.emplace_back(name, searchFolded(filter.words[i]));
   }
   return sql;

@@ -158,7 +158,7 @@ TEST_F(AnalyticsTest, EmotionsLargestAbsolutePnlFirstThenName) {
   const TestUser ann = signUp("ann@example.com");
   std::map<std::string, json> emotions;
   for (const auto& emotion : client().get("/emotions", ann.accessToken).json()) emotions[emotion["name"]] = emotion;
-  const auto withEmotion = [&](TradeShape shape, const std::string& name) {
+  const auto withEmotion = [&](const TradeShape& shape, const std::string& name) {
     json body = tradeBody(shape);
     body["emotion_id"] = emotions[name]["id"];
     return body;
@@ -200,9 +200,10 @@ TEST_F(AnalyticsTest, TotalsAreExactDecimals) {
 
 json plannedTrade(std::string side, std::string entry, std::string sl, std::string tp, std::string exit,
                   std::string quantity, std::string closedAt) {
-  json body = tradeBody(closedTrade(std::move(side), entry, std::move(exit), std::move(quantity), std::move(closedAt)));
-  body["legs"][0]["planned_sl"] = sl;
-  body["legs"][0]["planned_tp"] = tp;
+  json body = tradeBody(
+      closedTrade(std::move(side), std::move(entry), std::move(exit), std::move(quantity), std::move(closedAt)));
+  body["legs"][0]["planned_sl"] = std::move(sl);
+  body["legs"][0]["planned_tp"] = std::move(tp);
   return body;
 }
 
@@ -456,6 +457,7 @@ TEST_F(AnalyticsTest, MigratedJournalsAnswerTheSameRewardToRiskAverages) {
     // Back to the previous release's schema: without the totals and their migration
     // (nor the later ones).
     const auto session = database().connect();
+    dropTagOrderIndex(*session);
     dropListIndexes(*session);
     dropMonthAnalytics(*session);
     dropSpentRefreshTokens(*session);

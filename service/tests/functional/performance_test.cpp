@@ -71,6 +71,7 @@ class PerformanceTest : public TradeTest {
 
   std::vector<std::string> journal(const std::string& token, const std::vector<Closed>& trades) {
     std::vector<std::string> ids;
+    ids.reserve(trades.size());
     for (const auto& trade : trades) ids.push_back(createTrade(token, closedBody(trade)));
     return ids;
   }
@@ -484,6 +485,7 @@ TEST_F(BreakdownTest, AnEarlierDatabaseGetsItsRMultiplesAndDayAnalyticsAtStart) 
   {
     // Back to the schema before the day analytics (and the later migrations).
     const auto session = database().connect();
+    dropTagOrderIndex(*session);
     dropListIndexes(*session);
     dropMonthAnalytics(*session);
     dropSpentRefreshTokens(*session);
@@ -507,6 +509,7 @@ TEST_F(BreakdownTest, ADatabaseWithoutMonthTotalsGetsThemAtStart) {
   stopServer();
   {
     const auto session = database().connect();
+    dropTagOrderIndex(*session);
     dropListIndexes(*session);
     dropMonthAnalytics(*session);
   }

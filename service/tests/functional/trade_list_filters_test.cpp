@@ -108,6 +108,7 @@ TEST_F(TradeListFiltersTest, EachFilterAloneAndCombinedPageByPageNewestOpenedFir
       {"q=_", {c}},
       {"q=move%20x", {c}},
       {"q=news%20fade", {b}},
+      {"q=usdtbreakout", {}},  // a word lies within one of symbol, title or notes
       {"q=%20%20", {d, c, b, a}},
       {"status=closed&side=long&q=retest", {a}},
       {"tag_id=" + retest_ + "&exchange=binance&to=2026-03-03", {c, a}},
@@ -123,7 +124,11 @@ TEST_F(TradeListFiltersTest, EachFilterAloneAndCombinedPageByPageNewestOpenedFir
 
   // A journal from before the lists' indexes lists the same once upgraded.
   stopServer();
-  dropListIndexes(*database().connect());
+  {
+    const auto session = database().connect();
+    dropTagOrderIndex(*session);
+    dropListIndexes(*session);
+  }
   startServer(extraArguments());
   for (const auto& c : cases) EXPECT_EQ(titlesPageByPage(c.query), c.titles) << "upgraded: " << c.query;
 }

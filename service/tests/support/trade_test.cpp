@@ -32,6 +32,11 @@ void dropMonthAnalytics(soci::session& session) {
   session << "DELETE FROM schema_migrations WHERE version = 9";
 }
 
+void dropTagOrderIndex(soci::session& session) {
+  session << "DROP INDEX IF EXISTS trade_tags_in_order";
+  session << "DELETE FROM schema_migrations WHERE version = 11";
+}
+
 void dropListIndexes(soci::session& session) {
   for (const char* index : {"trades_live_by_symbol", "trades_live_by_strategy", "trade_tags_by_tag"})
     session << "DROP INDEX " << index;

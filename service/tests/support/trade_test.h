@@ -34,6 +34,10 @@ void dropDayAnalytics(soci::session& session);
 // undo it before any earlier migration.
 void dropMonthAnalytics(soci::session& session);
 
+// Takes a database back to the schema before the tag rows' index in each trade's order
+// (migration 11); undo it before any earlier migration.
+void dropTagOrderIndex(soci::session& session);
+
 // Takes a database back to the schema before the filtered lists' indexes and the tag
 // rows' opening times (migration 10); undo it before any earlier migration.
 void dropListIndexes(soci::session& session);
