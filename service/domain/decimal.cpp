@@ -103,13 +103,25 @@ std::string Decimal::toString(int decimals) const {
 
 double Decimal::toNumber(int decimals) const { return std::strtod(toString(decimals).c_str(), nullptr); }
 
+// Totals add many zeros (the loss of a winning trade, say) and start from zero: those
+// sums need no arithmetic on the rational, which costs a greatest common divisor each.
 Decimal& Decimal::operator+=(const Decimal& other) {
-  value_ += other.value_;
+  if (other.sign() == 0) return *this;
+  if (sign() == 0) {
+    value_ = other.value_;
+  } else {
+    value_ += other.value_;
+  }
   return *this;
 }
 
 Decimal& Decimal::operator-=(const Decimal& other) {
-  value_ -= other.value_;
+  if (other.sign() == 0) return *this;
+  if (sign() == 0) {
+    value_ = -other.value_;
+  } else {
+    value_ -= other.value_;
+  }
   return *this;
 }
 

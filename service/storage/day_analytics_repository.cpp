@@ -319,6 +319,16 @@ std::vector<PerformanceBlock> DayAnalyticsRepository::periodBlocks(const std::st
 }
 
 void DayAnalyticsRepository::addToGroups(const std::string& userId, const GroupChanges& changes) {
+  storeGroups(userId, changes, true);
+}
+
+void DayAnalyticsRepository::insertGroups(const std::string& userId, const GroupChanges& changes) {
+  storeGroups(userId, changes, false);
+}
+
+// `added`: each change is added to its stored row (made when missing); else the rows
+// are new.
+void DayAnalyticsRepository::storeGroups(const std::string& userId, const GroupChanges& changes, bool added) {
   const bool postgresql = tx_.backend() == Backend::Postgresql;
   // Stored a thousand rows at a time (whole statements of a hundred): the rows of a
   // whole account's recount are not all held at once.
@@ -329,8 +339,9 @@ void DayAnalyticsRepository::addToGroups(const std::string& userId, const GroupC
       rows.clear();
     }
   };
-  const std::string& dayTail = postgresql ? kAddDayGroupPostgresql : kAddDayGroupSqlite;
-  const std::string& monthTail = postgresql ? kAddMonthGroupPostgresql : kAddMonthGroupSqlite;
+  static const std::string kNoTail;
+  const std::string& dayTail = !added ? kNoTail : postgresql ? kAddDayGroupPostgresql : kAddDayGroupSqlite;
+  const std::string& monthTail = !added ? kNoTail : postgresql ? kAddMonthGroupPostgresql : kAddMonthGroupSqlite;
   // A statement may not change one row twice (PostgreSQL): the days' changes are one
   // to a row already, the months' are summed first.
   std::vector<BoundValue> rows;

@@ -42,6 +42,9 @@ class DayAnalyticsRepository {
   using GroupChanges = std::map<std::tuple<BreakdownKey, std::string, std::string>, BreakdownTotals>;
   // Adds each change to its group of its day and of the day's month; changes of nothing are left out.
   void addToGroups(const std::string& userId, const GroupChanges& changes);
+  // The same into an account that has no group stored (after clear()): plain rows, in
+  // bulk (COPY on PostgreSQL).
+  void insertGroups(const std::string& userId, const GroupChanges& changes);
   // The groups under `key` of `period`, summed, those with trades only; the group ''
   // (trades without one) comes back as none.
   std::vector<BreakdownRow> groups(const std::string& userId, BreakdownKey key, DayRange period);
@@ -56,6 +59,8 @@ class DayAnalyticsRepository {
   bool claimRebuild(const std::string& userId);
 
  private:
+  void storeGroups(const std::string& userId, const GroupChanges& changes, bool added);
+
   Transaction& tx_;
 };
 

@@ -176,7 +176,7 @@ void TradeLedger::recountDays(Transaction& tx, const std::string& userId, const 
   }
   for (const auto& [month, block] : byMonth) monthBlocks.push_back({month, block});
   days.insertBlocks(userId, dayBlocks, monthBlocks);
-  ledger.settle(userId);
+  days.insertGroups(userId, ledger.groupChanges_);
 }
 
 void TradeLedger::rebuildAnalytics(Transaction& tx, const std::string& userId, const LocalCalendar& calendar) {

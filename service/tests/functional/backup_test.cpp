@@ -130,6 +130,12 @@ json dashboardOf(ApiClient& api, const std::string& token) {
   for (const char* path : {"/analytics/summary", "/analytics/emotions", "/analytics/planned-vs-actual-rr",
                            "/analytics/pnl-breakdown?days=3650&group=day", "/trades?limit=100", "/trades/trash"})
     view[path] = api.get(path, token).json();
+  // Every breakdown, from the per-day group totals a restore works out again.
+  for (const char* by :
+       {"symbol", "strategy", "tag", "emotion", "side", "market_type", "exchange", "weekday", "hour", "hold_time"}) {
+    const std::string path = std::string("/analytics/breakdown?days=3650&by=") + by;
+    view[path] = api.get(path, token).json();
+  }
   // Each tag's own list, read from the tag's rows in the list's order.
   for (const json& tag : api.get("/tags", token).json()) {
     const std::string path = "/trades?limit=1&tag_id=" + tag["id"].get<std::string>();

@@ -77,6 +77,25 @@ TEST(DecimalTest, ArithmeticIsExactUntilWritten) {
   EXPECT_EQ((dec("1") / dec("3")).toString(4), "0.3333");
 }
 
+TEST(DecimalTest, SumsWithZeroOnEitherSideKeepTheExactValue) {
+  const Decimal third = dec("1") / dec("3");
+  struct Case {
+    const char* name;
+    Decimal result, expected;
+  };
+  for (const auto& [name, result, expected] : {
+           Case{"zero plus a third", Decimal() + third, third},
+           Case{"a third plus zero", third + dec("0.000"), third},
+           Case{"zero minus a third", Decimal() - third, -third},
+           Case{"a third minus zero", third - Decimal(), third},
+           Case{"zero minus zero", Decimal() - dec("-0"), Decimal()},
+           Case{"back to zero", third + third - third - third, Decimal()},
+       }) {
+    EXPECT_EQ(result, expected) << name;
+    EXPECT_EQ(result * dec("3"), expected * dec("3")) << name;
+  }
+}
+
 TEST(DecimalTest, ComparesByValue) {
   EXPECT_EQ(dec("1.50"), dec("1.5"));
   EXPECT_LT(dec("-2"), dec("-1.99999999"));
