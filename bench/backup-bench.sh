@@ -4,7 +4,7 @@
 # GET /backup, of GET /trades/export (trades/s) and of POST /backup/restore of that
 # backup into a fresh account on a fresh database, and the service's memory: its
 # resident size before the backup and its peak (VmHWM) after it, and the peak after the
-# restore, with the service's CPU seconds for the restore.
+# restore, with the service's CPU seconds for the backup and for the restore.
 #   bench/backup-bench.sh [sqlite|postgresql ...]
 # KELDRAN_BUILD names the build folder (default: build); KELDRAN_BENCH_PG_PORT the port
 # of the private PostgreSQL (default 25599).
@@ -25,8 +25,8 @@ cpu_seconds() { awk -v tick="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) /
 memory_kb() { sed -n "s/^$2:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$1/status"; }
 seconds_since() { python3 -c "import sys, time; print(f'{time.time() - float(sys.argv[1]):.2f}')" "$1"; }
 
-printf '%-10s %7s %9s %10s %10s %9s %9s %11s %10s %10s\n' database trades backup_s backup_MB rss_MB peak_MB growth_MB \
-  export_tps restore_s restore_cpu
+printf '%-10s %7s %9s %10s %10s %10s %9s %9s %11s %10s %10s\n' database trades backup_s backup_cpu backup_MB rss_MB \
+  peak_MB growth_MB export_tps restore_s restore_cpu
 for backend in $backends; do
   if [ "$backend" = postgresql ]; then
     start_postgresql "$pg_port"
@@ -39,9 +39,11 @@ for backend in $backends; do
     base=http://127.0.0.1:$port/api/v1
     curl -sf "$base/analytics/summary" -H "Authorization: Bearer $token" >/dev/null
     rss=$(memory_kb "$pid" VmRSS)
+    cpu_before=$(cpu_seconds "$pid")
     began=$(date +%s.%N)
     curl -sf "$base/backup" -H "Authorization: Bearer $token" -o "$tmp/backup.json"
     backup_s=$(seconds_since "$began")
+    backup_cpu=$(python3 -c "print(f'{$(cpu_seconds "$pid") - $cpu_before:.2f}')")
     peak=$(memory_kb "$pid" VmHWM)
     began=$(date +%s.%N)
     curl -sf "$base/trades/export" -H "Authorization: Bearer $token" -o "$tmp/export.json"
@@ -65,7 +67,7 @@ for backend in $backends; do
     echo "$backend $size: restore $reply, peak after restore $((restore_peak / 1024)) MB" >&2
     [ "$exported" = "$size" ] || echo "$backend $size: the export listed $exported trades" >&2
 
-    printf '%-10s %7s %9s %10s %10s %9s %9s %11s %10s %10s\n' "$backend" "$size" "$backup_s" \
+    printf '%-10s %7s %9s %10s %10s %10s %9s %9s %11s %10s %10s\n' "$backend" "$size" "$backup_s" "$backup_cpu" \
       "$(($(stat -c %s "$tmp/backup.json") / 1048576))" "$((rss / 1024))" "$((peak / 1024))" \
       "$(((peak - rss) / 1024))" "$(python3 -c "print(int($size / max($export_s, 0.001)))")" "$restore_s" "$restore_cpu"
   done
