@@ -22,66 +22,6 @@ require_built "$server" "$seed"
 bench_workspace analytics-bench
 results=$tmp/results.jsonl
 
-# measure.py PORT PID TOKEN COUNT LABEL: the medians of every call and the service's CPU
-# time per call, one JSON line each.
-cat >"$tmp/measure.py" <<'PY'
-import datetime, glob, http.client, json, statistics, sys, time
-
-port, pid, token, count, label = int(sys.argv[1]), sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
-conn = http.client.HTTPConnection("127.0.0.1", port)
-headers = {"Authorization": "Bearer " + token}
-
-def fetch(path):
-    conn.request("GET", "/api/v1" + path, headers=headers)
-    reply = conn.getresponse()
-    data = reply.read()
-    if reply.status != 200:
-        sys.exit(f"{path}: {reply.status} {data[:200]!r}")
-    return data
-
-# The nanoseconds keldran-server's threads have run: a figure that the machine's other
-# work moves far less than the time a reply takes.
-def service_cpu():
-    total = 0
-    for stat in glob.glob(f"/proc/{pid}/task/*/schedstat"):
-        try:
-            total += int(open(stat).read().split()[0])
-        except OSError:
-            pass
-    return total
-
-def get(path):
-    return json.loads(fetch(path))
-
-tag = get("/tags")[-1]["id"]
-strategy = get("/strategies")[0]["id"]
-today = datetime.date.today()
-last90 = f"from={(today - datetime.timedelta(days=89)).isoformat()}&to={today.isoformat()}"
-paths = {"health": "/health", "performance": "/analytics/performance",
-         "performance_90d": "/analytics/performance?" + last90}
-for key in ["symbol", "strategy", "tag", "emotion", "side", "market_type", "exchange", "weekday", "hour", "hold_time"]:
-    paths["breakdown_" + key] = "/analytics/breakdown?by=" + key
-paths.update({
-    "page_plain": "/trades?limit=50",
-    "page_symbol_closed": "/trades?limit=50&symbol=ETH/USDT&status=closed",
-    "page_short_tag": f"/trades?limit=50&side=short&tag_id={tag}",
-    "page_strategy_90d": f"/trades?limit=50&strategy_id={strategy}&" + last90,
-    "page_text": "/trades?limit=50&q=sol",
-})
-for name, path in paths.items():
-    for _ in range(20):
-        get(path)
-    # Timed until the reply's last byte: decoding it is the client's work, and a page's
-    # JSON takes the client far longer to decode than /health's.
-    times = []
-    cpu = service_cpu()
-    for _ in range(count):
-        start = time.perf_counter()
-        fetch(path)
-        times.append((time.perf_counter() - start) * 1000)
-    cpu = (service_cpu() - cpu) / count / 1e6
-    print(json.dumps({"label": label, "figure": name, "value": statistics.median(times), "cpu": cpu}))
-PY
 
 for backend in $backends; do
   if [ "$backend" = postgresql ]; then
@@ -92,7 +32,7 @@ for backend in $backends; do
     db=$(database_url "$backend" "analytics_$size")
     seed_account "$db" "$size"
     start_server "$db" --threads 2
-    python3 "$tmp/measure.py" "$port" "$pid" "$token" "$requests" "$backend/$size" >>"$results"
+    python3 "$root/bench/analytics_calls.py" "$port" "$pid" "$token" "$requests" "$backend/$size" >>"$results"
     stop_server
   done
   if [ "$backend" = postgresql ]; then

@@ -30,32 +30,6 @@ command -v wrk >/dev/null || { echo "wrk is not installed" >&2; exit 2; }
 bench_workspace speed-bench
 results=$tmp/results.jsonl
 
-# Sequential keep-alive medians: measure.py PORT TOKEN COUNT LABEL CALL...
-cat >"$tmp/measure.py" <<'PY'
-import datetime, http.client, json, statistics, sys, time
-
-port, token, count, label, names = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5:]
-conn = http.client.HTTPConnection("127.0.0.1", port)
-headers = {"Authorization": "Bearer " + token}
-yesterday = (datetime.date.today() - datetime.timedelta(days=1)).isoformat()
-paths = {"health": "/api/v1/health", "page": "/api/v1/trades?limit=50", "summary": "/api/v1/analytics/summary",
-         "day": "/api/v1/trades?date=" + yesterday, "rr": "/api/v1/analytics/planned-vs-actual-rr?limit=12"}
-for name in names:
-    def call():
-        conn.request("GET", paths[name], headers=headers)
-        reply = conn.getresponse()
-        data = reply.read()
-        if reply.status != 200:
-            sys.exit(f"{paths[name]}: {reply.status} {data[:200]!r}")
-    for _ in range(30):
-        call()
-    times = []
-    for _ in range(count):
-        start = time.perf_counter()
-        call()
-        times.append((time.perf_counter() - start) * 1000)
-    print(json.dumps({"label": label, "figure": name + "_ms", "value": statistics.median(times)}))
-PY
 
 # wrk's own summary as one JSON line: requests/s, p99 in ms and every kind of error.
 cat >"$tmp/report.lua" <<'LUA'
@@ -100,14 +74,14 @@ for backend in $backends; do
   echo "== $backend: 10,000 trades" >&2
   prepare "$backend" 10000
   start_server "$db"
-  python3 "$tmp/measure.py" "$port" "$token" "$requests" "$backend/10k" health page summary day rr >>"$results"
+  python3 "$root/bench/speed_calls.py" "$port" "$token" "$requests" "$backend/10k" health page summary day rr >>"$results"
   stop_server
 
   echo "== $backend: 100,000 trades" >&2
   prepare "$backend" 100000
   start_server "$db"
   base=http://127.0.0.1:$port
-  python3 "$tmp/measure.py" "$port" "$token" "$requests" "$backend/100k" health page summary day rr >>"$results"
+  python3 "$root/bench/speed_calls.py" "$port" "$token" "$requests" "$backend/100k" health page summary day rr >>"$results"
   ids=$(curl -sf "$base/api/v1/trades?limit=100" -H "Authorization: Bearer $token" |
     python3 -c 'import json, sys; print(",".join(json.dumps(t["id"]) for t in json.load(sys.stdin)["data"]))')
 

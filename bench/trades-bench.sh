@@ -18,45 +18,6 @@ seed=$build/bin/keldran-trades-seed
 require_built "$server" "$seed"
 bench_workspace trades-bench
 
-cat >"$tmp/measure.py" <<'PY'
-import http.client, json, statistics, sys, time
-
-port, token, count, size = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys.argv[4]
-conn = http.client.HTTPConnection("127.0.0.1", port)
-headers = {"Authorization": "Bearer " + token, "Content-Type": "application/json"}
-
-def call(method, path, body=None):
-    conn.request(method, "/api/v1" + path, body=body, headers=headers)
-    reply = conn.getresponse()
-    data = reply.read()
-    if reply.status >= 300:
-        sys.exit(f"{method} {path}: {reply.status} {data[:200]!r}")
-    return data
-
-ids = [t["id"] for t in json.loads(call("GET", "/trades?limit=100"))["data"]]
-new_trade = json.dumps({"market_type": "futures", "side": "long", "symbol": "BTC/USDT", "exchange": "Binance",
-    "legs": [{"leg_type": "entry", "price": "65000", "quantity": "0.1", "fees": "5", "executed_at": "2026-06-26T10:00:00Z"},
-             {"leg_type": "exit", "price": "66500", "quantity": "0.1", "fees": "5", "executed_at": "2026-06-27T10:00:00Z"}]})
-calls = [
-    ("GET /trades?limit=50", lambda i: call("GET", "/trades?limit=50")),
-    ("GET /trades/{id}", lambda i: call("GET", "/trades/" + ids[i % len(ids)])),
-    ("GET /analytics/summary", lambda i: call("GET", "/analytics/summary")),
-    ("GET /analytics/equity-curve?days=90", lambda i: call("GET", "/analytics/equity-curve?days=90")),
-    ("GET /analytics/pnl-breakdown?days=90&group=week", lambda i: call("GET", "/analytics/pnl-breakdown?days=90&group=week")),
-    ("POST /trades", lambda i: call("POST", "/trades", new_trade)),
-]
-for name, run in calls:
-    for i in range(20):
-        run(i)
-    times = []
-    for i in range(count):
-        start = time.perf_counter()
-        run(i)
-        times.append((time.perf_counter() - start) * 1000)
-    times.sort()
-    p99 = times[min(len(times) - 1, int(len(times) * 0.99))]
-    print(json.dumps({"size": size, "call": name, "median": statistics.median(times), "p99": p99}))
-PY
 
 for size in 10000 100000; do
   db=$(database_url sqlite "journal_$size")
@@ -64,7 +25,7 @@ for size in 10000 100000; do
   seed_account "$db" "$size"
   echo "seeded $size trades in $(python3 -c "print(round($(date +%s.%N) - $seed_start, 1))") s" >&2
   start_server "$db" --threads 2
-  python3 "$tmp/measure.py" "$port" "$token" "$requests" "$size" >>"$tmp/results.jsonl"
+  python3 "$root/bench/trade_calls.py" "$port" "$token" "$requests" "$size" >>"$tmp/results.jsonl"
   stop_server
 done
 
