@@ -34,6 +34,9 @@ for backend in $backends; do
   for size in 10000 100000; do
     db=$(database_url "$backend" "source_$size")
     seed_account "$db" "$size"
+    # A journal in use has long been vacuumed and analysed; freshly seeded tables are not,
+    # and PostgreSQL's background vacuum of them would otherwise run during the backup.
+    [ "$backend" = sqlite ] || psql -q "$db" -c 'VACUUM ANALYZE'
 
     start_server "$db" --threads 2
     base=http://127.0.0.1:$port/api/v1
