@@ -23,7 +23,13 @@ bench_workspace backup-bench
 # time of a step says little on its own.
 cpu_seconds() { awk -v tick="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / tick }' "/proc/$1/stat"; }
 memory_kb() { sed -n "s/^$2:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$1/status"; }
-seconds_since() { python3 -c "import sys, time; print(f'{time.time() - float(sys.argv[1]):.2f}')" "$1"; }
+# timed_curl OUT ARGS...: curl's reply into OUT; prints the seconds of the transfer by curl's
+# own clock, so that neither starting curl nor reading the time counts.
+timed_curl() {
+  local out=$1
+  shift
+  curl -sf -o "$out" -w '%{time_total}' "$@"
+}
 
 printf '%-10s %7s %9s %10s %10s %10s %9s %9s %11s %10s %10s\n' database trades backup_s backup_cpu backup_MB rss_MB \
   peak_MB growth_MB export_tps restore_s restore_cpu
@@ -43,14 +49,10 @@ for backend in $backends; do
     curl -sf "$base/analytics/summary" -H "Authorization: Bearer $token" >/dev/null
     rss=$(memory_kb "$pid" VmRSS)
     cpu_before=$(cpu_seconds "$pid")
-    began=$(date +%s.%N)
-    curl -sf "$base/backup" -H "Authorization: Bearer $token" -o "$tmp/backup.json"
-    backup_s=$(seconds_since "$began")
+    backup_s=$(timed_curl "$tmp/backup.json" "$base/backup" -H "Authorization: Bearer $token")
     backup_cpu=$(python3 -c "print(f'{$(cpu_seconds "$pid") - $cpu_before:.2f}')")
     peak=$(memory_kb "$pid" VmHWM)
-    began=$(date +%s.%N)
-    curl -sf "$base/trades/export" -H "Authorization: Bearer $token" -o "$tmp/export.json"
-    export_s=$(seconds_since "$began")
+    export_s=$(timed_curl "$tmp/export.json" "$base/trades/export" -H "Authorization: Bearer $token")
     exported=$(python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))))' "$tmp/export.json")
     stop_server
 
@@ -59,20 +61,19 @@ for backend in $backends; do
     base=http://127.0.0.1:$port/api/v1
     token=$(register_bench_account)
     cpu_before=$(cpu_seconds "$pid")
-    began=$(date +%s.%N)
     # Without "Expect:" curl waits a second for a "100 Continue" the service never sends.
-    reply=$(curl -sf -X POST "$base/backup/restore" -H "Authorization: Bearer $token" -H 'Expect:' \
-      -H 'Content-Type: application/json' --data-binary "@$tmp/backup.json")
-    restore_s=$(seconds_since "$began")
+    restore_s=$(timed_curl "$tmp/reply.json" -X POST "$base/backup/restore" -H "Authorization: Bearer $token" \
+      -H 'Expect:' -H 'Content-Type: application/json' --data-binary "@$tmp/backup.json")
+    reply=$(cat "$tmp/reply.json")
     restore_cpu=$(python3 -c "print(f'{$(cpu_seconds "$pid") - $cpu_before:.2f}')")
     restore_peak=$(memory_kb "$pid" VmHWM)
     stop_server
     echo "$backend $size: restore $reply, peak after restore $((restore_peak / 1024)) MB" >&2
     [ "$exported" = "$size" ] || echo "$backend $size: the export listed $exported trades" >&2
 
-    printf '%-10s %7s %9s %10s %10s %10s %9s %9s %11s %10s %10s\n' "$backend" "$size" "$backup_s" "$backup_cpu" \
+    printf '%-10s %7s %9.2f %10s %10s %10s %9s %9s %11s %10.2f %10s\n' "$backend" "$size" "$backup_s" "$backup_cpu" \
       "$(($(stat -c %s "$tmp/backup.json") / 1048576))" "$((rss / 1024))" "$((peak / 1024))" \
-      "$(((peak - rss) / 1024))" "$(python3 -c "print(int($size / max($export_s, 0.001)))")" "$restore_s" "$restore_cpu"
+      "$(((peak - rss) / 1024))" "$(python3 -c "print(int($size / $export_s))")" "$restore_s" "$restore_cpu"
   done
   if [ "$backend" = postgresql ]; then
     stop_postgresql
