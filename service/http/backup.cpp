@@ -15,6 +15,7 @@
 #include "http/trade_json.h"
 #include "platform/read_ahead.h"
 #include "storage/backup_restore.h"
+#include "storage/owned_stored_trade.h"
 #include "storage/trades_repository.h"
 
 namespace keldran::http {
@@ -85,29 +86,41 @@ Response restoreBackup(AppContext& context, const Request& request) {
                               {"trades_skipped", outcome.tradesSkipped}});
 }
 
-// Every live trade as list items, newest first: the list's pages, read one after
-// another in one transaction and written as they come.
-void writeExport(storage::Transaction& tx, const std::string& userId, BodySink& sink) {
-  std::string out = "[";
-  bool first = true;
+// Every live trade of the account, newest first: the list's pages, read one after
+// another in one transaction.
+void visitLiveTrades(storage::Transaction& tx, const std::string& userId,
+                     const platform::Emit<storage::OwnedStoredTrade>& emit) {
   std::optional<TradeCursor> cursor;
   storage::TradesRepository repository(tx);
   for (int listed = kExportPage; listed == kExportPage;) {
     listed = 0;
     TradeCursor last;
     repository.livePage(userId, cursor, kExportPage, [&](const storage::StoredTrade& trade) {
-      if (!std::exchange(first, false)) out += ',';
-      appendTradeJson(out, trade);
       last.openedAt = trade.openedAt;
       last.id.assign(trade.id);
       ++listed;
-      if (out.size() >= kExportPieceBytes) {
-        sink.write(out);
-        out.clear();
-      }
+      emit(storage::OwnedStoredTrade(trade));
     });
     cursor = last;
   }
+}
+
+// Every live trade as list items, newest first, written as they come. The trades are
+// read on a thread of their own, ahead of their writing: the database works on the next
+// page while this one is written out.
+void writeExport(storage::Transaction& tx, const std::string& userId, BodySink& sink) {
+  std::string out = "[";
+  bool first = true;
+  platform::readAhead<storage::OwnedStoredTrade>(
+      [&](const platform::Emit<storage::OwnedStoredTrade>& emit) { visitLiveTrades(tx, userId, emit); },
+      [&](storage::OwnedStoredTrade&& trade) {
+        if (!std::exchange(first, false)) out += ',';
+        appendTradeJson(out, trade.trade());
+        if (out.size() >= kExportPieceBytes) {
+          sink.write(out);
+          out.clear();
+        }
+      });
   out += ']';
   sink.write(out);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <soci/soci.h>
@@ -296,7 +297,14 @@ TEST_F(BackupTest, ARestoreFarBeyondTheBodyLimitOfOtherCallsComesInWhole) {
   const Reply reply = restore(api(), body, bea.accessToken);
   ASSERT_EQ(reply.status, 200) << reply.body;
   EXPECT_EQ(reply.json(), restored(1500, 0, 0));
-  EXPECT_EQ(json::parse(api().get("/trades/export", bea.accessToken).body).size(), 1500u);
+  // Opened at the same moment, the trades follow one another by id, highest first, across
+  // the pages the export reads: each once.
+  std::vector<std::string> exportedIds, backedUpIds;
+  for (const json& item : json::parse(api().get("/trades/export", bea.accessToken).body))
+    exportedIds.push_back(item["id"]);
+  for (int i = 0; i < 1500; ++i) backedUpIds.push_back(numberedId(0, i));
+  std::ranges::sort(backedUpIds, std::greater<>());
+  EXPECT_EQ(exportedIds, backedUpIds);
   EXPECT_EQ(api().get("/analytics/summary", bea.accessToken).json()["total_trades"], 1500);
   // Every other call still stops at 1 MiB.
   EXPECT_EQ(api().send("POST", "/api/v1/trades", body, {{"Authorization", "Bearer " + bea.accessToken}}).status, 413);
