@@ -19,8 +19,9 @@ case "$cmd" in
     pwfile="$dir/.pw"
     echo keldran > "$pwfile"
     [ "$(id -u)" -eq 0 ] && chown postgres "$pwfile"
-    as_postgres "$bin/initdb" -D "$dir/data" -U keldran --pwfile="$pwfile" -A scram-sha-256 >"$dir/initdb.log" 2>&1
-    # A server that does not come up says why: its log goes to standard error.
+    # A server that cannot be made, or does not come up, says why: its log goes to standard error.
+    as_postgres "$bin/initdb" -D "$dir/data" -U keldran --pwfile="$pwfile" -A scram-sha-256 >"$dir/initdb.log" 2>&1 ||
+      { cat "$dir/initdb.log" >&2; exit 1; }
     as_postgres "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
       -o "-c listen_addresses=127.0.0.1 -p $port -k $dir $settings" start >/dev/null ||
       { cat "$dir/server.log" >&2; exit 1; }
