@@ -164,6 +164,11 @@ BackupTrade readTrade(const Json& object, long long number) {
     malformed(where + " has an unknown side");
   if (!oneOf(valueOf(trade.values, "status"), {"open", "closed", "cancelled"}))
     malformed(where + " has an unknown status");
+  // The service closes a trade with its P&L and closing time; one without them could
+  // not be counted in the day figures.
+  if (valueOf(trade.values, "status") == "closed" &&
+      (valueOf(trade.values, "pnl").empty() || valueOf(trade.values, "closed_at").empty()))
+    malformed(where + " is closed but has no P&L or closing time");
   const Json* legs = member(object, "legs");
   if (!legs || !legs->is_array() || legs->empty()) malformed(where + " has no legs");
   for (std::size_t i = 0; i < legs->size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <compare>
 #include <utility>
 
 #include "domain/performance.h"
@@ -9,7 +10,7 @@
 namespace keldran {
 namespace {
 
-constexpr std::array<std::pair<BreakdownKey, const char*>, 10> kKeyNames{{
+constexpr std::array<std::pair<BreakdownKey, const char*>, kBreakdownKeyCount> kKeyNames{{
     {BreakdownKey::Symbol, "symbol"},
     {BreakdownKey::Strategy, "strategy"},
     {BreakdownKey::Tag, "tag"},
@@ -50,6 +51,7 @@ const char* breakdownKeyName(BreakdownKey key) {
 const std::vector<BreakdownKey>& allBreakdownKeys() {
   static const std::vector<BreakdownKey> keys = [] {
     std::vector<BreakdownKey> all;
+    all.reserve(kKeyNames.size());
     for (const auto& entry : kKeyNames) all.push_back(entry.first);
     return all;
   }();
@@ -135,7 +137,7 @@ BreakdownFigures breakdownFigures(const BreakdownTotals& totals) {
 void sortBreakdownRows(std::vector<BreakdownRow>& rows) {
   std::sort(rows.begin(), rows.end(), [](const BreakdownRow& a, const BreakdownRow& b) {
     const auto byPnl = b.totals.pnl <=> a.totals.pnl;
-    if (byPnl != 0) return byPnl < 0;
+    if (std::is_neq(byPnl)) return std::is_lt(byPnl);
     if (a.key.has_value() != b.key.has_value()) return a.key.has_value();
     return a.key < b.key;
   });

@@ -15,6 +15,7 @@ namespace keldran {
 // "23") are those of the opening in the account's time zone; hold time is one of
 // kHoldTimeBuckets.
 enum class BreakdownKey { Symbol, Strategy, Tag, Emotion, Side, MarketType, Exchange, Weekday, Hour, HoldTime };
+constexpr std::size_t kBreakdownKeyCount = static_cast<std::size_t>(BreakdownKey::HoldTime) + 1;
 
 std::optional<BreakdownKey> breakdownKeyFromName(std::string_view name);
 const char* breakdownKeyName(BreakdownKey key);

@@ -87,6 +87,19 @@ cpp_int Decimal::scaledWhole(int decimals) const {
   return whole;
 }
 
+std::optional<__int128> Decimal::scaledExactly(int decimals) const {
+  const cpp_int& den = boost::multiprecision::denominator(value_);
+  const cpp_int power = powerOfTen(decimals);
+  if (power % den != 0) return std::nullopt;
+  const cpp_int scaled = boost::multiprecision::numerator(value_) * (power / den);
+  if (scaled != 0 && boost::multiprecision::msb(magnitudeOf(scaled)) >= 86) return std::nullopt;
+  return static_cast<__int128>(scaled);
+}
+
+Decimal Decimal::fromScaled(__int128 scaled, int decimals) {
+  return Decimal(Rational(cpp_int(scaled), powerOfTen(decimals)));
+}
+
 Decimal Decimal::rounded(int decimals) const { return Decimal(Rational(scaledWhole(decimals), powerOfTen(decimals))); }
 
 std::string Decimal::toString(int decimals) const {

@@ -3,6 +3,7 @@
 #include <boost/multiprecision/cpp_int.hpp>
 
 #include <compare>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,12 @@ class Decimal {
   Decimal rounded(int decimals = kMaxDecimals) const;
   // The nearest double to the value rounded to `decimals` places: 1/3 with 4 gives 0.3333.
   double toNumber(int decimals = kMaxDecimals) const;
+
+  // The value times 10^decimals when that is a whole number within ±2^86 (so that a sum
+  // of a trillion of them still fits 128 bits), else none.
+  std::optional<__int128> scaledExactly(int decimals) const;
+  // `scaled` ÷ 10^decimals.
+  static Decimal fromScaled(__int128 scaled, int decimals);
 
   int sign() const { return value_.sign(); }
   Decimal abs() const { return sign() < 0 ? -*this : *this; }

@@ -6,17 +6,6 @@
 namespace keldran {
 namespace {
 
-std::string wholeText(__int128 value) {
-  const bool negative = value < 0;
-  unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(value) : value;
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
-    magnitude /= 10;
-  } while (magnitude != 0);
-  return negative ? "-" + digits : digits;
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -47,13 +36,28 @@ void DecimalSum::add(std::string_view text) {
   }
   const auto parsed = Decimal::parse(text);
   if (!parsed) throw std::invalid_argument("not a decimal: " + std::string(text));
-  rest_ += *parsed;
+  addExactly(*parsed);
+}
+
+DecimalSum::Term::Term(const Decimal& value) : scaled_(value.scaledExactly(kFastDecimals)) {
+  if (!scaled_) exact_ = value;
+}
+
+void DecimalSum::add(const Term& term) {
+  if (term.scaled_)
+    scaled_ += *term.scaled_;
+  else
+    addExactly(term.exact_);
+}
+
+void DecimalSum::addExactly(const Decimal& value) {
+  if (!rest_) rest_ = std::make_unique<Decimal>();
+  *rest_ += value;
 }
 
 Decimal DecimalSum::total() const {
-  Decimal scale(1);
-  for (int i = 0; i < kFastDecimals; ++i) scale *= Decimal(10);
-  return Decimal::parse(wholeText(scaled_)).value() / scale + rest_;
+  const Decimal fast = Decimal::fromScaled(scaled_, kFastDecimals);
+  return rest_ ? fast + *rest_ : fast;
 }
 
 }  // namespace keldran

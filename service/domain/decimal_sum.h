@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "domain/decimal.h"
@@ -14,13 +16,28 @@ class DecimalSum {
   static constexpr int kFastDecimals = 8;
   static constexpr int kFastWholeDigits = 18;
 
+  // A value to add to many sums, worked out once.
+  class Term {
+   public:
+    explicit Term(const Decimal& value);
+
+   private:
+    friend class DecimalSum;
+    std::optional<__int128> scaled_;
+    Decimal exact_;  // when it has more places or digits than the fast path keeps
+  };
+
   // Throws std::invalid_argument for text that is not a decimal.
   void add(std::string_view text);
+  void add(const Term& term);
   Decimal total() const;
 
  private:
+  void addExactly(const Decimal& value);
+
   __int128 scaled_ = 0;
-  Decimal rest_;
+  // Made at the first value off the fast path: many sums are kept at once.
+  std::unique_ptr<Decimal> rest_;
 };
 
 }  // namespace keldran

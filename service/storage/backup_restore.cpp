@@ -9,8 +9,8 @@
 #include "platform/random_ids.h"
 #include "storage/backup_repository.h"
 #include "storage/catalog_repository.h"
+#include "storage/closed_trades_repository.h"
 #include "storage/settings_repository.h"
-#include "storage/trade_ledger.h"
 #include "storage/trade_totals_repository.h"
 
 namespace keldran::storage {
@@ -30,18 +30,27 @@ std::optional<Decimal> decimalOf(const std::optional<std::string>& text) {
   return *parsed;
 }
 
-// What the totals read of a restored trade.
+// What the totals and the day figures read of a restored trade.
 Trade countedTrade(const std::string& userId, const BackupTrade& stored) {
   const auto& v = stored.values;
   Trade trade;
   trade.id = *v[column("id")];
   trade.userId = userId;
-  trade.fields.emotionId = v[column("emotion_id")];
+  TradeFields& f = trade.fields;
+  f.marketType = *v[column("market_type")];
+  f.side = *v[column("side")];
+  f.symbol = v[column("symbol")].value_or("");
+  f.exchange = v[column("exchange")].value_or("");
+  f.emotionId = v[column("emotion_id")];
+  f.strategyId = v[column("strategy_id")];
+  f.tagIds = stored.tagIds;
   trade.derived.status = statusFromName(*v[column("status")]).value_or(TradeStatus::Open);
   trade.derived.pnl = decimalOf(v[column("pnl")]);
+  if (const auto& opened = v[column("opened_at")]) trade.derived.openedAt = std::stoll(*opened);
   if (const auto& closed = v[column("closed_at")]) trade.derived.closedAt = std::stoll(*closed);
   trade.derived.plannedRr = decimalOf(v[column("planned_rr")]);
   trade.derived.realizedRr = decimalOf(v[column("realized_rr")]);
+  trade.derived.rMultiple = decimalOf(v[column("r_multiple")]);
   if (const auto& deleted = v[column("deleted_at")]) trade.deletedAt = std::stoll(*deleted);
   return trade;
 }
@@ -87,6 +96,10 @@ void BackupRestore::header(const BackupHeader& header) {
   settings.update(userId_, current);
   calendar_ = LocalCalendar::forZone(current.timezone);
   if (!calendar_) calendar_ = LocalCalendar::forZone("UTC");
+  // The day figures are worked out again at the end from all the account's trades: those
+  // it has now are read here, the restored ones are counted as they are stored.
+  recount_.emplace(*calendar_);
+  ClosedTradesRepository(tx_).visitClosed(userId_, [&](const Trade& trade) { recount_->add(trade); });
   started_ = true;
 }
 
@@ -96,6 +109,7 @@ void BackupRestore::count(const BackupTrade& stored) {
   ++liveTrades_;
   const auto facts = closedFactsOf(trade);
   if (!facts) return;
+  recount_->add(trade);
   const std::string key = facts->emotionId.value_or("");
   emotionPnl_[key] = emotionPnl_[key] + facts->pnl;
   auto& [trades, wins] = emotionTrades_[key];
@@ -154,6 +168,7 @@ void BackupRestore::storeBatch() {
   std::set<std::string> own, others;
   repository.takenTradeIds(userId_, ids, own, others);
   std::vector<std::string> moved;
+  moved.reserve(others.size());
   for (const std::string& id : others) moved.push_back(movedId(userId_, id));
   std::set<std::string> ownMoved, othersMoved;
   repository.takenTradeIds(userId_, moved, ownMoved, othersMoved);
@@ -229,7 +244,7 @@ RestoreOutcome BackupRestore::finish() {
   }
   if (rewardToRisk_.rows != 0) totals.addRewardToRisk(userId_, rewardToRisk_);
   // Everything cut by local day (and the account's zone may have changed) from all its trades.
-  TradeLedger::recountDays(tx_, userId_, *calendar_);
+  recount_->store(tx_, userId_);
   return outcome_;
 }
 

@@ -13,6 +13,7 @@
 #include "domain/local_calendar.h"
 #include "storage/backup_repository.h"
 #include "storage/database.h"
+#include "storage/day_recount.h"
 
 namespace keldran::storage {
 
@@ -57,8 +58,9 @@ class BackupRestore {
   std::string userId_;
   EpochMillis now_;
   std::optional<LocalCalendar> calendar_;
+  std::optional<DayRecount> recount_;
   // What the added trades add to the account's totals kept per trade (the day-cut
-  // ones are worked out again from all trades at the end).
+  // ones are worked out again from all trades at the end, by recount_).
   long long liveTrades_ = 0;
   std::map<std::string, Decimal> emotionPnl_;
   std::map<std::string, std::pair<long long, long long>> emotionTrades_;  // trades, wins

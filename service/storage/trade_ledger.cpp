@@ -5,6 +5,7 @@
 #include "domain/trade_derivation.h"
 #include "storage/closed_trades_repository.h"
 #include "storage/day_analytics_repository.h"
+#include "storage/day_recount.h"
 #include "storage/trade_totals_repository.h"
 #include "storage/trades_repository.h"
 
@@ -88,15 +89,8 @@ void TradeLedger::count(const Trade& trade, int sign) {
     rr.plannedSum = rr.plannedSum + (sign > 0 ? *planned : -*planned);
     rr.realizedSum = rr.realizedSum + (sign > 0 ? *realized : -*realized);
   }
-  countGroups(trade, change.day, sign);
+  addGroupsOf(groupChanges_, trade, change.day, sign, calendar_);
   touchedDays_.insert(day);
-}
-
-void TradeLedger::countGroups(const Trade& trade, const std::string& day, int sign) {
-  const BreakdownTotals totals = breakdownTotalsOf(*trade.derived.pnl, trade.derived.rMultiple);
-  for (const BreakdownKey key : allBreakdownKeys())
-    for (const auto& group : breakdownGroupsOf(key, trade, calendar_))
-      groupChanges_[{key, group.value_or(""), day}] += sign > 0 ? totals : totals.negated();
 }
 
 void TradeLedger::settle(const std::string& userId) {
@@ -140,43 +134,9 @@ void TradeLedger::settle(const std::string& userId) {
 }
 
 void TradeLedger::recountDays(Transaction& tx, const std::string& userId, const LocalCalendar& calendar) {
-  DayAnalyticsRepository days(tx);
-  days.clear(userId);
-  TradeLedger ledger(tx, calendar);
-  // Trades come in closing order, so a day's come one after another (but where a zone
-  // steps back over midnight): each run of one day is folded into that day's block as
-  // it ends, and no more than a run is held (but the closing facts the day totals are
-  // made from, read in the same pass).
-  std::map<LocalDay, PerformanceBlock> byDay;
-  std::optional<LocalDay> runDay;
-  std::vector<PerformanceTrade> run;
-  std::vector<ClosedTradeFacts> closed;
-  const auto endRun = [&] {
-    if (runDay) byDay[*runDay] = combine(byDay[*runDay], performanceBlockOf(run));
-    run.clear();
-  };
-  ClosedTradesRepository(tx).visitClosed(userId, [&](const Trade& trade) {
-    const LocalDay day = calendar.dayOf(*trade.derived.closedAt);
-    if (day != runDay) {
-      endRun();
-      runDay = day;
-    }
-    run.push_back({trade.derived.openedAt, *trade.derived.closedAt, *trade.derived.pnl, trade.derived.rMultiple});
-    ledger.countGroups(trade, dayLabel(day), +1);
-    closed.push_back({*trade.derived.closedAt, *trade.derived.pnl, trade.fields.emotionId});
-  });
-  endRun();
-  TradeTotalsRepository(tx).replaceDays(userId, dayTotalsOf(closed, calendar));
-  std::map<std::string, PerformanceBlock> byMonth;
-  std::vector<DayPerformance> dayBlocks, monthBlocks;
-  for (const auto& [day, block] : byDay) {
-    dayBlocks.push_back({dayLabel(day), block});
-    PerformanceBlock& month = byMonth[monthLabel(day)];
-    month = combine(month, block);
-  }
-  for (const auto& [month, block] : byMonth) monthBlocks.push_back({month, block});
-  days.insertBlocks(userId, dayBlocks, monthBlocks);
-  days.insertGroups(userId, ledger.groupChanges_);
+  DayRecount recount(calendar);
+  ClosedTradesRepository(tx).visitClosed(userId, [&](const Trade& trade) { recount.add(trade); });
+  recount.store(tx, userId);
 }
 
 void TradeLedger::rebuildAnalytics(Transaction& tx, const std::string& userId, const LocalCalendar& calendar) {

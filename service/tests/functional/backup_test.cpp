@@ -125,11 +125,11 @@ json restored(long long added, long long skipped, long long catalog) {
   return {{"catalog_added", catalog}, {"trades_added", added}, {"trades_skipped", skipped}};
 }
 
-// What a journal shows: the figures of the dashboard and the lists.
-json dashboardOf(ApiClient& api, const std::string& token) {
+// The figures of a journal's dashboard and analytics, which name no trade.
+json figuresOf(ApiClient& api, const std::string& token) {
   json view;
   for (const char* path : {"/analytics/summary", "/analytics/emotions", "/analytics/planned-vs-actual-rr",
-                           "/analytics/pnl-breakdown?days=3650&group=day", "/trades?limit=100", "/trades/trash"})
+                           "/analytics/pnl-breakdown?days=3650&group=day", "/analytics/performance"})
     view[path] = api.get(path, token).json();
   // Every breakdown, from the per-day group totals a restore works out again.
   for (const char* by :
@@ -137,6 +137,13 @@ json dashboardOf(ApiClient& api, const std::string& token) {
     const std::string path = std::string("/analytics/breakdown?days=3650&by=") + by;
     view[path] = api.get(path, token).json();
   }
+  return view;
+}
+
+// What a journal shows: its figures and its lists.
+json dashboardOf(ApiClient& api, const std::string& token) {
+  json view = figuresOf(api, token);
+  for (const char* path : {"/trades?limit=100", "/trades/trash"}) view[path] = api.get(path, token).json();
   // Each tag's own list, read from the tag's rows in the list's order.
   for (const json& tag : api.get("/tags", token).json()) {
     const std::string path = "/trades?limit=1&tag_id=" + tag["id"].get<std::string>();
@@ -195,6 +202,23 @@ TEST_F(BackupTest, RestoreAddsOnlyTheTradesTheAccountLacks) {
   EXPECT_EQ(dashboardOf(*other.client, bea), dashboardOf(api(), ann.accessToken));
 }
 
+TEST_F(BackupTest, AnAccountsOwnTradesAreCutByTheZoneItTakesFromTheBackup) {
+  const TestUser ann = registerUser("ann@example.com");
+  fillJournal(api(), ann.accessToken);
+  const std::string document = api().get("/backup", ann.accessToken).body;
+  // Closed at 22:30 UTC: the next day in Istanbul, the zone of the backup.
+  json late = demoTradeBody();
+  late["legs"][1]["executed_at"] = "2026-06-27T22:30:00.000Z";
+  created(api(), late, ann.accessToken);
+
+  OtherServer other;
+  const std::string bea = other.signUp("bea@example.com");
+  created(*other.client, late, bea);
+  ASSERT_EQ(restore(*other.client, document, bea).json(), restored(4, 0, 4));
+  EXPECT_EQ(other.client->get("/settings", bea).json()["timezone"], "Europe/Istanbul");
+  EXPECT_EQ(figuresOf(*other.client, bea), figuresOf(api(), ann.accessToken));
+}
+
 TEST_F(BackupTest, TradesWhoseIdsAnotherAccountHoldsComeInUnderNewIdsLeavingThatAccountAlone) {
   const TestUser ann = registerUser("ann@example.com");
   const auto ids = fillJournal(api(), ann.accessToken);
@@ -242,6 +266,12 @@ TEST_F(BackupTest, FilesThatAreNoBackupsOrCutShortChangeNothing) {
   hugeSetting["settings"]["starting_capital"] = std::string(100000, '7');
   json noLegs = json::parse(document);
   noLegs["trades"][2]["legs"] = json::array();
+  json closedWithoutPnl = json::parse(document);
+  for (json& trade : closedWithoutPnl["trades"])
+    if (trade["status"] == "closed") {
+      trade["pnl"] = nullptr;
+      break;
+    }
   json newer = json::parse(document);
   newer["version"] = 2;
   const std::vector<std::tuple<std::string, std::string, int, std::string>> cases = {
@@ -259,6 +289,7 @@ TEST_F(BackupTest, FilesThatAreNoBackupsOrCutShortChangeNothing) {
        "\"starting_capital\" is not a decimal of at most 200 characters"},
       {"a trade naming an unknown tag", unknownTag.dump(), 400, "tags"},
       {"a trade without legs", noLegs.dump(), 400, "Trade 3 has no legs"},
+      {"a closed trade without its P&L", closedWithoutPnl.dump(), 400, "is closed but has no P&L"},
       {"a newer version", newer.dump(), 422, "version 2"},
   };
   for (const auto& [name, body, status, detail] : cases) {

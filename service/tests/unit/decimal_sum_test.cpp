@@ -35,9 +35,34 @@ TEST(DecimalSumTest, MatchesTheExactSumForEveryShapeOfValue) {
   }
 }
 
+TEST(DecimalSumTest, TermsOfAnyDecimalMatchTheExactSum) {
+  const auto d = [](const char* text) { return Decimal::parse(text).value(); };
+  const Decimal third = Decimal(1) / Decimal(3);
+  const Decimal huge = d("999999999999999999999999999999.5");  // beyond 128 bits once scaled
+  const std::vector<std::vector<Decimal>> cases = {
+      {},
+      {third, third, third},
+      {huge, -huge, Decimal(1)},
+      {d("0.00000001"), d("-2.5"), d("0")},
+      {d("0.000000001"), d("0.000000009")},  // more places than the fast path keeps
+      {d("-123456789012345678.12345678"), d("123456789012345678.12345678"), d("1")},
+  };
+  for (const auto& values : cases) {
+    DecimalSum sum;
+    Decimal exact;
+    for (const Decimal& value : values) {
+      sum.add(DecimalSum::Term(value));
+      exact += value;
+    }
+    sum.add("1.25");  // text and terms in one sum
+    EXPECT_EQ(sum.total(), exact + d("1.25")) << ::testing::PrintToString(values.size());
+  }
+}
+
 TEST(DecimalSumTest, ManyValuesStayExact) {
   DecimalSum sum;
   std::vector<std::string> texts;
+  texts.reserve(100000);
   for (int i = 0; i < 100000; ++i) texts.push_back((i % 3 ? "-" : "") + std::to_string(i) + ".0001");
   for (const auto& text : texts) sum.add(text);
   EXPECT_EQ(sum.total(), exactSum(texts));
