@@ -243,20 +243,27 @@ std::set<std::string> BackupRepository::takenSourceIds(const std::string& userId
   return taken;
 }
 
-void BackupRepository::insert(const std::string& userId, const std::vector<const BackupTrade*>& trades) {
+void BackupRepository::insert(const std::string& userId, const std::vector<const BackupTrade*>& trades,
+                              const std::function<void()>& whileStoring) {
   static const std::string kTradesHead = "INSERT INTO trades (user_id, " + columnList(kTradeColumns, "") + ") VALUES ";
   std::vector<BoundValue> tradeRows;
-  constexpr std::size_t kOpenedAt = columnIndex(kTradeColumns, "opened_at");
-  LegAndTagRows rows;
+  tradeRows.reserve(trades.size() * (kTradeColumns.size() + 1));
   for (const BackupTrade* trade : trades) {
     tradeRows.push_back(textValue(userId));
     appendColumns(tradeRows, kTradeColumns, trade->values);
-    const std::string& tradeId = *trade->values[0];
-    for (std::size_t i = 0; i < trade->legs.size(); ++i) rows.addLeg(userId, tradeId, i, trade->legs[i]);
-    const EpochMillis openedAt = std::stoll(trade->values[kOpenedAt].value());
-    for (std::size_t i = 0; i < trade->tagIds.size(); ++i) rows.addTag(tradeId, trade->tagIds[i], i, openedAt);
   }
-  insertRows(tx_, kTradesHead, kTradeColumns.size() + 1, tradeRows);
+  // The legs' and tags' rows are made while the database stores the trades.
+  constexpr std::size_t kOpenedAt = columnIndex(kTradeColumns, "opened_at");
+  LegAndTagRows rows;
+  insertRows(tx_, kTradesHead, kTradeColumns.size() + 1, tradeRows, {}, [&] {
+    for (const BackupTrade* trade : trades) {
+      const std::string& tradeId = *trade->values[0];
+      for (std::size_t i = 0; i < trade->legs.size(); ++i) rows.addLeg(userId, tradeId, i, trade->legs[i]);
+      const EpochMillis openedAt = std::stoll(trade->values[kOpenedAt].value());
+      for (std::size_t i = 0; i < trade->tagIds.size(); ++i) rows.addTag(tradeId, trade->tagIds[i], i, openedAt);
+    }
+    if (whileStoring) whileStoring();
+  });
   rows.insert(tx_);
 }
 

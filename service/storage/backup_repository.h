@@ -30,8 +30,10 @@ class BackupRepository {
   // Of `ids`, the source ids (of trades, or with `ofLegs` of legs) the account holds.
   std::set<std::string> takenSourceIds(const std::string& userId, bool ofLegs, const std::vector<std::string>& ids);
 
-  // Stores the trades, their legs and tags for the account, as they are.
-  void insert(const std::string& userId, const std::vector<const BackupTrade*>& trades);
+  // Stores the trades, their legs and tags for the account, as they are; `whileStoring`
+  // (when given) runs while the database stores the trades.
+  void insert(const std::string& userId, const std::vector<const BackupTrade*>& trades,
+              const std::function<void()>& whileStoring = {});
 
  private:
   Transaction& tx_;

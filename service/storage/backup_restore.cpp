@@ -198,10 +198,11 @@ void BackupRestore::storeBatch() {
     for (auto& leg : trade->legs)
       if (takenLegs.count(*leg[0]) || !legsInBatch.insert(*leg[0]).second) leg[0] = platform::newUuidV7();
     stored.push_back(trade);
-    count(*trade);
     ++outcome_.tradesAdded;
   }
-  repository.insert(userId_, stored);
+  repository.insert(userId_, stored, [&] {
+    for (const BackupTrade* trade : stored) count(*trade);
+  });
   batch_.clear();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <optional>
-#include <string>
 #include <array>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "domain/breakdown.h"

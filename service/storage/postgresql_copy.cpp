@@ -58,7 +58,8 @@ std::string copyText(std::size_t width, const std::vector<BoundValue>& values) {
   return out;
 }
 
-void copyRows(Transaction& tx, const std::string& copy, std::size_t width, const std::vector<BoundValue>& values) {
+void copyRows(Transaction& tx, const std::string& copy, std::size_t width, const std::vector<BoundValue>& values,
+              const std::function<void()>& whileStoring) {
   PGconn* connection = static_cast<soci::postgresql_session_backend*>(tx.sql().get_backend())->conn_;
   const std::string text = copyText(width, values);
   if (ResultPtr started(PQexec(connection, copy.c_str())); PQresultStatus(started.get()) != PGRES_COPY_IN)
@@ -68,8 +69,19 @@ void copyRows(Transaction& tx, const std::string& copy, std::size_t width, const
   // Every result is read, so that the connection is ready for the next statement (or
   // the rollback) whatever happened.
   bool stored = sent;
-  while (ResultPtr result{PQgetResult(connection)})
-    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) stored = false;
+  const auto readResults = [&] {
+    while (ResultPtr result{PQgetResult(connection)})
+      if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) stored = false;
+  };
+  if (sent && whileStoring) {
+    try {
+      whileStoring();
+    } catch (...) {
+      readResults();
+      throw;
+    }
+  }
+  readResults();
   if (!stored) fail(connection);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@ namespace keldran::storage {
 // The rows (`values`, `width` to a row) in COPY's text format.
 std::string copyText(std::size_t width, const std::vector<BoundValue>& values);
 
-// Runs `copy` ("COPY t (a, b) FROM STDIN") with the rows; throws soci::soci_error with
+// Runs `copy` ("COPY t (a, b) FROM STDIN") with the rows, and `whileStoring` (when
+// given) once they are sent, while the server stores them; throws soci::soci_error with
 // the server's message.
-void copyRows(Transaction& tx, const std::string& copy, std::size_t width, const std::vector<BoundValue>& values);
+void copyRows(Transaction& tx, const std::string& copy, std::size_t width, const std::vector<BoundValue>& values,
+              const std::function<void()>& whileStoring = {});
 
 }  // namespace keldran::storage

@@ -34,23 +34,22 @@ BoundValue wholeValue(std::optional<long long> number) {
   return {"", number.value_or(0), true, number ? soci::i_ok : soci::i_null};
 }
 
-void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values,
+namespace {
+
+// Statements of a hundred rows, then ten, then one.
+void insertEach(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values,
                 const std::string& tail) {
-  const auto rowsText = [&](std::size_t rows) {
+  const std::size_t rows = values.size() / width;
+  if (rows == 0) return;
+  const auto rowsText = [&](std::size_t count) {
     std::string text = head;
-    for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t r = 0; r < count; ++r) {
       text += r ? ", (" : "(";
       for (std::size_t c = 0; c < width; ++c) text += (c ? ", :v" : ":v") + std::to_string(r * width + c);
       text += ')';
     }
     return text + tail;
   };
-  const std::size_t rows = values.size() / width;
-  if (rows == 0) return;
-  if (tail.empty() && rows >= kRowsPerInsert && tx.backend() == Backend::Postgresql) {
-    copyRows(tx, copyOf(head), width, values);
-    return;
-  }
   // The rest after the hundreds goes ten rows to a statement, then one by one: at most
   // eighteen round trips for it, and still only three statements to prepare.
   constexpr std::size_t kRowsPerSmallInsert = 10;
@@ -73,6 +72,18 @@ void insertRows(Transaction& tx, const std::string& head, std::size_t width, std
     statement.execute(true);
     start += count;
   }
+}
+
+}  // namespace
+
+void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values,
+                const std::string& tail, const std::function<void()>& whileStoring) {
+  if (tail.empty() && values.size() / width >= kRowsPerInsert && tx.backend() == Backend::Postgresql) {
+    copyRows(tx, copyOf(head), width, values, whileStoring);
+    return;
+  }
+  insertEach(tx, head, width, values, tail);
+  if (whileStoring) whileStoring();
 }
 
 const std::string& LegAndTagRows::legsHead() {

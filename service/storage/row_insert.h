@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,9 +42,10 @@ void appendColumns(std::vector<BoundValue>& row, const std::array<Column, N>& co
 // `head` ("INSERT INTO t (a, b) VALUES ") and `tail` (an ON CONFLICT clause, say): a
 // hundred rows to a statement, the rest ten and then one at a time, so that the same
 // few statements, prepared once per connection, store any number of rows in few round
-// trips. On PostgreSQL a hundred rows or more without a tail go in one COPY instead.
+// trips. On PostgreSQL a hundred rows or more without a tail go in one COPY instead, and
+// `whileStoring` (when given) runs while the server stores them; else after.
 void insertRows(Transaction& tx, const std::string& head, std::size_t width, std::vector<BoundValue>& values,
-                const std::string& tail = {});
+                const std::string& tail = {}, const std::function<void()>& whileStoring = {});
 
 // The legs and tags of trades, a row each, as insertRows takes them.
 struct LegAndTagRows {
