@@ -1,0 +1,3 @@
+-- SQLite's filtered trade lists get an index carrying the columns their filters test.
+-- PostgreSQL checks those columns on the rows it walks: it needs nothing here, and the
+-- version is kept alike on both databases.
