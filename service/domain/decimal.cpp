@@ -163,8 +163,8 @@ void appendNormalisedDecimal(std::string& out, std::string_view text) {
   std::string_view whole = digits.substr(0, point);
   std::string_view fraction = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
   const bool plain = (!whole.empty() || !fraction.empty()) && fraction.size() <= Decimal::kMaxDecimals &&
-                     std::all_of(whole.begin(), whole.end(), isDigit) &&
-                     std::all_of(fraction.begin(), fraction.end(), isDigit);
+                     std::all_of(whole.begin(), whole.end(), [](char c) { return isDigit(c); }) &&
+                     std::all_of(fraction.begin(), fraction.end(), [](char c) { return isDigit(c); });
   if (!plain) {
     // More places than are written need rounding; anything else is not a decimal.
     const auto parsed = Decimal::parse(trimmed);

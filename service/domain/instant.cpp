@@ -28,20 +28,25 @@ void appendInstant(std::string& out, EpochMillis instant) {
     out += date::format("%FT%TZ", time);
     return;
   }
-  long long rest = (time - day).count();  // milliseconds into the day
+  auto rest = static_cast<unsigned>((time - day).count());  // milliseconds into the day
   char text[] = "YYYY-MM-DDTHH:MM:SS.mmmZ";
-  const auto put = [&text](int at, long long value, int width) {
-    for (int i = width - 1; i >= 0; --i, value /= 10) text[at + i] = static_cast<char>('0' + value % 10);
+  // Two digits at a time, by constant divisions the compiler turns into multiplications.
+  const auto two = [&text](int at, unsigned value) {
+    text[at] = static_cast<char>('0' + value / 10);
+    text[at + 1] = static_cast<char>('0' + value % 10);
   };
-  put(0, year, 4);
-  put(5, static_cast<unsigned>(ymd.month()), 2);
-  put(8, static_cast<unsigned>(ymd.day()), 2);
-  put(11, rest / 3600000, 2);
+  two(0, static_cast<unsigned>(year) / 100);
+  two(2, static_cast<unsigned>(year) % 100);
+  two(5, static_cast<unsigned>(ymd.month()));
+  two(8, static_cast<unsigned>(ymd.day()));
+  two(11, rest / 3600000);
   rest %= 3600000;
-  put(14, rest / 60000, 2);
+  two(14, rest / 60000);
   rest %= 60000;
-  put(17, rest / 1000, 2);
-  put(20, rest % 1000, 3);
+  two(17, rest / 1000);
+  rest %= 1000;
+  text[20] = static_cast<char>('0' + rest / 100);
+  two(21, rest % 100);
   out.append(text, sizeof text - 1);
 }
 

@@ -15,5 +15,7 @@ namespace keldran::http {
 void appendJsonString(std::string& out, std::string_view text);
 // A JSON number, as the serialiser writes a double.
 void appendJsonNumber(std::string& out, double value);
+// A stored decimal's text as a JSON number: the double nearest to the decimal.
+void appendDecimalAsNumber(std::string& out, std::string_view stored);
 
 }  // namespace keldran::http

@@ -11,6 +11,15 @@ sqlite_api::sqlite3* connectionOf(soci::session& sql) {
   return static_cast<soci::sqlite3_session_backend*>(sql.get_backend())->conn_;
 }
 
+std::string_view textOf(sqlite_api::sqlite3_value* value) {
+  // The text first, then its length: the order SQLite asks for when a value is converted.
+  const auto* data = reinterpret_cast<const char*>(sqlite_api::sqlite3_value_text(value));
+  const int size = sqlite_api::sqlite3_value_bytes(value);
+  return data ? std::string_view(data, static_cast<std::size_t>(size)) : std::string_view();
+}
+
+bool isNullValue(sqlite_api::sqlite3_value* value) { return sqlite_api::sqlite3_value_type(value) == SQLITE_NULL; }
+
 }  // namespace
 
 SqliteQuery::SqliteQuery(Transaction& tx, std::string_view query) : SqliteQuery(tx.sql(), tx.statements(), query) {}
@@ -63,27 +72,29 @@ bool SqliteQuery::next() {
 
 void SqliteQuery::reset() { sqlite_api::sqlite3_reset(statement_); }
 
-bool SqliteQuery::isNull(int column) const {
-  return sqlite_api::sqlite3_column_type(statement_, column) == SQLITE_NULL;
+// Each column is looked up once through the connection (which takes its lock) and then
+// read from the value it gives. SQLite calls such a value unprotected: safe only while
+// no other thread uses the connection, which a transaction's connection never is.
+sqlite_api::sqlite3_value* SqliteQuery::value(int column) const {
+  return sqlite_api::sqlite3_column_value(statement_, column);
 }
 
-std::string_view SqliteQuery::text(int column) const {
-  // The text first, then its length: the order SQLite asks for when a value is converted.
-  const auto* data = reinterpret_cast<const char*>(sqlite_api::sqlite3_column_text(statement_, column));
-  const int size = sqlite_api::sqlite3_column_bytes(statement_, column);
-  return data ? std::string_view(data, static_cast<std::size_t>(size)) : std::string_view();
-}
+bool SqliteQuery::isNull(int column) const { return isNullValue(value(column)); }
+
+std::string_view SqliteQuery::text(int column) const { return textOf(value(column)); }
 
 std::optional<std::string_view> SqliteQuery::optionalText(int column) const {
-  if (isNull(column)) return std::nullopt;
-  return text(column);
+  sqlite_api::sqlite3_value* cell = value(column);
+  if (isNullValue(cell)) return std::nullopt;
+  return textOf(cell);
 }
 
 long long SqliteQuery::integer(int column) const { return sqlite_api::sqlite3_column_int64(statement_, column); }
 
 std::optional<long long> SqliteQuery::optionalInteger(int column) const {
-  if (isNull(column)) return std::nullopt;
-  return integer(column);
+  sqlite_api::sqlite3_value* cell = value(column);
+  if (isNullValue(cell)) return std::nullopt;
+  return sqlite_api::sqlite3_value_int64(cell);
 }
 
 }  // namespace keldran::storage

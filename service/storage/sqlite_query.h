@@ -6,6 +6,10 @@
 
 #include "storage/statement.h"
 
+namespace sqlite_api {
+struct sqlite3_value;
+}  // namespace sqlite_api
+
 namespace keldran::storage {
 
 // A query of a SQLite transaction through SQLite's own calls, for reads of many rows:
@@ -41,6 +45,7 @@ class SqliteQuery {
 
  private:
   int parameter(const char* name) const;
+  sqlite_api::sqlite3_value* value(int column) const;
   [[noreturn]] void fail() const;
 
   soci::session& sql_;

@@ -27,6 +27,7 @@ FilterSql filterSql(const TradeFilter& filter, Backend backend, std::optional<Ep
   // PostgreSQL plans the tag's rows badly on a journal it has not analysed yet (a whole
   // scan and a sort); there a tag is looked up for each trade walked in order instead.
   sql.byTag = filter.tagId.has_value() && backend == Backend::Sqlite;
+  sql.walksAccount = !filter.symbol && !filter.strategyId && !filter.tagId;
   sql.openedBefore = openedBefore;
   equal(sql, filter.symbol, "LOWER(t.symbol)", "f_symbol");
   // Written out, not bound: the closed trades' partial index names the status, and

@@ -18,6 +18,8 @@ struct FilterSql {
   // With a tag (on SQLite) the list is read from that tag's rows `g`, which keep their trade's
   // opening time: trades then come in the list's order without walking the others.
   bool byTag = false;
+  // Without a symbol, a strategy or a tag the list walks the account's trades in its order.
+  bool walksAccount = false;
   std::string conditions;
   std::vector<std::pair<std::string, std::string>> texts;
   std::vector<std::pair<std::string, long long>> numbers;

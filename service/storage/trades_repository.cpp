@@ -288,7 +288,12 @@ void TradesRepository::livePageFiltered(const std::string& userId, const FilterS
                                         const StoredTradeVisitor& visit) {
   const bool sqlite = tx_.backend() == Backend::Sqlite;
   const std::string openedAt = filter.openedAtColumn(), id = filter.idColumn();
-  std::string where = filter.from(stamped && sqlite ? "trades t INDEXED BY trades_live_by_stamp" : "trades t");
+  // SQLite would walk the narrower index of opening times and read every row walked.
+  const char* trades = !sqlite               ? "trades t"
+                       : stamped             ? "trades t INDEXED BY trades_live_by_stamp"
+                       : filter.walksAccount ? "trades t INDEXED BY trades_live_filtered"
+                                             : "trades t";
+  std::string where = filter.from(trades);
   where += " WHERE t.user_id = :user_id AND t.deleted_at IS NULL";
   if (stamped)
     where +=

@@ -457,6 +457,7 @@ TEST_F(AnalyticsTest, MigratedJournalsAnswerTheSameRewardToRiskAverages) {
     // Back to the previous release's schema: without the totals and their migration
     // (nor the later ones).
     const auto session = database().connect();
+    dropFilteredListIndex(*session);
     dropTagOrderIndex(*session);
     dropListIndexes(*session);
     dropMonthAnalytics(*session);

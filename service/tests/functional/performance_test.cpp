@@ -485,6 +485,7 @@ TEST_F(BreakdownTest, AnEarlierDatabaseGetsItsRMultiplesAndDayAnalyticsAtStart) 
   {
     // Back to the schema before the day analytics (and the later migrations).
     const auto session = database().connect();
+    dropFilteredListIndex(*session);
     dropTagOrderIndex(*session);
     dropListIndexes(*session);
     dropMonthAnalytics(*session);
@@ -509,6 +510,7 @@ TEST_F(BreakdownTest, ADatabaseWithoutMonthTotalsGetsThemAtStart) {
   stopServer();
   {
     const auto session = database().connect();
+    dropFilteredListIndex(*session);
     dropTagOrderIndex(*session);
     dropListIndexes(*session);
     dropMonthAnalytics(*session);

@@ -126,6 +126,7 @@ TEST_F(TradeListFiltersTest, EachFilterAloneAndCombinedPageByPageNewestOpenedFir
   stopServer();
   {
     const auto session = database().connect();
+    dropFilteredListIndex(*session);
     dropTagOrderIndex(*session);
     dropListIndexes(*session);
   }
@@ -200,6 +201,43 @@ TEST_F(TradeListFiltersTest, WordsMatchInAnyLetterCaseInEveryAlphabet) {
     for (const json& item : page["data"]) titles.push_back(item["title"]);
     EXPECT_EQ(titles, c.titles) << c.q;
   }
+}
+
+// Deleting, restoring and editing a trade takes it out of, back into and across the
+// filtered lists at once.
+TEST_F(TradeListFiltersTest, DeletedRestoredAndEditedTradesLeaveAndJoinTheFilteredLists) {
+  const json listed = client().get("/trades", token_).json()["data"];
+  ASSERT_EQ(listed.size(), 4u);
+  const std::string d = listed[0]["id"], b = listed[2]["id"];
+  const std::string a = "Breakout retest", c = "Scalp 50% move_x", fade = "Fade";
+  const std::vector<std::string> queries = {"q=retest",
+                                            "side=short",
+                                            "exchange=bybit",
+                                            "emotion_id=" + fear_,
+                                            "status=closed&q=retest",
+                                            "q=quiet",
+                                            "exchange=okx&side=long"};
+  const auto titlesOfEach = [&] {
+    std::vector<std::vector<std::string>> titles(queries.size());
+    for (std::size_t i = 0; i < queries.size(); ++i) titles[i] = titlesPageByPage(queries[i]);
+    return titles;
+  };
+  const auto before = titlesOfEach();
+  const std::vector<std::vector<std::string>> expectedBefore = {{"", a}, {"", fade}, {""}, {""}, {"", a}, {}, {}};
+  EXPECT_EQ(before, expectedBefore);
+
+  ASSERT_EQ(client().del("/trades/" + d, token_).status, 204);
+  const std::vector<std::vector<std::string>> deleted = {{a}, {fade}, {}, {}, {a}, {}, {}};
+  EXPECT_EQ(titlesOfEach(), deleted);
+
+  ASSERT_EQ(client().post("/trades/" + d + "/restore", json::object(), token_).status, 204);
+  EXPECT_EQ(titlesOfEach(), before);
+
+  const Reply edited =
+      client().patch("/trades/" + b, {{"side", "long"}, {"exchange", "OKX"}, {"journal", "Quiet tape"}}, token_);
+  ASSERT_EQ(edited.status, 200) << edited.body;
+  const std::vector<std::vector<std::string>> afterEdit = {{"", a}, {""}, {""}, {""}, {"", a}, {fade}, {fade}};
+  EXPECT_EQ(titlesOfEach(), afterEdit);
 }
 
 TEST_F(TradeListFiltersTest, RefusedFilterValuesNameTheKeyAndAPageOfEverythingStaysAsItWas) {

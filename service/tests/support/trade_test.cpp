@@ -32,6 +32,11 @@ void dropMonthAnalytics(soci::session& session) {
   session << "DELETE FROM schema_migrations WHERE version = 9";
 }
 
+void dropFilteredListIndex(soci::session& session) {
+  session << "DROP INDEX IF EXISTS trades_live_filtered";
+  session << "DELETE FROM schema_migrations WHERE version = 12";
+}
+
 void dropTagOrderIndex(soci::session& session) {
   session << "DROP INDEX IF EXISTS trade_tags_in_order";
   session << "DELETE FROM schema_migrations WHERE version = 11";

@@ -34,6 +34,10 @@ void dropDayAnalytics(soci::session& session);
 // undo it before any earlier migration.
 void dropMonthAnalytics(soci::session& session);
 
+// Takes a database back to the schema before SQLite's index of the columns filtered
+// lists test (migration 12); undo it before any earlier migration.
+void dropFilteredListIndex(soci::session& session);
+
 // Takes a database back to the schema before the tag rows' index in each trade's order
 // (migration 11); undo it before any earlier migration.
 void dropTagOrderIndex(soci::session& session);

@@ -92,5 +92,33 @@ TEST(ReplyTextTest, StringsAreWrittenAsTheJsonSerialiserWritesThem) {
   }
 }
 
+// Leverage and R-multiples go out as numbers: the double nearest to the stored decimal,
+// written as the serialiser writes it (a decimal past a double's range is infinite: null).
+TEST(ReplyTextTest, StoredDecimalsAsNumbersAreTheSerialisersNearestDouble) {
+  const std::string beyondDoubles(400, '9');
+  const std::string_view cases[] = {
+      "0",           "-0",          "+0.000",       "2",
+      "-1.5",        "0.1",         "1000.50",      " 3.25 ",
+      ".5",          "-00.10",      "0.00000001",   "-2.33333333",
+      "0.000000015", "1.999999999", "140.00000000", "123456789012345678901234567890.12345678",
+      beyondDoubles, "1e5",         "12.3.4",       "abc"};
+  for (const std::string_view text : cases) {
+    std::string written = "[", normalised;
+    try {
+      appendNormalisedDecimal(normalised, text);
+    } catch (const std::invalid_argument&) {
+      EXPECT_THROW(http::appendDecimalAsNumber(written, text), std::invalid_argument) << text;
+      continue;
+    }
+    http::appendDecimalAsNumber(written, text);
+    EXPECT_EQ(written, "[" + nlohmann::json(std::strtod(normalised.c_str(), nullptr)).dump()) << text;
+  }
+  for (const double value : {1e308, -0.0, 5e-324, 0.1 + 0.2, 1e21, 1e-7, 123456789.0}) {
+    std::string written;
+    http::appendJsonNumber(written, value);
+    EXPECT_EQ(written, nlohmann::json(value).dump()) << value;
+  }
+}
+
 }  // namespace
 }  // namespace keldran
