@@ -58,7 +58,11 @@ Trade countedTrade(const std::string& userId, const BackupTrade& stored) {
 }  // namespace
 
 BackupRestore::BackupRestore(Transaction& tx, std::string userId, EpochMillis now)
-    : tx_(tx), userId_(std::move(userId)), now_(now) {}
+    : tx_(tx), userId_(std::move(userId)), now_(now) {
+  // A journal's trades come in the order of their ids, which need not be the order of
+  // any index: their pages are changed again and again all through the restore.
+  tx_.widenCache();
+}
 
 void BackupRestore::header(const BackupHeader& header) {
   CatalogRepository catalog(tx_);

@@ -27,6 +27,7 @@ namespace {
 constexpr std::string_view kSqlitePrefix = "sqlite:";
 constexpr int kSqliteBusyTimeoutMs = 10000;
 constexpr long long kSqliteMapBytes = 1LL << 30;
+constexpr long long kSqliteBulkCacheKiB = 128 * 1024;
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -136,7 +137,8 @@ Transaction::Transaction(Transaction&& other) noexcept
       backend_(other.backend_),
       writeLock_(std::move(other.writeLock_)),
       open_(other.open_),
-      unmapped_(other.unmapped_) {
+      unmapped_(other.unmapped_),
+      usualCacheSize_(other.usualCacheSize_) {
   other.database_ = nullptr;
 }
 
@@ -157,7 +159,22 @@ Transaction::~Transaction() {
       broken = true;
     }
   }
+  if (usualCacheSize_ && !broken) {
+    try {
+      *session_ << "PRAGMA cache_size=" + std::to_string(*usualCacheSize_);
+    } catch (const std::exception&) {
+      broken = true;
+    }
+  }
   database_->release(slot_, broken);
+}
+
+void Transaction::widenCache() {
+  if (backend_ != Backend::Sqlite || usualCacheSize_) return;
+  long long usual = 0;
+  *session_ << "PRAGMA cache_size", soci::into(usual);
+  *session_ << "PRAGMA cache_size=-" + std::to_string(kSqliteBulkCacheKiB);
+  usualCacheSize_ = usual;
 }
 
 void Transaction::commit() {

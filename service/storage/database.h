@@ -46,6 +46,10 @@ class Transaction {
   StatementCache& statements() { return *statements_; }
   Backend backend() const { return backend_; }
   void commit();
+  // For a write of very many rows (a restore): on SQLite the connection keeps up to
+  // 128 MiB of pages until the transaction ends, instead of writing pages it will change
+  // again out to the log each time its small cache is full; then its usual size is back.
+  void widenCache();
 
  private:
   friend class Database;
@@ -60,6 +64,8 @@ class Transaction {
   bool open_ = true;
   // An SQLite connection that reads without its map for this transaction (Database::scan).
   bool unmapped_ = false;
+  // The connection's own cache size while widenCache() holds a larger one.
+  std::optional<long long> usualCacheSize_;
 };
 
 // The store: SQLite (WAL, synchronous=FULL, foreign keys, one writer at a time)
