@@ -27,7 +27,7 @@ namespace {
 constexpr std::string_view kSqlitePrefix = "sqlite:";
 constexpr int kSqliteBusyTimeoutMs = 10000;
 constexpr long long kSqliteMapBytes = 1LL << 30;
-constexpr long long kSqliteBulkCacheKiB = 128 * 1024;
+constexpr long long kSqliteBulkCacheKiB = 128LL * 1024;
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
