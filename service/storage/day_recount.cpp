@@ -8,14 +8,6 @@
 
 namespace keldran::storage {
 
-void addGroupsOf(DayAnalyticsRepository::GroupChanges& changes, const Trade& trade, const std::string& day, int sign,
-                 const LocalCalendar& calendar) {
-  const BreakdownTotals totals = breakdownTotalsOf(*trade.derived.pnl, trade.derived.rMultiple);
-  for (const BreakdownKey key : allBreakdownKeys())
-    for (const auto& group : breakdownGroupsOf(key, trade, calendar))
-      changes[{key, group.value_or(""), day}] += sign > 0 ? totals : totals.negated();
-}
-
 DayRecount::GroupSums& DayRecount::sumsOf(DayGroups& groups, BreakdownKey key, const std::string& group) {
   auto& ofKey = groups[static_cast<std::size_t>(key)];
   for (auto& [name, sums] : ofKey)

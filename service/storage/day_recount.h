@@ -16,11 +16,6 @@
 
 namespace keldran::storage {
 
-// Adds what `trade` adds (with a sign of -1, takes what it takes) to the totals of each
-// of its groups on `day` ("YYYY-MM-DD").
-void addGroupsOf(DayAnalyticsRepository::GroupChanges& changes, const Trade& trade, const std::string& day, int sign,
-                 const LocalCalendar& calendar);
-
 // Works out an account's day-cut figures (day totals, the performance of each day and
 // month, the totals by group) from all its closed trades not in the trash, given in any
 // order, and stores them in place of what the account had. A restore feeds it the trades
@@ -39,7 +34,8 @@ class DayRecount {
     PerformanceTrade trade;
     std::optional<std::string> emotionId;
   };
-  // BreakdownTotals, summed in whole hundred-millionths: tens of sums per trade.
+  // BreakdownTotals (as breakdownTotalsOf makes a trade's), summed in whole
+  // hundred-millionths: tens of sums per trade.
   struct GroupSums {
     long long trades = 0;
     long long wins = 0;

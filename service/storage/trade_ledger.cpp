@@ -89,8 +89,15 @@ void TradeLedger::count(const Trade& trade, int sign) {
     rr.plannedSum = rr.plannedSum + (sign > 0 ? *planned : -*planned);
     rr.realizedSum = rr.realizedSum + (sign > 0 ? *realized : -*realized);
   }
-  addGroupsOf(groupChanges_, trade, change.day, sign, calendar_);
+  countGroups(trade, change.day, sign);
   touchedDays_.insert(day);
+}
+
+void TradeLedger::countGroups(const Trade& trade, const std::string& day, int sign) {
+  const BreakdownTotals totals = breakdownTotalsOf(*trade.derived.pnl, trade.derived.rMultiple);
+  for (const BreakdownKey key : allBreakdownKeys())
+    for (const auto& group : breakdownGroupsOf(key, trade, calendar_))
+      groupChanges_[{key, group.value_or(""), day}] += sign > 0 ? totals : totals.negated();
 }
 
 void TradeLedger::settle(const std::string& userId) {

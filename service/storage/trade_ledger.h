@@ -11,7 +11,6 @@
 #include "domain/local_calendar.h"
 #include "domain/trade.h"
 #include "storage/database.h"
-#include "storage/day_analytics_repository.h"
 #include "storage/trade_totals_repository.h"
 
 namespace keldran::storage {
@@ -44,13 +43,14 @@ class TradeLedger {
  private:
   // Gathers what `trade` adds to (or, with a sign of -1, takes from) the totals.
   void count(const Trade& trade, int sign);
+  void countGroups(const Trade& trade, const std::string& day, int sign);
   // Stores the totals and group changes gathered, a row written once however many
   // trades changed it, and the performance of each day touched.
   void settle(const std::string& userId);
 
   Transaction& tx_;
   const LocalCalendar& calendar_;
-  DayAnalyticsRepository::GroupChanges groupChanges_;
+  std::map<std::tuple<BreakdownKey, std::string, std::string>, BreakdownTotals> groupChanges_;
   std::set<LocalDay> touchedDays_;
   bool counted_ = false;
   long long liveChange_ = 0;
